@@ -1,0 +1,42 @@
+# One helper per kind of target, so that every subsystem folder is built the same way.
+#
+# esd_subsystem(NAME DEPENDS <libs> [UI_DEPENDS <libs>])
+#   builds esd_<NAME> from src/<NAME>/*.cpp (Qt6::Core and the logic it needs) and,
+#   when src/<NAME>/ui holds sources, esd_<NAME>_ui from them (Widgets).
+function(esd_subsystem name)
+    cmake_parse_arguments(ARG "" "" "DEPENDS;UI_DEPENDS" ${ARGN})
+    file(GLOB logic_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_library(esd_${name} STATIC ${logic_sources})
+    target_include_directories(esd_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(esd_${name} PUBLIC Qt6::Core ${ARG_DEPENDS})
+    file(GLOB ui_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h)
+    if(ui_sources)
+        add_library(esd_${name}_ui STATIC ${ui_sources})
+        target_link_libraries(esd_${name}_ui PUBLIC esd_${name} Qt6::Widgets ${ARG_UI_DEPENDS})
+    endif()
+endfunction()
+
+# esd_test_folder(NAME LINKS <libs> [SANITIZED])
+#   one test program per folder of tests/, from every *Test.cpp in it plus tests/support.
+#   SANITIZED: the test command runs this folder again under the sanitizers.
+function(esd_test_folder name)
+    cmake_parse_arguments(ARG "SANITIZED" "" "LINKS" ${ARGN})
+    set(labels unit)
+    if(ARG_SANITIZED)
+        set(labels "unit;sanitized")
+    endif()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+    add_executable(${name}_tests ${sources})
+    target_link_libraries(${name}_tests PRIVATE esd_test_support ${ARG_LINKS} GTest::gtest GTest::gmock)
+    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=en_US.UTF-8" LABELS "${labels}")
+endfunction()
+
+# esd_fuzzer(NAME SOURCE <file> LINKS <libs>)
+#   a libFuzzer target fuzz_<NAME>; its kept inputs live in fuzz/corpus/<NAME>.
+function(esd_fuzzer name)
+    cmake_parse_arguments(ARG "" "SOURCE" "LINKS" ${ARGN})
+    add_executable(fuzz_${name} ${ARG_SOURCE})
+    target_link_libraries(fuzz_${name} PRIVATE ${ARG_LINKS})
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+endfunction()

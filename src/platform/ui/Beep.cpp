@@ -1,0 +1,8 @@
+#include "platform/ui/Beep.h"
+
+#include <QApplication>
+
+void systemBeep()
+{
+    QApplication::beep();
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+/** The system bell. */
+void systemBeep();

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/TextFile.h"
+#include "records/EmployeeTable.h"
+#include "records/ReportParameters.h"
+#include "records/Settings.h"
+#include "records/TestReading.h"
+
+#include <QString>
+
+#include <memory>
+
+/** The program-wide state: one instance for the run, replaced whole by tests. */
+struct Program {
+    Settings settings;
+    EmployeeTable table;
+    TestReading reading;
+    ReportParameters report;
+
+    /** The text the password window returned last (the typed text, or the cancel marker). */
+    QString EnteredPassword;
+    /** The administrator log-in is a state, never a copy of the password. */
+    bool AdminLoggedIn = false;
+
+    // Run-time state that every settings load resets.
+    QString NamesFileTime;          // the records file's stamp at the last complete read, as text
+    FileStamp NamesFileStamp;
+    qint16 NamesOpenErrorShown = 0;
+    qint16 TestActive = 0;
+    QString LastTestedPerson;       // full name; empty for none
+    int MessageTicks = -1;
+    int MessageBeep = -1;
+    QString PrintMacroName;
+    float WristLoLimit = 0.75f, WristHiLimit = 10.0f, FootLoLimit = 0.75f, FootHiLimit = 99.98f;
+    QString TitleText = " GRINTALLO TEST";
+    QString LogSortOptions = "/i /c";
+};
+
+/** The one accessor to the program-wide state. */
+Program& program();
+/** Starts over with a fresh state (tests, and nothing else needs it). */
+void resetProgram();
