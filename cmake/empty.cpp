@@ -1,0 +1,1 @@
+// Lets a library of windows exist before its first window does.
