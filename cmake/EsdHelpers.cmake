@@ -20,15 +20,17 @@ endfunction()
 #   SANITIZED: the test command runs this folder again under the sanitizers.
 function(esd_test_folder name)
     cmake_parse_arguments(ARG "SANITIZED" "" "LINKS" ${ARGN})
+    # One value per property: gtest_discover_tests splits lists into separate properties. The test main sets
+    # the platform and the locale itself.
     set(labels unit)
     if(ARG_SANITIZED)
-        set(labels "unit;sanitized")
+        set(labels sanitized)
     endif()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
     add_executable(${name}_tests ${sources})
     target_link_libraries(${name}_tests PRIVATE esd_test_support ${ARG_LINKS} GTest::gtest GTest::gmock)
     gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=en_US.UTF-8" LABELS "${labels}")
+        PROPERTIES LABELS ${labels})
 endfunction()
 
 # esd_fuzzers(LINKS <libs>)

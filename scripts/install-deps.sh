@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libqt6svg6
-    libcups2-dev libssl-dev libx11-dev
+    libcups2-dev libssl-dev libx11-dev cups cups-client
     libgtest-dev libgmock-dev
     clang libclang-rt-14-dev
     fonts-liberation2 fonts-urw-base35

@@ -29,7 +29,14 @@ QTimer* beepTimer()
     static QPointer<QTimer> timer;
     if (!timer && QCoreApplication::instance()) {
         timer = new QTimer(QCoreApplication::instance());
+        timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer, &QTimer::timeout, [] {
+            // A timer that fires early, or a bell rung in between, must not make two bells sound as one.
+            const qint64 sinceLast = g_lastBell.isValid() ? g_lastBell.elapsed() : kBeepSpacingMs;
+            if (sinceLast < kBeepSpacingMs) {
+                timer->start(static_cast<int>(kBeepSpacingMs - sinceLast));
+                return;
+            }
             timer->setInterval(kBeepSpacingMs);
             if (g_pending > 0) {
                 --g_pending;
