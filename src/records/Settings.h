@@ -44,7 +44,7 @@ struct Settings {
     qint16 EmployeeSelfChangeFlag = 0;       // 33
     qint16 NoNumbersFlag = 0;                // 34
     qint16 PasswordExpireMinutes = 0;        // 35
-    QString AlternateViewerPath;             // 36
+    QString AlternateViewerPath = "/usr/bin/xdg-open"; // 36, run with the report path as one argument
     qint16 SecondsToRetest = 10;             // 37
     qint16 TestPasswordFlag = 0;             // 38
     QString WelcomeMessage;                  // 39
@@ -58,13 +58,13 @@ struct Settings {
     QString ReportTxtDir;                    // 47
     QString ReportCsvDir;                    // 48
     qint16 AllowOfflineTesting = 0;          // 49
-    QString CertTestDatabasePath;            // 50
+    QString CertTestDatabasePath = "C:\\Harnwick\\Harnwick.mdb"; // 50, carried as read
     QString CertTrainingMonths;              // 51, carried as read
     QString RemoteDbConnection;              // 52
-    QString RemoteDbSqlPrefix;               // 53
-    QString RemoteDbLastNameField;           // 54
-    QString RemoteDbFirstNameField;          // 55
-    QString RemoteDbBadgeField;              // 56
+    QString RemoteDbSqlPrefix = "SELECT * FROM TRANSFER.ESD_EMP_BADGE_VW"; // 53
+    QString RemoteDbLastNameField = "LAST_NAME";   // 54
+    QString RemoteDbFirstNameField = "FIRST_NAME"; // 55
+    QString RemoteDbBadgeField = "BADGE";          // 56
     QString RemoteDbGroupField;              // 57
     QString RemoteDbEmployeeIDField;         // 58
     QString RemoteDbAuxWristField;           // 59
