@@ -1,0 +1,122 @@
+// Judging one tester line, and appending one line to a large log.
+#include "platform/Clock.h"
+#include "records/LogFile.h"
+#include "records/Program.h"
+#include "station/ReadingJudge.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using Clk = std::chrono::steady_clock;
+
+double medianMicros(std::vector<double>& samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+double benchJudge()
+{
+    const QString lines[] = {
+        "W=05.67M=OK, L=30.12M=OK, R=50.45M=OK, 00.50M<W<10.00M, 00.75M<F<50.00M",
+        "W=05.67M=OK, L=30.12M=OK, R=50.45M=OK, 00.50M<W<10.00M, 00.75M<F<60.00M",
+        "W=005.6M=OK, L=999.9M=HI, R=050.4M=OK, 000.5M<W<010.0M, 000.7M<F<060.0M",
+        "W=05.67M=OK, L=30.12M=OK, R=50.4",
+    };
+    EmployeeRecord person;
+    person.FullName = "Pellwick, Arlo";
+    person.EmployeeID = "12-345";
+    person.FootEnable = -1;
+    Settings settings;
+    settings.ShowNonRequiredStrapResults = -1;
+    const QDateTime at(QDate(2005, 12, 14), QTime(13, 5, 9));
+
+    std::vector<double> samples;
+    const int runs = 100000;
+    samples.reserve(runs);
+    qsizetype sink = 0;
+    for (int i = 0; i < runs; ++i) {
+        const QString received = lines[i % 4]; // a fresh copy, as the tester link hands it over
+        const auto start = Clk::now();
+        const Judgement j = judgeReadingLine(received, person, settings);
+        const QString logLine = formatLogRecord(person.FullName, person.EmployeeID, at, j.reading);
+        const auto end = Clk::now();
+        sink += logLine.size();
+        samples.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    }
+    if (sink == 0)
+        std::puts("(nothing judged)");
+    return medianMicros(samples);
+}
+
+bool writeLargeLog(const QString& path, int lineCount)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray line =
+        "Pellwick, Arlo      , 12-345             , 12-14-2005, 13:05:09, Wok, Lok, Rok, 05.67, 30.12, 50.45\r\n";
+    QByteArray chunk;
+    for (int i = 0; i < 10000; ++i)
+        chunk += line;
+    for (int written = 0; written < lineCount; written += 10000) {
+        if (f.write(chunk) != chunk.size())
+            return false;
+    }
+    return true;
+}
+
+double benchAppend(int lineCount)
+{
+    QTemporaryDir dir;
+    const QString logPath = dir.filePath("LOG.TXT");
+    if (!writeLargeLog(logPath, lineCount))
+        return -1;
+    program().settings.ProgramDir = dir.path();
+    program().settings.LogPath = logPath;
+    program().reading.ReadingError = 0;
+    program().reading.WristVerdict = "Wok";
+    program().reading.LeftVerdict = "Lok";
+    program().reading.RightVerdict = "Rok";
+    EmployeeRecord person;
+    person.FullName = "Pellwick, Arlo";
+    person.EmployeeID = "12-345";
+
+    std::vector<double> samples;
+    for (int i = 0; i < 500; ++i) {
+        const auto start = Clk::now();
+        const bool ok = WriteLogRecord(person);
+        const auto end = Clk::now();
+        if (!ok)
+            return -1;
+        samples.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    }
+    return medianMicros(samples) / 1000.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const double judgeUs = benchJudge();
+    std::printf("judge one line and build its log line: median %.2f us   (target < 20 us)   %s\n", judgeUs,
+                judgeUs < 20 ? "ok" : "MISSED");
+    const double appendMs = benchAppend(1000000);
+    if (appendMs < 0) {
+        std::printf("append one log line to a log of 1,000,000 lines: failed to write the log\n");
+        return 1;
+    }
+    std::printf("append one log line to a log of 1,000,000 lines: median %.3f ms   (target < 2 ms)   %s\n", appendMs,
+                appendMs < 2 ? "ok" : "MISSED");
+    return judgeUs < 20 && appendMs < 2 ? 0 : 1;
+}

@@ -1,0 +1,197 @@
+#include "records/LogFile.h"
+
+#include "platform/Clock.h"
+#include "records/Program.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kAt(QDate(2005, 12, 14), QTime(13, 5, 9));
+const QString kStart = "Pellwick, Arlo      , 12-345             , 12-14-2005, 13:05:09, ";
+
+TestReading reading(const char* w, const char* l, const char* r, float wr, float lr, float rr)
+{
+    TestReading t;
+    t.ReadingError = 0;
+    t.WristVerdict = w;
+    t.LeftVerdict = l;
+    t.RightVerdict = r;
+    t.WristReading = wr;
+    t.LeftReading = lr;
+    t.RightReading = rr;
+    return t;
+}
+
+TestReading comFail()
+{
+    TestReading t = reading("Wok", "Lok", "Rok", 1, 2, 3);
+    t.ReadingError = -1;
+    return t;
+}
+
+TEST(FormatReading, HundredthsWithTwoWholeDigits)
+{
+    struct {
+        float x;
+        const char* text;
+    } const cases[] = {
+        {5.67f, "05.67"},  {0.3f, "00.30"},     {5.996f, "06.00"}, {100.0f, "100.00"}, {1000.0f, "1000.00"},
+        {0.0f, "0.00"},    {-0.5f, "-1.00"},    {-42.0f, "-1.00"}, {5.675f, "05.68"},  {99.98f, "99.98"},
+        {0.001f, "00.00"}, {99.995f, "100.00"}, {50.45f, "50.45"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatReading(c.x), c.text) << c.x;
+}
+
+TEST(LogRecordFormat, Goldens)
+{
+    struct {
+        const char* name;
+        QString fullName, id;
+        TestReading reading;
+        QString expected;
+    } const cases[] = {
+        {"pass", "Pellwick, Arlo", "12-345", reading("Wok", "Lok", "Rok", 5.67f, 30.12f, 50.45f),
+         kStart + "Wok, Lok, Rok, 05.67, 30.12, 50.45"},
+        {"over range", "Pellwick, Arlo", "12-345", reading("Whi", "Lok", "Rhi", 100.0f, 30.12f, 1000.0f),
+         kStart + "Whi, Lok, Rhi, 100.00, 30.12, 1000.00"},
+        {"heels not used above 99.98", "Pellwick, Arlo", "12-345", reading("Wok", "L- ", "R- ", 5.67f, 100, 99.99f),
+         kStart + "Wok, L- , R- , 05.67, -, - "},
+        {"wrist not used above 99.98", "Pellwick, Arlo", "12-345", reading("W- ", "Lok", "Rok", 150, 30.12f, 50.45f),
+         kStart + "W- , Lok, Rok, -, 30.12, 50.45"},
+        {"not used at 99.98 keeps the number", "Pellwick, Arlo", "12-345",
+         reading("W- ", "L- ", "R- ", 99.98f, 99.98f, 99.98f), kStart + "W- , L- , R- , 99.98, 99.98, 99.98"},
+        {"communication failure", "Pellwick, Arlo", "12-345", comFail(), kStart + "ComFail,  *,  *,  *,  *,  *,  *"},
+        {"name of 20 and ID of 19", "Abcdefghijklm, Nopqr", "1234567890123456789", comFail(),
+         "Abcdefghijklm, Nopqr, 1234567890123456789, 12-14-2005, 13:05:09, ComFail,  *,  *,  *,  *,  *,  *"},
+        {"longer name and ID are never cut", "Abcdefghijklmnopqrstuvw, Xy", "WG-12345678901234567890",
+         reading("Wok", "Lok", "Rok", 1, 2, 3),
+         "Abcdefghijklmnopqrstuvw, Xy, WG-12345678901234567890, 12-14-2005, 13:05:09, Wok, Lok, Rok, 01.00, 02.00, "
+         "03.00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatLogRecord(c.fullName, c.id, kAt, c.reading), c.expected) << c.name;
+
+    // A normal line has 11 comma-separated fields; a communication failure one more.
+    EXPECT_EQ(cases[0].expected.split(',').size(), 11);
+    EXPECT_EQ(cases[5].expected.split(',').size(), 12);
+    // Early in the morning and early in the year, whatever the locale.
+    EXPECT_EQ(formatLogRecord("A, B", "1", QDateTime(QDate(2026, 1, 2), QTime(0, 0, 1)), comFail()).mid(43, 20),
+              "01-02-2026, 00:00:01");
+}
+
+class LogWriter : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Clock::setFixed(kAt);
+        program().settings.ProgramDir = dir.path();
+        program().settings.LogPath = dir.file("LOG.TXT");
+        person.FullName = "Pellwick, Arlo";
+        person.EmployeeID = "12-345";
+    }
+    void TearDown() override { Clock::reset(); }
+
+    void judged(const TestReading& r) { program().reading = r; }
+    // A directory where the log should be: the log cannot be opened however often it is tried.
+    void blockLog() { ASSERT_TRUE(QDir(dir.path()).mkdir("LOG.TXT")); }
+    void unblockLog() { ASSERT_TRUE(QDir(dir.path()).rmdir("LOG.TXT")); }
+
+    ScratchDir dir;
+    FakeMessages shown;
+    EmployeeRecord person;
+};
+
+TEST_F(LogWriter, AppendsWholeLinesInOrder)
+{
+    dir.write("LOG.TXT", crlf({"earlier line"}));
+    judged(reading("Wok", "Lok", "Rok", 5.67f, 30.12f, 50.45f));
+    EXPECT_TRUE(WriteLogRecord(person));
+    judged(comFail());
+    EXPECT_TRUE(WriteLogRecord(person));
+    EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line", kStart + "Wok, Lok, Rok, 05.67, 30.12, 50.45",
+                                         kStart + "ComFail,  *,  *,  *,  *,  *,  *"}));
+    EXPECT_TRUE(shown.shown.empty());
+    EXPECT_FALSE(QFile::exists(logSpoolPath()));
+}
+
+TEST_F(LogWriter, FindsTheLogWhateverTheCaseOfItsName)
+{
+    dir.write("log.txt", crlf({"x"}));
+    judged(comFail());
+    WriteLogRecord(person);
+    EXPECT_EQ(dir.read("log.txt"), crlf({"x", kStart + "ComFail,  *,  *,  *,  *,  *,  *"}));
+    EXPECT_FALSE(QFile::exists(dir.file("LOG.TXT")));
+}
+
+TEST_F(LogWriter, NonAsciiNamesAreWrittenAsWindows1252)
+{
+    person.FullName = QString::fromUtf8("Mu\u00f1oz, Jos\u00e9");
+    judged(comFail());
+    WriteLogRecord(person);
+    EXPECT_TRUE(dir.read("LOG.TXT").startsWith("Mu\xf1oz, Jos\xe9         , "));
+}
+
+TEST_F(LogWriter, UnopenableLogKeepsTheLineAndAppendsItAheadOfTheNext)
+{
+    blockLog();
+    judged(reading("Wlo", "Lok", "Rok", 0.1f, 30.12f, 50.45f));
+    EXPECT_FALSE(WriteLogRecord(person));
+    ASSERT_EQ(shown.shown.size(), 1u);
+    EXPECT_EQ(shown.shown[0].text, " Error opening Log file.  It may be in use. Please try again.");
+    EXPECT_TRUE(shown.shown[0].box);
+
+    Clock::setFixed(kAt.addSecs(60));
+    judged(comFail());
+    EXPECT_FALSE(WriteLogRecord(person));
+    EXPECT_EQ(dir.read(kLogSpoolFileName), crlf({kStart + "Wlo, Lok, Rok, 00.10, 30.12, 50.45",
+                                                 "Pellwick, Arlo      , 12-345             , 12-14-2005, 13:06:09, "
+                                                 "ComFail,  *,  *,  *,  *,  *,  *"}));
+
+    unblockLog();
+    Clock::setFixed(kAt.addSecs(120));
+    judged(reading("Wok", "Lok", "Rok", 5.67f, 30.12f, 50.45f));
+    EXPECT_TRUE(WriteLogRecord(person));
+    const QStringList lines = splitTextLines(dir.read("LOG.TXT"));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].contains("13:05:09, Wlo"));
+    EXPECT_TRUE(lines[1].contains("13:06:09, ComFail"));
+    EXPECT_TRUE(lines[2].contains("13:07:09, Wok"));
+    EXPECT_FALSE(QFile::exists(logSpoolPath()));
+    EXPECT_EQ(shown.shown.size(), 2u);
+}
+
+TEST_F(LogWriter, StartUpAppendsTheSpool)
+{
+    EXPECT_TRUE(appendLogSpool()); // nothing waits
+    blockLog();
+    judged(comFail());
+    WriteLogRecord(person);
+    EXPECT_FALSE(appendLogSpool());
+    EXPECT_TRUE(QFile::exists(logSpoolPath()));
+
+    unblockLog();
+    dir.write("LOG.TXT", crlf({"other station"}));
+    EXPECT_TRUE(appendLogSpool());
+    EXPECT_EQ(dir.read("LOG.TXT"), crlf({"other station", kStart + "ComFail,  *,  *,  *,  *,  *,  *"}));
+    EXPECT_FALSE(QFile::exists(logSpoolPath()));
+    EXPECT_TRUE(appendLogSpool());
+}
+
+TEST_F(LogWriter, RetriesWhileTheLogIsBusyAndLetsEventsRun)
+{
+    blockLog();
+    // Freed by an event that can only run between two attempts.
+    QTimer::singleShot(0, [this] { unblockLog(); });
+    judged(comFail());
+    EXPECT_TRUE(WriteLogRecord(person));
+    EXPECT_TRUE(shown.shown.empty());
+    EXPECT_EQ(dir.read("LOG.TXT"), crlf({kStart + "ComFail,  *,  *,  *,  *,  *,  *"}));
+}
+
+} // namespace
