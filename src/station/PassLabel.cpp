@@ -1,0 +1,125 @@
+#include "station/PassLabel.h"
+
+#include "platform/Clock.h"
+#include "platform/LabelPrinter.h"
+#include "platform/TextFile.h"
+#include "records/Messages.h"
+#include "records/Program.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace passlabel {
+
+namespace {
+
+QString withoutControls(QString text)
+{
+    text.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    return text;
+}
+
+QString trimBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+    return text.sliced(begin, end - begin).toString();
+}
+
+QString shortDateFourDigitYear(const QDate& date)
+{
+    // The default locale is the system's; tests pin it.
+    const QLocale locale;
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
+    format.replace(twoDigitYear, QStringLiteral("yyyy"));
+    return locale.toString(date, format);
+}
+
+QString replaceMarker(const QString& line, qsizetype at, qsizetype markerLength, const QString& value)
+{
+    return trimBlanks(QStringView(line).first(at)) + value + line.sliced(at + markerLength);
+}
+
+} // namespace
+
+QString stampText(const QDateTime& at)
+{
+    return withoutControls(at.time().toString(QStringLiteral("HH:mm:ss")) + u' ' + shortDateFourDigitYear(at.date()));
+}
+
+QString nameText(const EmployeeRecord& person)
+{
+    return withoutControls(person.FirstName + u' ' + person.LastName);
+}
+
+std::optional<QString> templateLine(const QString& line, const QString& stamp, const QString& name)
+{
+    if (line.contains(u';'))
+        return std::nullopt;
+    if (const qsizetype at = line.indexOf(kDateMarker); at >= 0)
+        return replaceMarker(line, at, kDateMarker.size(), stamp);
+    if (const qsizetype at = line.indexOf(kNameMarker); at >= 0)
+        return replaceMarker(line, at, kNameMarker.size(), name);
+    return line;
+}
+
+QStringList builtInLines(const QString& stamp, const QString& name)
+{
+    return {QStringLiteral("ESD FOOTWEAR TEST"), QStringLiteral("   PASS"), stamp, name, QString(), QString()};
+}
+
+} // namespace passlabel
+
+namespace {
+
+const QString kPrintError = QStringLiteral("Error printing to Zebra printer");
+
+void printTemplateLabel(const QString& stamp, const QString& name)
+{
+    const QString path = QFileInfo(resolveFileNoCase(program().settings.LabelTemplatePath)).absoluteFilePath();
+    TextLineReader reader(path);
+    if (!reader.open()) {
+        messages().showTimedMessage(QStringLiteral("Error opening file") + path);
+        return;
+    }
+    QStringList lines;
+    QString line;
+    while (reader.readLine(line)) {
+        if (auto printed = passlabel::templateLine(line, stamp, name))
+            lines.append(*printed);
+    }
+    const bool readFailed = reader.failed();
+    reader.close();
+    // A template that could not be read whole is never sent: half a label-printer program can leave the
+    // printer waiting for the rest.
+    if (readFailed) {
+        messages().showTimedMessage(QStringLiteral("Error reading file") + path);
+        return;
+    }
+    if (!labelPrinter().printJob(lines))
+        messages().showTimedMessage(kPrintError);
+}
+
+} // namespace
+
+void PrintPassLabel(const EmployeeRecord& person)
+{
+    const qint16 tagType = program().settings.TagType;
+    if (tagType != 1 && tagType != 2)
+        return;
+    const QString stamp = passlabel::stampText(Clock::now());
+    const QString name = passlabel::nameText(person);
+    if (tagType == 1) {
+        printTemplateLabel(stamp, name);
+        return;
+    }
+    // The built-in tag has no message of its own; the one printing message tells the operator the tag is missing.
+    if (!labelPrinter().printJob(passlabel::builtInLines(stamp, name)))
+        messages().showTimedMessage(kPrintError);
+}

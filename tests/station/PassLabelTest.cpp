@@ -1,0 +1,171 @@
+#include "station/PassLabel.h"
+
+#include "TestPaths.h"
+#include "platform/Clock.h"
+#include "platform/LabelPrinter.h"
+#include "records/Program.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+/** Keeps every job instead of printing it. */
+class FakeLabelPrinter final : public LabelPrinter {
+public:
+    FakeLabelPrinter() { setLabelPrinter(this); }
+    ~FakeLabelPrinter() override { setLabelPrinter(nullptr); }
+    bool printJob(const QStringList& lines, QString* error) override
+    {
+        jobs.push_back(lines);
+        if (fail && error)
+            *error = QStringLiteral("printer offline");
+        return !fail;
+    }
+    std::vector<QStringList> jobs;
+    bool fail = false;
+};
+
+const QString kStamp = QStringLiteral("13:05:09 3/7/2024");
+
+class PassLabelTest : public ::testing::Test {
+protected:
+    PassLabelTest()
+    {
+        Clock::setFixed(QDateTime(QDate(2024, 3, 7), QTime(13, 5, 9)));
+        program().settings.LabelTemplatePath = dir.file(QStringLiteral("ZEBRA.TXT"));
+        person.FirstName = QStringLiteral("Jane");
+        person.LastName = QStringLiteral("Doe");
+    }
+    ~PassLabelTest() override { Clock::reset(); }
+
+    void useTemplate(const QString& fixture, const QString& nameOnDisk = QStringLiteral("ZEBRA.TXT"))
+    {
+        QFile f(QStringLiteral(ESD_TEST_DATA_DIR "/") + fixture);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << fixture.toStdString();
+        dir.write(nameOnDisk, f.readAll());
+    }
+
+    ScratchDir dir;
+    FakeMessages shown;
+    FakeLabelPrinter printer;
+    EmployeeRecord person;
+};
+
+TEST(PassLabelText, TemplateLines)
+{
+    const QString name = QStringLiteral("Jane Doe");
+    struct Case {
+        const char* line;
+        std::optional<QString> printed;
+    } cases[] = {
+        {"Tested ---date--- OK", "Tested" + kStamp + " OK"},
+        {"  ^FD  ---name---  ^FS ", "^FDJane Doe  ^FS "},
+        {"---name--- and ---date---", "---name--- and" + kStamp},
+        {"---date------date---", kStamp + "---date---"},
+        {"---name------name---", name + "---name---"},
+        {"  plain line  ", QStringLiteral("  plain line  ")},
+        {"", QString()},
+        {"---DATE--- is no marker", QStringLiteral("---DATE--- is no marker")},
+        {"^FD---name---^FS;", std::nullopt},
+        {";", std::nullopt},
+        {"^XA^FO10,10^FD;---date---", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(passlabel::templateLine(QString::fromLatin1(c.line), kStamp, name), c.printed) << c.line;
+}
+
+TEST(PassLabelText, NameAndStampLoseControlCharacters)
+{
+    EmployeeRecord p;
+    p.FirstName = QStringLiteral("Jo\tse\x1b");
+    p.LastName = QStringLiteral("Pe\u0085rez\r\n");
+    EXPECT_EQ(passlabel::nameText(p), QStringLiteral("Jose Perez"));
+    EXPECT_EQ(passlabel::stampText(QDateTime(QDate(2024, 11, 23), QTime(0, 0, 1))), "00:00:01 11/23/2024");
+}
+
+TEST_F(PassLabelTest, TemplateFixturePrintsOneJob)
+{
+    program().settings.TagType = 1;
+    useTemplate(QStringLiteral("ZebraS600Label.txt"), QStringLiteral("Zebra.txt"));
+    PrintPassLabel(person);
+    ASSERT_EQ(printer.jobs.size(), 1u);
+    const QStringList expected = {
+        "^XA",
+        "^FO30,20^A0N,40,40^FDESD PASS^FS",
+        "^FO30,70^A0N,25,25^FDJane Doe^FS",
+        "^FO30,100^A0N,25,25^FDTested" + kStamp + " OK^FS  ",
+        "^FO30,130^FD---name---" + kStamp + "^FS",
+        QStringLiteral("^FO30,160^FDShoe room 22\u00b0C") + kStamp + " and ---date---^FS",
+        "   ^FO30,190^FDGate 4   ",
+        "",
+        "^XZ",
+    };
+    EXPECT_EQ(printer.jobs[0], expected);
+    EXPECT_TRUE(shown.shown.empty());
+}
+
+TEST_F(PassLabelTest, TemplateWithoutPrintableLinesEndsAnEmptyJob)
+{
+    program().settings.TagType = 1;
+    for (const char* fixture : {"ZebraEmpty.txt", "ZebraCommentsOnly.txt"}) {
+        printer.jobs.clear();
+        useTemplate(QString::fromLatin1(fixture));
+        PrintPassLabel(person);
+        ASSERT_EQ(printer.jobs.size(), 1u) << fixture;
+        EXPECT_TRUE(printer.jobs[0].isEmpty()) << fixture;
+    }
+    EXPECT_TRUE(shown.shown.empty());
+}
+
+TEST_F(PassLabelTest, MissingTemplateShowsItsPathAndPrintsNothing)
+{
+    program().settings.TagType = 1;
+    PrintPassLabel(person);
+    EXPECT_TRUE(printer.jobs.empty());
+    ASSERT_EQ(shown.shown.size(), 1u);
+    EXPECT_EQ(shown.shown[0].text, "Error opening file" + dir.file(QStringLiteral("ZEBRA.TXT")));
+    EXPECT_EQ(shown.shown[0].seconds, 2);
+    EXPECT_FALSE(shown.shown[0].box);
+}
+
+TEST_F(PassLabelTest, FailedJobShowsThePrintingMessage)
+{
+    printer.fail = true;
+    for (qint16 tagType : {1, 2}) {
+        shown.shown.clear();
+        program().settings.TagType = tagType;
+        useTemplate(QStringLiteral("ZebraS600Label.txt"));
+        PrintPassLabel(person);
+        ASSERT_EQ(shown.shown.size(), 1u) << tagType;
+        EXPECT_EQ(shown.shown[0].text, QStringLiteral("Error printing to Zebra printer"));
+        EXPECT_EQ(shown.shown[0].seconds, 2);
+    }
+}
+
+TEST_F(PassLabelTest, BuiltInTagHasSixLines)
+{
+    program().settings.TagType = 2;
+    person.FirstName = QStringLiteral("Ana\x07");
+    PrintPassLabel(person);
+    ASSERT_EQ(printer.jobs.size(), 1u);
+    EXPECT_EQ(printer.jobs[0], QStringList({"ESD FOOTWEAR TEST", "   PASS", kStamp, "Ana Doe", "", ""}));
+    EXPECT_TRUE(shown.shown.empty());
+}
+
+TEST_F(PassLabelTest, OtherTagTypesPrintNothing)
+{
+    useTemplate(QStringLiteral("ZebraS600Label.txt"));
+    for (qint16 tagType : {0, 3, -1, 29}) {
+        program().settings.TagType = tagType;
+        PrintPassLabel(person);
+    }
+    EXPECT_TRUE(printer.jobs.empty());
+    EXPECT_TRUE(shown.shown.empty());
+}
+
+} // namespace
