@@ -1,6 +1,7 @@
 #include "records/NumberText.h"
 
 #include <charconv>
+#include <system_error>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -60,9 +61,13 @@ double leadingNumber(QStringView text, bool* found)
     if (!any)
         return 0.0;
     double value = 0.0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (!std::isfinite(value))
-        value = digits[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too large keeps its sign and reads as infinite, so range checks refuse it; too small is zero.
+        const auto e = digits.find('e');
+        const bool hugeExponent = e != std::string::npos && digits.find('-', e) == std::string::npos;
+        value = hugeExponent ? (digits[0] == '-' ? -HUGE_VAL : HUGE_VAL) : 0.0;
+    }
     return value;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace numtext;
 
 TEST(NumberText, LeadingNumber)
@@ -20,6 +22,9 @@ TEST(NumberText, LeadingNumber)
         EXPECT_DOUBLE_EQ(leadingNumber(QString::fromLatin1(c.text), &found), c.value) << c.text;
         EXPECT_EQ(found, c.found) << c.text;
     }
+    EXPECT_EQ(leadingNumber(u"1e400"), HUGE_VAL);
+    EXPECT_EQ(leadingNumber(u"-1e400"), -HUGE_VAL);
+    EXPECT_EQ(leadingNumber(u"1e-400"), 0.0);
     EXPECT_TRUE(isNumber(u" 1.5 "));
     EXPECT_TRUE(isNumber(u"-1"));
     EXPECT_FALSE(isNumber(u"1.5x"));
