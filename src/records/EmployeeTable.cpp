@@ -6,6 +6,12 @@ QString EmployeeRecord::workGroup() const
     return dash < 0 ? QString() : EmployeeID.left(dash);
 }
 
+QString badgeFromID(const QString& employeeID)
+{
+    const qsizetype dash = employeeID.indexOf(u'-');
+    return dash < 0 ? employeeID : employeeID.mid(dash + 1);
+}
+
 char EmployeeRecord::attendanceOn(int dayOfYear) const
 {
     if (dayOfYear < 1 || dayOfYear > Attendance.size())

@@ -11,9 +11,9 @@
 struct EmployeeRecord {
     QString LastName;
     QString FirstName;
-    QString FullName;     // LastName + ", " + FirstName
-    QString EmployeeID;   // optionally "<work group>-<id>"
-    QString BadgeNumber;  // after ":" in the file, else after the ID's first "-", else the whole ID
+    QString FullName;    // LastName + ", " + FirstName
+    QString EmployeeID;  // optionally "<work group>-<id>"
+    QString BadgeNumber; // after ":" in the file, else after the ID's first "-", else the whole ID
     float WristMin = -1;
     float WristMax = -1;
     float FootMin = -1;
@@ -36,6 +36,9 @@ struct EmployeeRecord {
     /** The attendance letter of day `dayOfYear` (1 = 1 January), or 0 outside the string. */
     char attendanceOn(int dayOfYear) const;
 };
+
+/** The badge that an ID alone gives: its text after the first "-", or the whole ID when it has none. */
+QString badgeFromID(const QString& employeeID);
 
 constexpr int kAttendanceLength = 372;
 constexpr qint32 kNameCapacity = 100000;

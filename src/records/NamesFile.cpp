@@ -1,6 +1,601 @@
 #include "records/NamesFile.h"
 
+#include "platform/Clock.h"
+#include "platform/Cp1252.h"
+#include "platform/Retry.h"
+#include "platform/TextFile.h"
+#include "records/DateText.h"
+#include "records/Messages.h"
+#include "records/NameListModel.h"
+#include "records/NumberText.h"
 #include "records/Program.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+#include <QVarLengthArray>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+const char* const kNamesHeaderLine1 =
+    "# On the following lines put last name, first name, ID, wrist min, wrist max, foot min, foot max, wrist "
+    "enable (-1=enable 0=disable), foot enable, status (Aok Sick Training Vacation), Status start date "
+    "(mm/dd/yyyy), Status stop date (mm/dd/yyyy), Certification Type, Certification expiration date "
+    "(mm/dd/yyyy), string of 367 attendance chars, certification warning, password, updateflag";
+const char* const kNamesHeaderLine2 =
+    "# Example:  Pellwick, Arlo, 123-456:78, .075, 10.12, .05, 50.0, -1, 0, V 10/14/1997, 10/20/1997, 1, "
+    "10/20/2001, 367AAAA, 0, wisp, 0";
+
+namespace {
+
+constexpr int kAttempts = 11;
+constexpr int kRetryWaitMs = 100;
+
+const QString& openErrorTail()
+{
+    static const QString tail = QStringLiteral(
+        ".  Either include the file, check the set directories window, or manually enter names in the Setup User "
+        "information window.");
+    return tail;
+}
+
+const QString& readErrorText()
+{
+    static const QString text = QStringLiteral(
+        "Error reading 2 Names.txt . Make sure there are no extra carrage returns at the end of the file, and that "
+        "there are less than the maximim number of names.");
+    return text;
+}
+
+// Shared by every record that has no absences, so a large table holds one copy of it.
+const QByteArray& clearedAttendance()
+{
+    static const QByteArray cleared(kAttendanceLength, 'A');
+    return cleared;
+}
+
+FileStamp stampOfOpenFile(int fd)
+{
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return {};
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.size = st.st_size;
+    return stamp;
+}
+
+FileStamp countedStat(const QString& path)
+{
+    ++namesFileActivity().statCalls;
+    return statFile(path);
+}
+
+QString stampText(const FileStamp& stamp)
+{
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(stamp.mtimeNs / 1000000);
+    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.")) +
+           QStringLiteral("%1").arg(stamp.mtimeNs % 1000000000, 9, 10, QChar(u'0')) + u' ' +
+           QString::number(stamp.size);
+}
+
+// ---- parsing -------------------------------------------------------------------------------------------------
+
+QByteArrayView trimBlanks(QByteArrayView b)
+{
+    qsizetype start = 0;
+    qsizetype end = b.size();
+    while (start < end && b[start] == ' ')
+        ++start;
+    while (end > start && b[end - 1] == ' ')
+        --end;
+    return b.sliced(start, end - start);
+}
+
+bool isAscii(QByteArrayView b)
+{
+    for (const char c : b)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+QString decodeText(QByteArrayView b)
+{
+    return isAscii(b) ? QString::fromLatin1(b) : cp1252::decode(b.toByteArray());
+}
+
+// Runs `use` on the field as text without a heap allocation for the usual short ASCII field.
+template <typename F> auto withText(QByteArrayView b, F&& use)
+{
+    if (b.size() <= 64 && isAscii(b)) {
+        char16_t buffer[64];
+        for (qsizetype i = 0; i < b.size(); ++i)
+            buffer[i] = static_cast<unsigned char>(b[i]);
+        return use(QStringView(buffer, b.size()));
+    }
+    const QString text = decodeText(b);
+    return use(QStringView(text));
+}
+
+double leadingNumberOf(QByteArrayView b)
+{
+    return withText(b, [](QStringView t) { return numtext::leadingNumber(t); });
+}
+
+bool isNumberText(QByteArrayView b)
+{
+    return withText(b, [](QStringView t) { return numtext::isNumber(t); });
+}
+
+enum class FieldKind { Text, Limit, Enable, Date, Attendance, Warning, Password, Update };
+
+struct FieldSpec {
+    FieldKind kind;
+    int slot; // which member, within its kind
+};
+
+// The fields after the last name, in file order.
+constexpr FieldSpec kFields[] = {
+    {FieldKind::Text, 0},       // FirstName
+    {FieldKind::Text, 1},       // ID field (badge split later)
+    {FieldKind::Limit, 0},      // WristMin
+    {FieldKind::Limit, 1},      // WristMax
+    {FieldKind::Limit, 2},      // FootMin
+    {FieldKind::Limit, 3},      // FootMax
+    {FieldKind::Enable, 0},     // WristEnable
+    {FieldKind::Enable, 1},     // FootEnable
+    {FieldKind::Text, 2},       // LeaveStatus
+    {FieldKind::Date, 0},       // StatusStartDate
+    {FieldKind::Date, 1},       // StatusStopDate
+    {FieldKind::Text, 3},       // CertificationType
+    {FieldKind::Date, 2},       // CertificationExpiration
+    {FieldKind::Attendance, 0}, // Attendance
+    {FieldKind::Warning, 0},    // CertificationWarning
+    {FieldKind::Password, 0},   // UserPassword
+    {FieldKind::Update, 0},     // UpdateFlag; anything after it is ignored
+};
+
+QString& textSlot(EmployeeRecord& r, int slot)
+{
+    switch (slot) {
+    case 0:
+        return r.FirstName;
+    case 1:
+        return r.EmployeeID;
+    case 2:
+        return r.LeaveStatus;
+    default:
+        return r.CertificationType;
+    }
+}
+
+float& limitSlot(EmployeeRecord& r, int slot)
+{
+    switch (slot) {
+    case 0:
+        return r.WristMin;
+    case 1:
+        return r.WristMax;
+    case 2:
+        return r.FootMin;
+    default:
+        return r.FootMax;
+    }
+}
+
+QDate& dateSlot(EmployeeRecord& r, int slot)
+{
+    switch (slot) {
+    case 0:
+        return r.StatusStartDate;
+    case 1:
+        return r.StatusStopDate;
+    default:
+        return r.CertificationExpiration;
+    }
+}
+
+// A value held in a 16-bit field; false when it does not fit (the read fails, as it always has).
+bool toInt16(double value, qint16& out)
+{
+    const double rounded = numtext::roundHalfEven(value);
+    if (!(rounded >= -32768.0 && rounded <= 32767.0))
+        return false;
+    out = static_cast<qint16>(rounded);
+    return true;
+}
+
+bool toSingle(double value, float& out)
+{
+    // Values that round to the largest single still fit; beyond that the field overflows.
+    constexpr double kLimit = 3.4028235677973362e38;
+    if (!(std::fabs(value) <= kLimit))
+        return false;
+    out = static_cast<float>(std::clamp(value, -double(FLT_MAX), double(FLT_MAX)));
+    return true;
+}
+
+class NamesParser {
+public:
+    NamesParser(const QDate& today, qsizetype capacity) : m_today(today), m_capacity(capacity) {}
+
+    /** Room for the records a file of `bytes` can hold, so the scratch table is never copied while it grows. */
+    void reserveFor(qint64 bytes)
+    {
+        m_records.reserve(static_cast<size_t>(std::clamp<qint64>(bytes / 2 + 1, 0, m_capacity)));
+    }
+
+    /** False when the read must end with the read error. */
+    bool line(QByteArrayView raw)
+    {
+        const QByteArrayView line = trimBlanks(raw);
+        if (!line.isEmpty()) {
+            const char c = line[0];
+            if (c == '/' || c == '#' || c == ';' || c == '\'')
+                return true;
+        }
+        const qsizetype comma = line.indexOf(',');
+        if (comma <= 0 || trimBlanks(line.first(comma)).isEmpty()) {
+            // Nothing to attach it to before the first record; after one it changes nothing.
+            if (m_records.empty())
+                return fail(NamesReadError::NoRecordBeforeFirst);
+            return true;
+        }
+        if (static_cast<qsizetype>(m_records.size()) >= m_capacity)
+            return fail(NamesReadError::TooManyRecords);
+        EmployeeRecord& r = m_records.emplace_back();
+        setDefaults(r);
+        r.LastName = decodeText(trimBlanks(line.first(comma)));
+        if (!readFields(r, line.sliced(comma + 1)))
+            return false;
+        if (r.EmployeeID.isEmpty())
+            r.EmployeeID = u' ' + QString::number(m_records.size() - 1);
+        r.FullName = r.LastName + QStringLiteral(", ") + r.FirstName;
+        return true;
+    }
+
+    bool finish()
+    {
+        if (m_error != NamesReadError::None)
+            return false;
+        for (EmployeeRecord& r : m_records) {
+            const qsizetype colon = r.EmployeeID.indexOf(u':');
+            if (colon >= 0) {
+                r.BadgeNumber = r.EmployeeID.mid(colon + 1);
+                r.EmployeeID.truncate(colon);
+            } else {
+                r.BadgeNumber = badgeFromID(r.EmployeeID);
+            }
+        }
+        return true;
+    }
+
+    NamesReadError error() const { return m_error; }
+    std::vector<EmployeeRecord>& records() { return m_records; }
+
+private:
+    bool fail(NamesReadError error)
+    {
+        m_error = error;
+        return false;
+    }
+
+    void setDefaults(EmployeeRecord& r) const
+    {
+        static const QString zzz = QStringLiteral("zzz");
+        static const QString statusE = QStringLiteral("E");
+        static const QString type1 = QStringLiteral("1");
+        r.FirstName = zzz;
+        r.EmployeeID.clear(); // the default " <index>" is given after the fields, only when none was read
+        r.WristMin = r.WristMax = r.FootMin = r.FootMax = -1;
+        r.WristEnable = -1;
+        r.FootEnable = 0;
+        r.LeaveStatus = statusE;
+        r.StatusStartDate = r.StatusStopDate = r.CertificationExpiration = m_today;
+        r.CertificationType = type1;
+        r.CertificationWarning = 0;
+        r.Attendance = clearedAttendance();
+        r.UserPassword.clear();
+        r.UpdateFlag = false;
+    }
+
+    // Takes the fields one at a time; the first that fails its test ends the line and the rest keep their
+    // defaults. False only for the read error.
+    bool readFields(EmployeeRecord& r, QByteArrayView rest)
+    {
+        for (const FieldSpec& spec : kFields) {
+            const qsizetype comma = rest.indexOf(',');
+            const bool last = comma <= 0;
+            QByteArrayView field;
+            if (last) {
+                field = trimBlanks(rest);
+                rest = {};
+            } else {
+                field = trimBlanks(rest.first(comma));
+                rest = rest.sliced(comma + 1);
+            }
+            bool stored = false;
+            if (!store(r, spec, field, last, rest, stored))
+                return false;
+            if (!stored || last || spec.kind == FieldKind::Update)
+                return true;
+        }
+        return true;
+    }
+
+    bool store(EmployeeRecord& r, const FieldSpec& spec, QByteArrayView field, bool last, QByteArrayView rest,
+               bool& stored)
+    {
+        switch (spec.kind) {
+        case FieldKind::Text:
+            if (field.isEmpty())
+                return true;
+            // The ID is unique to each record; the other texts are shared where they repeat.
+            textSlot(r, spec.slot) = spec.slot == 1 ? decodeText(field) : shared(field);
+            break;
+        case FieldKind::Limit:
+            if (field.isEmpty() || (last && !isNumberText(field)))
+                return true;
+            if (!toSingle(leadingNumberOf(field), limitSlot(r, spec.slot)))
+                return fail(NamesReadError::NumberTooLarge);
+            break;
+        case FieldKind::Enable:
+            if (field.isEmpty() || (last && !isNumberText(field)))
+                return true;
+            if (!toInt16(leadingNumberOf(field), spec.slot == 0 ? r.WristEnable : r.FootEnable))
+                return fail(NamesReadError::NumberTooLarge);
+            break;
+        case FieldKind::Date: {
+            const QDate value = date(spec.slot, field, last);
+            if (!value.isValid())
+                return true;
+            dateSlot(r, spec.slot) = value;
+            break;
+        }
+        case FieldKind::Attendance:
+            if (field.size() != kAttendanceLength)
+                return true;
+            r.Attendance = sharedAttendance(field);
+            break;
+        case FieldKind::Warning:
+            // Followed by a comma, the field counts when more of the line follows; it may itself be empty.
+            if (last ? field.isEmpty() : rest.isEmpty())
+                return true;
+            if (!toInt16(leadingNumberOf(field), r.CertificationWarning))
+                return fail(NamesReadError::NumberTooLarge);
+            break;
+        case FieldKind::Password:
+            if (last ? field.isEmpty() : rest.isEmpty())
+                return true;
+            r.UserPassword = shared(field);
+            break;
+        case FieldKind::Update:
+            if (field.isEmpty())
+                return true;
+            r.UpdateFlag = leadingNumberOf(field) != 0;
+            break;
+        }
+        stored = true;
+        return true;
+    }
+
+    // First names, statuses, types, passwords and attendance strings repeat across a large file: records share
+    // one copy of each (up to a bound, so that unique values do not grow the lookup).
+    QString shared(QByteArrayView b)
+    {
+        if (b.isEmpty())
+            return QString();
+        const QByteArray key = QByteArray::fromRawData(b.data(), b.size());
+        const auto found = m_texts.constFind(key);
+        if (found != m_texts.constEnd())
+            return *found;
+        QString text = decodeText(b);
+        if (m_texts.size() < kSharedBound)
+            m_texts.insert(b.toByteArray(), text);
+        return text;
+    }
+
+    QByteArray sharedAttendance(QByteArrayView b)
+    {
+        if (b == QByteArrayView(clearedAttendance()))
+            return clearedAttendance();
+        const QByteArray key = QByteArray::fromRawData(b.data(), b.size());
+        const auto found = m_attendance.constFind(key);
+        if (found != m_attendance.constEnd())
+            return *found;
+        QByteArray bytes = b.toByteArray();
+        if (m_attendance.size() < kSharedBound)
+            m_attendance.insert(bytes, bytes);
+        return bytes;
+    }
+
+    // Dates repeat even more; the last text of each date column is remembered with its value.
+    QDate date(int slot, QByteArrayView b, bool last)
+    {
+        DateMemo& memo = m_dates[last ? 3 : slot];
+        if (memo.valid && b == QByteArrayView(memo.text))
+            return memo.value;
+        const QDate value = withText(b, [last](QStringView t) { return last ? parseLocaleDate(t) : ParseLogDate(t); });
+        memo.text = b.toByteArray();
+        memo.value = value;
+        memo.valid = true;
+        return value;
+    }
+
+    static constexpr qsizetype kSharedBound = 4096;
+    struct DateMemo {
+        QByteArray text;
+        QDate value;
+        bool valid = false;
+    };
+
+    QDate m_today;
+    qsizetype m_capacity;
+    std::vector<EmployeeRecord> m_records;
+    NamesReadError m_error = NamesReadError::None;
+    QHash<QByteArray, QString> m_texts;
+    QHash<QByteArray, QByteArray> m_attendance;
+    DateMemo m_dates[4];
+};
+
+/**
+ * Splits a stream into lines the way the text file layer does (CR LF, LF or CR alone; a UTF-8 byte-order
+ * mark dropped) and hands each to `onLine`, which returns false to stop. False when the device failed.
+ */
+template <typename OnLine> bool forEachLine(QIODevice* device, QByteArrayView whole, OnLine&& onLine)
+{
+    constexpr qsizetype kChunk = 1 << 20;
+    QByteArray buffer;
+    QByteArrayView data = whole;
+    qsizetype pos = 0;
+    qsizetype scan = 0;
+    bool eof = device == nullptr;
+    bool bomChecked = false;
+    for (;;) {
+        if (!eof) {
+            if (pos > 0) {
+                buffer.remove(0, pos);
+                scan -= pos;
+                pos = 0;
+            }
+            const qsizetype old = buffer.size();
+            buffer.resize(old + kChunk);
+            const qint64 got = device->read(buffer.data() + old, kChunk);
+            if (got < 0)
+                return false;
+            buffer.resize(old + got);
+            eof = got == 0;
+            data = buffer;
+        }
+        if (!bomChecked && (data.size() >= 3 || eof)) {
+            bomChecked = true;
+            if (data.startsWith("\xEF\xBB\xBF"))
+                pos = scan = 3;
+        }
+        if (!bomChecked)
+            continue;
+        const char* d = data.data();
+        const qsizetype size = data.size();
+        for (;;) {
+            const void* lf = std::memchr(d + scan, '\n', static_cast<size_t>(size - scan));
+            const qsizetype limit = lf ? static_cast<const char*>(lf) - d : size;
+            const void* cr = std::memchr(d + scan, '\r', static_cast<size_t>(limit - scan));
+            qsizetype end = cr ? static_cast<const char*>(cr) - d : (lf ? limit : -1);
+            if (end < 0) {
+                scan = size;
+                break;
+            }
+            // A CR that ends the buffer may be the first half of CR LF.
+            if (d[end] == '\r' && end + 1 == size && !eof) {
+                scan = end;
+                break;
+            }
+            if (!onLine(QByteArrayView(d + pos, end - pos)))
+                return true;
+            pos = end + 1;
+            if (d[end] == '\r' && pos < size && d[pos] == '\n')
+                ++pos;
+            scan = pos;
+        }
+        if (eof) {
+            if (pos < size)
+                onLine(QByteArrayView(d + pos, size - pos));
+            return true;
+        }
+    }
+}
+
+QString resolvedNamesPath()
+{
+    Program& p = program();
+    const QString path = resolveFileNoCase(p.settings.NamesPath);
+    p.NamesResolvedFor = p.settings.NamesPath;
+    p.NamesResolvedPath = path;
+    return path;
+}
+
+// An empty table must not leave the names of an earlier read in the list.
+void emptyListWhenNoRecords()
+{
+    if (program().table.NameCount == 0)
+        NameListModel::instance().refill();
+}
+
+bool readNames(bool fromReload)
+{
+    RecordsBusy busy;
+    Program& p = program();
+    EnsureNameCapacity();
+    ++namesFileActivity().reads;
+    QFile file(resolvedNamesPath());
+    const bool opened = retryWithEvents(
+        kAttempts, [&file] { return file.open(QIODevice::ReadOnly); }, kRetryWaitMs);
+    if (!opened) {
+        if (p.table.NameCount <= 0 && p.NamesOpenErrorShown == 0) {
+            p.NamesOpenErrorShown = -1;
+            messages().showTimedMessage(QStringLiteral("Error opening ") + p.settings.NamesPath + openErrorTail(), 5);
+        }
+        emptyListWhenNoRecords();
+        return false;
+    }
+    // The stamp of what was opened: a newer version that replaces it meanwhile is read at the next check.
+    const FileStamp stamp = stampOfOpenFile(file.handle());
+    NamesParser parser(Clock::today(), qsizetype(p.table.NameCapacity) + 1);
+    parser.reserveFor(stamp.size);
+    const bool readOk = forEachLine(&file, {}, [&parser](QByteArrayView line) { return parser.line(line); });
+    file.close();
+    if (!readOk || !parser.finish()) {
+        // Shown once per version of the file when the one-second check finds it; every time it is asked for.
+        if (!fromReload || !(stamp == p.NamesReadErrorStamp))
+            messages().showTimedMessage(readErrorText(), 4);
+        p.NamesReadErrorStamp = stamp;
+        emptyListWhenNoRecords();
+        return false;
+    }
+    std::vector<EmployeeRecord>& records = parser.records();
+    for (size_t i = 0; i < records.size(); ++i)
+        p.table.records[i] = std::move(records[i]);
+    p.table.NameCount = static_cast<qint32>(records.size());
+    p.table.CurrentPerson = p.table.NameCount - 1;
+    records.clear();
+    FillNameList();
+    p.NamesFileStamp = stamp;
+    p.NamesFileTime = stampText(stamp);
+    p.NamesReadErrorStamp = {};
+    return true;
+}
+
+} // namespace
+
+NamesFileActivity& namesFileActivity()
+{
+    static NamesFileActivity activity;
+    return activity;
+}
+
+RecordsBusy::RecordsBusy()
+{
+    ++program().RecordsBusyDepth;
+}
+
+RecordsBusy::~RecordsBusy()
+{
+    if (program().RecordsBusyDepth > 0)
+        --program().RecordsBusyDepth;
+}
+
+bool recordsBusy()
+{
+    return program().RecordsBusyDepth > 0;
+}
 
 void EnsureNameCapacity()
 {
@@ -9,4 +604,269 @@ void EnsureNameCapacity()
         return;
     table.NameCapacity = kNameCapacity;
     table.records.resize(static_cast<size_t>(kNameCapacity) + 1);
+}
+
+ParsedNames parseNamesFile(QByteArrayView bytes, const QDate& today, qsizetype capacity)
+{
+    NamesParser parser(today, capacity);
+    forEachLine(nullptr, bytes, [&parser](QByteArrayView line) { return parser.line(line); });
+    ParsedNames out;
+    if (parser.finish())
+        out.records = std::move(parser.records());
+    out.error = parser.error();
+    return out;
+}
+
+QString FormatMinLimit(float x)
+{
+    if (x > 0)
+        return numtext::fixedHalfAway(x, 3, 3);
+    return x == 0 ? QStringLiteral("0.000") : QStringLiteral("-1.000");
+}
+
+QString FormatMaxLimit(float x)
+{
+    if (x > 0)
+        return numtext::fixedHalfAway(x, 2, 3);
+    return x == 0 ? QStringLiteral("0.00") : QStringLiteral("-1.00");
+}
+
+namespace {
+
+void appendText(QByteArray& out, const QString& text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* dst = out.data() + start;
+    const QChar* src = text.constData();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = src[i].unicode();
+        if (c >= 0x80) {
+            out.resize(start);
+            out += cp1252::encode(text);
+            return;
+        }
+        dst[i] = static_cast<char>(c);
+    }
+}
+
+void padTo(QByteArray& out, qsizetype lineStart, qsizetype width)
+{
+    const qsizetype length = out.size() - lineStart;
+    if (length < width)
+        out.append(width - length, ' ');
+}
+
+void appendTwoDigits(char* at, int value)
+{
+    at[0] = static_cast<char>('0' + value / 10 % 10);
+    at[1] = static_cast<char>('0' + value % 10);
+}
+
+void appendDate(QByteArray& out, const QDate& date)
+{
+    // A date never set writes as the zero date, as FormatDateMDY does.
+    const QDate d = date.isValid() ? date : QDate(1899, 12, 30);
+    if (d.year() < 1 || d.year() > 9999) {
+        appendText(out, FormatDateMDY(d));
+        return;
+    }
+    char text[10];
+    appendTwoDigits(text, d.month());
+    text[2] = '/';
+    appendTwoDigits(text + 3, d.day());
+    text[5] = '/';
+    appendTwoDigits(text + 6, d.year() / 100);
+    appendTwoDigits(text + 8, d.year() % 100);
+    out.append(text, 10);
+}
+
+// Limits of a whole file are mostly the same few values: each column keeps its last text.
+class LimitTexts {
+public:
+    const QByteArray& text(float value, bool minimum)
+    {
+        if (!m_valid || !(value == m_value) || std::signbit(value) != std::signbit(m_value)) {
+            m_text = (minimum ? FormatMinLimit(value) : FormatMaxLimit(value)).toLatin1();
+            m_value = value;
+            m_valid = true;
+        }
+        return m_text;
+    }
+
+private:
+    float m_value = 0;
+    bool m_valid = false;
+    QByteArray m_text;
+};
+
+struct RecordWriter {
+    LimitTexts limits[4];
+
+    void append(QByteArray& out, const EmployeeRecord& r)
+    {
+        const qsizetype lineStart = out.size();
+        appendText(out, r.LastName);
+        out += ", ";
+        appendText(out, r.FirstName);
+        out += ", ";
+        padTo(out, lineStart, 21);
+        appendText(out, r.EmployeeID);
+        if (r.BadgeNumber != badgeFromID(r.EmployeeID)) {
+            out += ':';
+            appendText(out, r.BadgeNumber);
+        }
+        out += ", ";
+        padTo(out, lineStart, 43);
+        out += limits[0].text(r.WristMin, true);
+        out += ", ";
+        out += limits[1].text(r.WristMax, false);
+        out += ", ";
+        out += limits[2].text(r.FootMin, true);
+        out += ", ";
+        out += limits[3].text(r.FootMax, false);
+        out += ", ";
+        // Enables and the warning: a blank before an enable that is not negative, the warning bare.
+        out += r.WristEnable < 0 ? "" : " ";
+        out += QByteArray::number(r.WristEnable);
+        out += r.FootEnable < 0 ? ", " : ",  ";
+        out += QByteArray::number(r.FootEnable);
+        out += ", ";
+        appendText(out, r.LeaveStatus);
+        out += ", ";
+        appendDate(out, r.StatusStartDate);
+        out += ", ";
+        appendDate(out, r.StatusStopDate);
+        out += ", ";
+        appendText(out, r.CertificationType);
+        out += ", ";
+        appendDate(out, r.CertificationExpiration);
+        out += ", ";
+        // Always 372 letters, so that the fields after them are read back.
+        if (r.Attendance.size() == kAttendanceLength) {
+            out += r.Attendance;
+        } else {
+            out += r.Attendance.left(kAttendanceLength);
+            if (r.Attendance.size() < kAttendanceLength)
+                out.append(kAttendanceLength - r.Attendance.size(), 'A');
+        }
+        out += ", ";
+        out += QByteArray::number(r.CertificationWarning);
+        out += ", ";
+        appendText(out, r.UserPassword);
+        out += r.UpdateFlag ? ", 1" : ", 0";
+    }
+};
+
+// Opens the file for a whole rewrite in up to 11 attempts, streams the records through one reused buffer and
+// replaces the old file only when everything was written; `stamp` gets the new file's stamp before the rename.
+bool writeNamesTo(const QString& path, const EmployeeTable& table, qint32 count, FileStamp& stamp)
+{
+    QSaveFile file(path);
+    // Shared folders where no new file may be created still get the write, in place.
+    file.setDirectWriteFallback(true);
+    if (!retryWithEvents(
+            kAttempts, [&file] { return file.open(QIODevice::WriteOnly); }, kRetryWaitMs))
+        return false;
+    constexpr qsizetype kFlushAt = 1 << 20;
+    QByteArray buffer;
+    buffer.reserve(kFlushAt + 4096);
+    buffer += kNamesHeaderLine1;
+    buffer += "\r\n";
+    buffer += kNamesHeaderLine2;
+    buffer += "\r\n";
+    RecordWriter writer;
+    bool ok = true;
+    for (qint32 i = 0; i < count && ok; ++i) {
+        writer.append(buffer, table[i]);
+        buffer += "\r\n";
+        if (buffer.size() >= kFlushAt) {
+            ok = file.write(buffer) == buffer.size();
+            buffer.resize(0);
+        }
+    }
+    ok = ok && file.write(buffer) == buffer.size() && file.flush();
+    if (!ok) {
+        file.cancelWriting();
+        return false;
+    }
+    stamp = stampOfOpenFile(file.handle());
+    return file.commit();
+}
+
+} // namespace
+
+QString FormatNameRecord(const EmployeeRecord& r)
+{
+    QByteArray bytes;
+    bytes.reserve(120 + kAttendanceLength + r.LastName.size() + r.FirstName.size() + r.UserPassword.size());
+    RecordWriter().append(bytes, r);
+    return cp1252::decode(bytes);
+}
+
+QString FormatNameRecord(qint32 index)
+{
+    const EmployeeTable& table = program().table;
+    if (index < 0 || static_cast<size_t>(index) >= table.records.size())
+        return {};
+    return FormatNameRecord(table[index]);
+}
+
+bool ReadNamesFile()
+{
+    return readNames(false);
+}
+
+bool WriteNamesFile()
+{
+    RecordsBusy busy;
+    Program& p = program();
+    const qint32 count = std::clamp<qint32>(p.table.NameCount, 0, static_cast<qint32>(p.table.records.size()));
+    ++namesFileActivity().writes;
+    FileStamp stamp;
+    if (!writeNamesTo(resolvedNamesPath(), p.table, count, stamp)) {
+        messages().showTimedMessage(QStringLiteral("Error writing Names.txt"), 2);
+        return false;
+    }
+    // The table is what the file now holds. The stamp was taken before the rename, so a version written by
+    // another station right after it can never be mistaken for this one.
+    if (stamp.exists) {
+        p.NamesFileStamp = stamp;
+        p.NamesFileTime = stampText(stamp);
+    }
+    FillNameList();
+    return true;
+}
+
+void ReloadNamesFileIfChanged()
+{
+    if (recordsBusy())
+        return;
+    Program& p = program();
+    // One status call in the usual case: the resolved name is looked up again only when it has gone.
+    FileStamp stamp;
+    if (p.NamesResolvedFor == p.settings.NamesPath && !p.NamesResolvedPath.isEmpty())
+        stamp = countedStat(p.NamesResolvedPath);
+    if (!stamp.exists) {
+        const QString previous = p.NamesResolvedFor == p.settings.NamesPath ? p.NamesResolvedPath : QString();
+        const QString path = resolvedNamesPath();
+        if (path == previous && !previous.isEmpty())
+            return;
+        stamp = countedStat(path);
+        if (!stamp.exists)
+            return;
+    }
+    if (stamp == p.NamesFileStamp || stamp == p.NamesReadErrorStamp)
+        return;
+    readNames(true);
+}
+
+void FillNameList()
+{
+    NameListModel& list = NameListModel::instance();
+    list.refill();
+    EmployeeTable& table = program().table;
+    table.CurrentPerson = 0;
+    if (table.NameCount > 0)
+        emit list.selectFirstEntryRequested();
 }

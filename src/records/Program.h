@@ -34,6 +34,14 @@ struct Program {
     float WristLoLimit = 0.75f, WristHiLimit = 10.0f, FootLoLimit = 0.75f, FootHiLimit = 99.98f;
     QString TitleText = " GRINTALLO TEST";
     QString LogSortOptions = "/i /c";
+
+    // Records file bookkeeping: the stamp whose read error was last shown (shown once per version of the file),
+    // the file name resolved for NamesPath, and how many records operations are under way (the one-second
+    // reload waits while any is).
+    FileStamp NamesReadErrorStamp;
+    QString NamesResolvedFor;
+    QString NamesResolvedPath;
+    int RecordsBusyDepth = 0;
 };
 
 /** The one accessor to the program-wide state. */

@@ -1,0 +1,154 @@
+// The employee records file at full size: 100,000 records, each with its 372 attendance letters.
+#include "records/NamesFile.h"
+#include "records/Program.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRecords = 100000;
+
+QByteArray makeFile()
+{
+    std::mt19937 rng(7);
+    const char letters[] = "AAAAAAAAAAAASVPTD4hMNUn";
+    QByteArray bytes = QByteArray(kNamesHeaderLine1) + "\r\n" + kNamesHeaderLine2 + "\r\n";
+    bytes.reserve(qsizetype(kRecords) * 480);
+    for (int i = 0; i < kRecords; ++i) {
+        QByteArray attendance(372, 'A');
+        for (char& c : attendance)
+            c = letters[rng() % (sizeof letters - 1)];
+        bytes += "Lastname" + QByteArray::number(i) + ", First" + QByteArray::number(i % 977) + ", " +
+                 QByteArray::number(i % 90 + 10) + "-" + QByteArray::number(100000 + i) + ":" +
+                 QByteArray::number(5000000 + i) + ", 000.750, 010.00, 000.750, 050.00, -1,  0, A, 10/14/1997, " +
+                 "10/20/1997, 1, 10/20/2001, " + attendance + ", 0, pw" + QByteArray::number(i % 13) + ", " +
+                 QByteArray::number(i % 2) + "\r\n";
+    }
+    return bytes;
+}
+
+// Reading the file's bytes and splitting its lines, the least any reader must do.
+double baselineSeconds(const QString& path, qsizetype& lines)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = file.readAll();
+    std::vector<QByteArrayView> views;
+    const char* d = bytes.constData();
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        const void* lf = std::memchr(d + pos, '\n', static_cast<size_t>(bytes.size() - pos));
+        const qsizetype end = lf ? static_cast<const char*>(lf) - d : bytes.size();
+        views.emplace_back(d + pos, (end > pos && d[end - 1] == '\r') ? end - pos - 1 : end - pos);
+        pos = end + 1;
+    }
+    lines = static_cast<qsizetype>(views.size());
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+long statusKb(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t keyLength = std::strlen(key);
+    while (std::getline(status, line))
+        if (line.compare(0, keyLength, key) == 0)
+            return std::stol(line.substr(keyLength + 1));
+    return -1;
+}
+
+// What touching memory never used before costs on this machine: the first read of a table pays it in full.
+double freshMemorySeconds(size_t bytes)
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<char> memory(bytes);
+    volatile char sink = memory[bytes / 2];
+    (void)sink;
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+template <typename F> double bestOf(int runs, F&& run)
+{
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        best = std::min(best, static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Names.txt");
+    {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(makeFile()) < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    program().settings.NamesPath = path;
+    const long rssBefore = statusKb("VmRSS:");
+    EnsureNameCapacity();
+
+    qsizetype lines = 0;
+    const double baseline = bestOf(3, [&] { baselineSeconds(path, lines); });
+    bool ok = true;
+    // The first read fills memory never touched before; later reads reuse what the table they replace gave back.
+    const double firstRead = bestOf(1, [&] { ok = ReadNamesFile() && ok; });
+    const long rssFirst = statusKb("VmRSS:");
+    const double read = bestOf(3, [&] { ok = ReadNamesFile() && ok; });
+    std::printf("records read: %d of %d (%s)\n", program().table.NameCount, kRecords, ok ? "ok" : "FAILED");
+    std::printf("read bytes and split %lld lines: %.3f s\n", static_cast<long long>(lines), baseline);
+    std::printf("ReadNamesFile, first read: %.3f s   target < 0.500 s\n", firstRead);
+    std::printf("ReadNamesFile, again:      %.3f s   target < 0.500 s\n", read);
+    std::printf("ReadNamesFile / bytes and lines: %.1f x (first read %.1f x)   target <= 10 x\n", read / baseline,
+                firstRead / baseline);
+
+    const long rssTable = statusKb("VmRSS:");
+    const long hwm = statusKb("VmHWM:");
+    std::printf("resident with the table of %d slots: %.1f MB after the first read, %.1f MB after four "
+                "(the table replaced is held until the new one is complete), peak %.1f MB   target < 200 MB\n",
+                kNameCapacity + 1, rssFirst / 1024.0, rssTable / 1024.0, hwm / 1024.0);
+    (void)rssBefore;
+
+    const double write = bestOf(3, [&] { ok = WriteNamesFile() && ok; });
+    std::printf("WriteNamesFile: %.3f s   target < 0.500 s (%s)\n", write, ok ? "ok" : "FAILED");
+
+    ReadNamesFile();
+    namesFileActivity() = {};
+    constexpr int kTicks = 1000;
+    const double ticks = bestOf(1, [&] {
+        for (int i = 0; i < kTicks; ++i)
+            ReloadNamesFileIfChanged();
+    });
+    const NamesFileActivity& activity = namesFileActivity();
+    std::printf("ReloadNamesFileIfChanged, file unchanged: %.2f file-status calls and %.2f reads per call "
+                "(%.1f us)   target 1 and 0\n",
+                double(activity.statCalls) / kTicks, double(activity.reads) / kTicks, ticks / kTicks * 1e6);
+    // Last, so that its memory stays out of the figures above.
+    std::printf("touching 100 MB of memory never used before costs %.3f s on this machine (the first read "
+                "pays it for its table)\n",
+                freshMemorySeconds(size_t(100) << 20));
+    return ok ? 0 : 1;
+}
