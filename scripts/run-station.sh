@@ -15,8 +15,15 @@ if [ ! -e "$dir/KESTROVA.INI" ] && [ -z "${1:-}" ]; then
     cp -n "$root"/src/resources/demo/* "$dir"/
 fi
 cd "$dir"
+# The demo has no tester: a pseudo-terminal pair stands in for its port, so that start-up finds COM1.
+if [ -z "${1:-}" ] && [ ! -e COM1 ] && command -v socat >/dev/null; then
+    socat pty,raw,echo=0,link=COM1 pty,raw,echo=0,link=TESTER-SIDE &
+    socat_pid=$!
+    trap 'kill $socat_pid 2>/dev/null; rm -f COM1 TESTER-SIDE' EXIT
+    for _ in 1 2 3 4 5 6 7 8 9 10; do [ -e COM1 ] && break; sleep 0.2; done
+fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     export QT_QPA_PLATFORM="vnc:size=1280x800:port=5900:addr=127.0.0.1"
     echo "No display: the station is served over VNC. Connect a VNC viewer to 127.0.0.1:5900."
 fi
-exec "$root/build/esdlog"
+"$root/build/esdlog"

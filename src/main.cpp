@@ -1,7 +1,23 @@
+#include "records/Messages.h"
+#include "records/ui/WindowMessages.h"
+#include "station/ui/NameForm.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("esdlog"));
+    // The station must not end while its main window is merely hidden behind a dialog.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    WindowMessages windowMessages;
+    setMessages(&windowMessages);
+
+    NameForm form;
+    QObject::connect(&form, &NameForm::unloaded, &app, &QApplication::quit, Qt::QueuedConnection);
+    form.Form_Load();
+    const int rc = QApplication::exec();
+    setMessages(nullptr);
+    return rc;
 }

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QHash>
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QTimer;
+class AdminLogin;
+class SerialPort;
+
+/** The notice shown while the printer is checked at start-up. */
+class PrinterCheckForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit PrinterCheckForm(QWidget* parent = nullptr);
+};
+
+/**
+ * The station's main window: the identification screen (name list or typed/scanned entry), owner of the
+ * tester and reader ports, the one-second clock and the menu bar. Creating it and calling Form_Load()
+ * runs the whole start-up.
+ */
+class NameForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit NameForm(QWidget* parent = nullptr);
+    ~NameForm() override;
+
+    /** The station's main window, or null while there is none. */
+    static NameForm* instance();
+
+    /** The start-up of the station, step by step; failures are reported and skipped as the station expects. */
+    void Form_Load();
+    /** Lays the window out for the identification settings; called at start-up and after configuration. */
+    void LayoutMainScreen();
+    /** The administrator check that guards the menu commands. */
+    bool CheckPassWord();
+
+    /** What a menu entry does once its check passed; the layers above connect their commands here. */
+    void setMenuCommand(const QString& entryName, std::function<void()> command);
+    QAction* menuEntry(const QString& entryName) const;
+
+    /** The clock's tick (Timer2), public so that the tick can be driven directly. */
+    void Timer2_Timer();
+    int promptBlink() const { return m_promptBlink; }
+
+    // Controls, named as the station names them.
+    QListView* List1 = nullptr;
+    QLabel* SelectYourNameLabel = nullptr;
+    QLineEdit* NameOrIDText = nullptr;
+    QLabel* TimeLabel = nullptr;
+    QLabel* WelcomeLabel = nullptr;
+    QLabel* TypeYourNameLabel = nullptr;
+    QLabel* MoreNameLabel = nullptr;
+    QLabel* LastPersonLabel = nullptr;
+    QTimer* Timer2 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* SendResultsTimer = nullptr;
+    QTimer* PasswordExpirationTimer = nullptr;
+    SerialPort* Comm1 = nullptr;
+    SerialPort* ProxComm = nullptr;
+
+    /** Whether the screen saver was on at start-up, so that unloading switches it back on. */
+    bool ScreenSaverWasActive = false;
+    /** 0 from a check that had to ask until the right password: the window then keeps itself maximized. */
+    qint16 AdminLoggedIn = -1;
+    /** -1 while a click or Enter may start a test; the list's handlers keep it. */
+    qint16 EnterGuard = -1;
+
+    /** Opens the badge reader's port at start-up; the reader code connects it. */
+    void setOpenReaderPort(std::function<void()> open) { m_openReaderPort = std::move(open); }
+    /** Shows the report e-mail window at start-up when it is set to start by itself. */
+    void setAutoStartEmail(std::function<void()> start) { m_autoStartEmail = std::move(start); }
+
+signals:
+    /** The window is being unloaded (the program ends after it). */
+    void unloaded();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void runMenuEntry(const QString& entryName);
+    void layoutPositions();
+    void openTesterPort();
+
+    AdminLogin* m_adminLogin = nullptr;
+    std::function<void()> m_openReaderPort;
+    std::function<void()> m_autoStartEmail;
+    QHash<QString, QAction*> m_entries;
+    QHash<QString, std::function<void()>> m_commands;
+    QColor m_selectPromptColor;
+    QColor m_typePromptColor;
+    int m_promptBlink = 0;
+    bool m_unloaded = false;
+};
