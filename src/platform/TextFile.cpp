@@ -21,17 +21,32 @@ QHash<QString, QString>& resolvedNames()
 
 } // namespace
 
+namespace {
+FileStamp stampOf(const struct stat& st)
+{
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.size = st.st_size;
+    return stamp;
+}
+} // namespace
+
 FileStamp statFile(const QString& path)
 {
     struct stat st {};
     const QByteArray native = QFile::encodeName(path);
     if (::stat(native.constData(), &st) != 0)
         return {};
-    FileStamp stamp;
-    stamp.exists = true;
-    stamp.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    stamp.size = st.st_size;
-    return stamp;
+    return stampOf(st);
+}
+
+FileStamp statOpenFile(int fd)
+{
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return {};
+    return stampOf(st);
 }
 
 QString resolveFileNoCase(const QString& path)
@@ -231,16 +246,8 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         file.cancelWriting();
         return false;
     }
-    if (stampBeforeRename) {
-        struct stat st {};
-        if (::fstat(file.handle(), &st) == 0) {
-            stampBeforeRename->exists = true;
-            stampBeforeRename->mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-            stampBeforeRename->size = st.st_size;
-        } else {
-            *stampBeforeRename = {};
-        }
-    }
+    if (stampBeforeRename)
+        *stampBeforeRename = statOpenFile(file.handle());
     if (!file.commit()) {
         if (error)
             *error = file.errorString();

@@ -21,6 +21,8 @@ struct FileStamp {
 };
 
 FileStamp statFile(const QString& path);
+/** The stamp of an open file descriptor (of the version that was opened, whatever replaced it since). */
+FileStamp statOpenFile(int fd);
 
 /**
  * The existing file whose name matches the last component of `path` without regard to case,

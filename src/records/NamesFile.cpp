@@ -16,7 +16,6 @@
 #include <QSaveFile>
 #include <QVarLengthArray>
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -58,18 +57,6 @@ const QByteArray& clearedAttendance()
 {
     static const QByteArray cleared(kAttendanceLength, 'A');
     return cleared;
-}
-
-FileStamp stampOfOpenFile(int fd)
-{
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0)
-        return {};
-    FileStamp stamp;
-    stamp.exists = true;
-    stamp.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    stamp.size = st.st_size;
-    return stamp;
 }
 
 FileStamp countedStat(const QString& path)
@@ -547,7 +534,7 @@ bool readNames(bool fromReload)
         return false;
     }
     // The stamp of what was opened: a newer version that replaces it meanwhile is read at the next check.
-    const FileStamp stamp = stampOfOpenFile(file.handle());
+    const FileStamp stamp = statOpenFile(file.handle());
     NamesParser parser(Clock::today(), qsizetype(p.table.NameCapacity) + 1);
     parser.reserveFor(stamp.size);
     const bool readOk = forEachLine(&file, {}, [&parser](QByteArrayView line) { return parser.line(line); });
@@ -790,7 +777,7 @@ bool writeNamesTo(const QString& path, const EmployeeTable& table, qint32 count,
         file.cancelWriting();
         return false;
     }
-    stamp = stampOfOpenFile(file.handle());
+    stamp = statOpenFile(file.handle());
     return file.commit();
 }
 
