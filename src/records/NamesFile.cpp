@@ -16,7 +16,6 @@
 #include <QSaveFile>
 #include <QVarLengthArray>
 
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
