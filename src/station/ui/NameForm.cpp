@@ -10,6 +10,7 @@
 #include "records/NumberText.h"
 #include "records/SettingsFile.h"
 #include "records/ui/ErrMsgFrm.h"
+#include "station/TesterLink.h"
 #include "station/ui/AdminLogin.h"
 #include "station/ui/TitleForm.h"
 #include "records/NamesFile.h"
@@ -196,6 +197,8 @@ void NameForm::buildControls()
     ProxComm = createSerialPort().release();
     ProxComm->setParent(this);
     ProxComm->setObjectName(QStringLiteral("ProxComm"));
+    // The tester link takes Comm1's receive event and the reply timer for the whole run.
+    new TesterLink(Comm1, SendResultsTimer, this);
     m_adminLogin = new AdminLogin(this);
     PasswordExpirationTimer = m_adminLogin->PasswordExpirationTimer;
 
