@@ -12,6 +12,7 @@
 #include "records/ui/ErrMsgFrm.h"
 #include "station/TesterLink.h"
 #include "station/ui/AdminLogin.h"
+#include "station/ui/Identification.h"
 #include "station/ui/TitleForm.h"
 #include "records/NamesFile.h"
 #include "records/Program.h"
@@ -139,6 +140,7 @@ NameForm::NameForm(QWidget* parent) : QMainWindow(parent)
     setFont(boldFont(QStringLiteral("MS Sans Serif"), 8.25));
     buildControls();
     buildMenus();
+    Identification::attach(*this);
 }
 
 NameForm::~NameForm()

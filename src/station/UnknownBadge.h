@@ -1,0 +1,83 @@
+#pragma once
+
+#include "records/EmployeeTable.h"
+#include "records/Settings.h"
+
+#include <QDate>
+#include <QString>
+#include <QtGlobal>
+
+/** The AddUnknownID bits. */
+namespace unknownid {
+constexpr qint16 kAdd = 1;
+constexpr qint16 kAskName = 2;
+constexpr qint16 kRenameFromTestWindow = 4;
+constexpr qint16 kMoveBadgeToNamed = 8;
+} // namespace unknownid
+
+/**
+ * An unknown code made ready to store: blanks trimmed at both ends, then the leading characters below code 32
+ * removed (a reader's start byte; one character always stays), then one trailing such character.
+ */
+QString cleanUnknownCode(const QString& text);
+
+/** A typed name divided at its last blank: the first name before it, the last name after it. */
+struct SplitName {
+    QString trimmed; // the answer without its outer blanks
+    QString last;
+    QString first;
+    QString fullName() const { return last + QStringLiteral(", ") + first; }
+};
+
+/** Divides `answer` as enrolment and the rename do; an answer without a blank is all last name. */
+SplitName splitName(const QString& answer);
+
+/** The first valid record whose FullName equals `fullName` exactly, case included; -1 for none. */
+qint32 findExactFullName(const EmployeeTable& table, const QString& fullName);
+
+/**
+ * True when a text may not go into a field of the records file: a comma would split the field and a control
+ * character the line. With `badge`, an empty text, outer blanks (the file does not keep them) and ":" (which ends
+ * the ID in the file) are refused too.
+ */
+bool breaksRecordField(const QString& text, bool badge = false);
+
+/** True when a last name would make its line read as a comment ("/", "#", ";" or "'" first). */
+bool readsAsComment(const QString& lastName);
+
+/**
+ * A record for an enrolled badge: the name given, ID DefaultWorkGroup + "-" + code, the default limits and
+ * straps, leave status "A" from `today`, a cleared attendance, certification type "1" expiring `today`, no
+ * password, no warning, marked as changed at this station.
+ */
+EmployeeRecord enrolledRecord(const QString& last, const QString& first, const QString& code, const Settings& s,
+                              const QDate& today);
+
+/**
+ * Makes `record` a new person under the name given, as the rename does: name, limits and straps from the
+ * defaults, leave, attendance and certification started afresh; ID, badge, warning and password stay.
+ */
+void resetAsNewPerson(EmployeeRecord& record, const QString& last, const QString& first, const Settings& s,
+                      const QDate& today);
+
+/** The enrolment question: "The badge number <code> was not found." CR LF "Add it to the list?". */
+QString addBadgeQuestion(const QString& code);
+/** The name prompt of enrolment and the rename. */
+QString newNamePrompt();
+extern const char* const kNewNameTitle;
+extern const char* const kNoNameEntered;
+extern const char* const kChangeNameQuestion;
+QString noFirstNameText(const QString& trimmedAnswer);
+QString noLastNameText(const QString& lastName);
+QString nameInUseText(const QString& fullName);
+QString moveBadgeQuestion(const QString& fullName, const QString& code);
+
+/** How the records file stands against this station's last read or write of it. */
+enum class NamesFreshness { Current, Reread, ReadFailed };
+
+/**
+ * Reads the records file again when another station or window has changed it since this station last read
+ * or wrote it, so that a change made now does not overwrite theirs. Runs also while a records operation is
+ * under way (it is part of one). ReadFailed: the table is unchanged and nothing may be written.
+ */
+NamesFreshness readNamesFileIfChanged();

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "station/BadgeDecode.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+class QKeyEvent;
+class QModelIndex;
+class NameForm;
+
+/**
+ * The identification handlers of the main window's name list (List1) and entry box (NameOrIDText), installed
+ * on a NameForm by attach(): picking a name by mouse, arrow keys, a typed line number or typed name letters,
+ * the starts by mouse release and Enter, and the look-up of a typed or wedge-scanned entry.
+ */
+class Identification : public QObject {
+    Q_OBJECT
+public:
+    /** Installs the handlers on `form` (once; a second call returns the handlers already there). */
+    static Identification* attach(NameForm& form);
+
+    /** Letters typed into the list since the last start attempt. */
+    const QString& typedPrefix() const { return m_typedPrefix; }
+    /** Digits typed into the list since the last start attempt, as a number. */
+    qint32 typedLineNumber() const { return m_typedLineNumber; }
+
+    /** CurrentPerson follows the list's selection, whoever moved it. */
+    void List1_Click(const QModelIndex& current);
+    /** A character typed into the list (Enter included); returns whether the list must not see it as well. */
+    bool List1_KeyPress(QKeyEvent* event);
+    void List1_KeyUp(QKeyEvent* event);
+    void List1_MouseUp();
+    void List1_DblClick();
+    /** Enter in the entry box: the look-up, enrolment or the not-found message, then the box is emptied. */
+    void NameOrIDText_KeyPress(QKeyEvent* event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit Identification(NameForm& form);
+    void selectEntry(qint32 index);
+    void startFromList(bool guarded);
+    void identifyTypedEntry(const QString& typed);
+
+    NameForm& m_form;
+    QObject* m_list = nullptr;
+    QObject* m_listViewport = nullptr;
+    QObject* m_entry = nullptr;
+    QString m_typedPrefix;
+    qint32 m_typedLineNumber = 0;
+    // A double click is one start: the release that ends it starts nothing more.
+    bool m_ignoreNextRelease = false;
+    QElapsedTimer m_sinceMouseStart;
+};
+
+/**
+ * The end of every identification path once a person is known: a person whose attendance letter for today is
+ * "X" is refused (with `expiredNotice` when a reader path gives its own form, else a standard box), then the
+ * certification gate, then the test. The person is carried by name and ID, so a re-read of the records file by
+ * the gate cannot hand the test to someone else. Returns whether a test window opened.
+ */
+bool identifyPerson(qint32 index, const BadgeNotice* expiredNotice = nullptr);
+
+/** Shows a reader path's message in its form: the timed message or the message window opened anew. */
+void showBadgeNotice(const BadgeNotice& notice);
