@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -430,19 +431,27 @@ void NameForm::Form_Load()
 
     p.TitleText = u' ' + stringText(101);
     setWindowTitle(p.settings.CompanyName + p.TitleText);
+    // Without a window manager "maximized" is only a wish: take the whole screen ourselves.
+    if (QScreen* s = screen())
+        setGeometry(s->availableGeometry());
     showMaximized();
     LayoutMainScreen();
     show();
 
     showTitleWindow(this);
+    // The keyboard (and a wedge badge reader) must reach the station once the title window has gone.
+    activateWindow();
     if (NameOrIDText->isVisible())
         NameOrIDText->setFocus();
+    else
+        List1->setFocus();
     Timer1->stop();
     if (m_openReaderPort && p.settings.BarCodeFlag >= 2 && p.settings.BarCodeFlag <= 5)
         m_openReaderPort();
     m_adminLogin->reset();
 
     openTesterPort();
+    activateWindow();
 
     if (p.settings.AutoStartEmail != 0 && m_autoStartEmail) {
         if (NameOrIDText->isVisible())
