@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QTest>
 
 #include <iostream>
 
@@ -58,6 +59,64 @@ TEST_F(TestRunTest, EnterOnTheFirstNameTestsAndLogsAPass)
         QStringLiteral("^Roe, Tilda          , 1-1001             , \\d\\d-\\d\\d-\\d{4}, \\d\\d:\\d\\d:\\d\\d, "
                        "Wok, Lok, Rok, 05\\.67, 30\\.12, 40\\.45$"));
     EXPECT_TRUE(line.match(log[0]).hasMatch()) << log[0].toStdString();
+}
+
+// Faults re-arm the same test window for a retest: each line is answered (or not) and logged in turn, and the
+// pass that ends the series closes the window five seconds later.
+TEST_F(TestRunTest, RetestsAnswerEachVerdictAndThePassClosesTheWindow)
+{
+    ASSERT_TRUE(station.start(dir.path()));
+    const auto main = station.waitForMainWindow();
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(station.waitForNoWindow("GRINTALLO TEST LOG", 10000));
+    ASSERT_TRUE(station.focus(*main));
+    ASSERT_TRUE(station.keys({"Return"}));
+    ASSERT_TRUE(station.waitForWindow(" ESD Protection Test Results", 5000));
+    tester.drain();
+
+    const auto line = [](const char* wrist, const char* right, const char* footHigh) {
+        return QByteArray("W=") + wrist + "M=OK, L=30.12M=OK, R=" + right + "M=OK, 00.50M<W<10.00M, 00.75M<F<" +
+               footHigh + "M";
+    };
+    const QString start = QStringLiteral("^Roe, Tilda          , 1-1001             , \\d\\d-\\d\\d-\\d{4}, "
+                                         "\\d\\d:\\d\\d:\\d\\d, ");
+    struct Case {
+        const char* name;
+        QByteArray first;
+        QByteArray rest;
+        int code; // -1: no reply
+        const char* logged;
+    };
+    const QByteArray pass = line("05.67", "40.45", "50.00");
+    const Case cases[] = {
+        {"right heel high", line("05.67", "50.45", "50.00"), {}, 192, "Wok, Lok, Rhi, 05\\.67, 30\\.12, 50\\.45"},
+        {"wrist over range", line("99.99", "40.45", "50.00"), {}, 252, "Whi, Lok, Rok, 100\\.00, 30\\.12, 40\\.45"},
+        {"line cut short", pass.left(70), {}, -1, "ComFail,  \\*,  \\*,  \\*,  \\*,  \\*,  \\*"},
+        {"line in two pieces", pass.left(35), pass.mid(35), 255, "Wok, Lok, Rok, 05\\.67, 30\\.12, 40\\.45"},
+    };
+    int logged = 0;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(tester.write(c.first)) << c.name;
+        if (!c.rest.isEmpty()) {
+            EXPECT_FALSE(tester.readByte(300)) << c.name << ": judged before the line was complete";
+            ASSERT_TRUE(tester.write(c.rest)) << c.name;
+        }
+        const auto reply = tester.readByte(c.code < 0 ? 2600 : 3000);
+        if (c.code < 0) {
+            EXPECT_FALSE(reply) << c.name << ": a communication failure sends no reply";
+        } else {
+            ASSERT_TRUE(reply) << c.name << ": no result byte";
+            EXPECT_EQ(*reply & 0x7F, c.code & 0x7F) << c.name;
+        }
+        const QStringList log = dir.waitForLogLines(++logged, 4000);
+        ASSERT_EQ(log.size(), logged) << c.name;
+        EXPECT_TRUE(QRegularExpression(start + c.logged + '$').match(log.last()).hasMatch())
+            << c.name << ": " << log.last().toStdString();
+        // The reply's DTR pulse ends and the station re-arms before the next line.
+        QTest::qWait(1000);
+        tester.drain();
+    }
+    EXPECT_TRUE(station.waitForNoWindow(" ESD Protection Test Results", 8000)) << "the pass closes the window";
 }
 
 } // namespace
