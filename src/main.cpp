@@ -1,6 +1,7 @@
 #include "records/Messages.h"
 #include "records/ui/WindowMessages.h"
 #include "station/ui/NameForm.h"
+#include "station/ui/SimForm.h"
 
 #include <QApplication>
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     WindowMessages windowMessages;
     setMessages(&windowMessages);
 
+    SimForm::install();
     NameForm form;
     QObject::connect(&form, &NameForm::unloaded, &app, &QApplication::quit, Qt::QueuedConnection);
     form.Form_Load();
