@@ -1,0 +1,63 @@
+#include "acceptance/support/Station.h"
+#include "support/CupsTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QTest>
+
+#include <iostream>
+
+namespace {
+
+// A pass prints the built-in tag as one plain-text job on the default printer of a private CUPS server.
+TEST(PassLabelRun, APassPrintsItsLabelOnTheDefaultPrinter)
+{
+    XServer x;
+    QString why;
+    if (!x.start(&why))
+        GTEST_SKIP() << why.toStdString();
+    CupsTestServer cups;
+    std::string skip;
+    if (!cups.start(&skip)) {
+        if (!skip.empty())
+            GTEST_SKIP() << skip;
+        FAIL() << "cupsd could not be set up";
+    }
+    ASSERT_TRUE(cups.lpadmin({"-d", CupsTestServer::kQueue}));
+
+    ProgramDir dir;
+    dir.writeSettings({{29, QStringLiteral(" 2")}}); // TagType 2: the generic tag
+    dir.writeNames({employeeLine("Roe", "Tilda", "1-1001")});
+    TesterPty tester;
+    ASSERT_TRUE(tester.linkAs(dir.file("COM1")));
+    Station station(x);
+    ASSERT_TRUE(station.start(dir.path()));
+    const auto main = station.waitForMainWindow();
+    ASSERT_TRUE(main);
+    EXPECT_FALSE(station.answeredPrinterBox()) << "the default printer passes the start-up check";
+    ASSERT_TRUE(station.waitForNoWindow("GRINTALLO TEST LOG", 10000));
+    ASSERT_TRUE(station.focus(*main));
+    ASSERT_TRUE(station.keys({"Return"}));
+    ASSERT_TRUE(station.waitForWindow("Press Button", 5000));
+    tester.drain();
+    ASSERT_TRUE(tester.write(kPassLine));
+    ASSERT_TRUE(tester.readByte(5000));
+
+    QByteArray job;
+    const QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired() && !job.endsWith("\r\n\r\n\r\n"))
+        QTest::qWait(100), job = cups.printed();
+    const QList<QByteArray> lines = job.split('\n');
+    ASSERT_EQ(lines.size(), 7) << job.toStdString() << cups.diagnostics();
+    EXPECT_EQ(lines[0], "ESD FOOTWEAR TEST\r");
+    EXPECT_EQ(lines[1], "   PASS\r");
+    EXPECT_TRUE(lines[3].contains("Roe")) << lines[3].toStdString();
+    EXPECT_EQ(lines[4], "\r");
+    EXPECT_EQ(lines[5], "\r");
+    if (HasFailure())
+        std::cerr << "station output:\n" << station.output().toStdString() << '\n';
+    station.stop();
+}
+
+} // namespace
