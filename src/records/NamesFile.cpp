@@ -297,7 +297,7 @@ private:
     // defaults. False only for the read error.
     bool readFields(EmployeeRecord& r, QByteArrayView rest)
     {
-        for (const FieldSpec& spec : kFields) {
+        for (const FieldSpec& rule : kFields) {
             const qsizetype comma = rest.indexOf(',');
             const bool last = comma <= 0;
             QByteArrayView field;
@@ -309,41 +309,41 @@ private:
                 rest = rest.sliced(comma + 1);
             }
             bool stored = false;
-            if (!store(r, spec, field, last, rest, stored))
+            if (!store(r, rule, field, last, rest, stored))
                 return false;
-            if (!stored || last || spec.kind == FieldKind::Update)
+            if (!stored || last || rule.kind == FieldKind::Update)
                 return true;
         }
         return true;
     }
 
-    bool store(EmployeeRecord& r, const FieldSpec& spec, QByteArrayView field, bool last, QByteArrayView rest,
+    bool store(EmployeeRecord& r, const FieldSpec& rule, QByteArrayView field, bool last, QByteArrayView rest,
                bool& stored)
     {
-        switch (spec.kind) {
+        switch (rule.kind) {
         case FieldKind::Text:
             if (field.isEmpty())
                 return true;
             // The ID is unique to each record; the other texts are shared where they repeat.
-            textSlot(r, spec.slot) = spec.slot == 1 ? decodeText(field) : shared(field);
+            textSlot(r, rule.slot) = rule.slot == 1 ? decodeText(field) : shared(field);
             break;
         case FieldKind::Limit:
             if (field.isEmpty() || (last && !isNumberText(field)))
                 return true;
-            if (!toSingle(leadingNumberOf(field), limitSlot(r, spec.slot)))
+            if (!toSingle(leadingNumberOf(field), limitSlot(r, rule.slot)))
                 return fail(NamesReadError::NumberTooLarge);
             break;
         case FieldKind::Enable:
             if (field.isEmpty() || (last && !isNumberText(field)))
                 return true;
-            if (!toInt16(leadingNumberOf(field), spec.slot == 0 ? r.WristEnable : r.FootEnable))
+            if (!toInt16(leadingNumberOf(field), rule.slot == 0 ? r.WristEnable : r.FootEnable))
                 return fail(NamesReadError::NumberTooLarge);
             break;
         case FieldKind::Date: {
-            const QDate value = date(spec.slot, field, last);
+            const QDate value = date(rule.slot, field, last);
             if (!value.isValid())
                 return true;
-            dateSlot(r, spec.slot) = value;
+            dateSlot(r, rule.slot) = value;
             break;
         }
         case FieldKind::Attendance:
