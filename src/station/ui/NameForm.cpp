@@ -13,6 +13,7 @@
 #include "station/TesterLink.h"
 #include "station/ui/AdminLogin.h"
 #include "station/ui/Identification.h"
+#include "station/ui/ProxReader.h"
 #include "station/ui/TitleForm.h"
 #include "records/NamesFile.h"
 #include "records/Program.h"
@@ -202,6 +203,7 @@ void NameForm::buildControls()
     ProxComm->setObjectName(QStringLiteral("ProxComm"));
     // The tester link takes Comm1's receive event and the reply timer for the whole run.
     new TesterLink(Comm1, SendResultsTimer, this);
+    ProxReader::attach(*this);
     m_adminLogin = new AdminLogin(this);
     PasswordExpirationTimer = m_adminLogin->PasswordExpirationTimer;
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "station/BadgeReader.h"
+
+#include <QObject>
+#include <QTimer>
+
+class NameForm;
+
+/**
+ * The serial badge reader of the main window: opens ProxComm for the reader mode, takes its receive events and
+ * the reader delay (Timer1), and turns each complete reading into a person, a test, or a message. A reading that
+ * arrives while an identification or a judgement runs waits until that has ended.
+ */
+class ProxReader : public QObject {
+    Q_OBJECT
+public:
+    /** Connects the reader to `form`'s ProxComm and Timer1 and makes it the form's port opener (once per form). */
+    static ProxReader* attach(NameForm& form);
+
+    /** (Re)opens the reader port with the current BarCodeFlag, port number and framing; failures stay silent. */
+    void OpenProxPort();
+    /** The receive event of ProxComm (also raised for line changes and errors). */
+    void ProxComm_OnComm();
+    /** The reader delay has run out. */
+    void Timer1_Timer();
+
+    const BadgeReader& reader() const { return m_reader; }
+
+private:
+    explicit ProxReader(NameForm& form);
+    void act(const ReaderStep& step);
+    void handleResult(const BadgeResult& result);
+    void identify(const BadgeResult& result);
+    void closeWaitingTest();
+    /** Holds the reader while something that must not be interrupted runs; true when it is held. */
+    bool holdIfBusy();
+    void releaseWhenFree();
+
+    NameForm& m_form;
+    BadgeReader m_reader;
+    // Watches for the end of the operation that holds the reader; nothing tells us when it ends.
+    QTimer m_releasePoll;
+    bool m_handling = false;
+};

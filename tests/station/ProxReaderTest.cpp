@@ -1,0 +1,218 @@
+#include "station/ui/ProxReader.h"
+
+#include "StationTestWindows.h"
+#include "platform/Clock.h"
+#include "platform/FakeSerialPort.h"
+#include "records/NamesFile.h"
+#include "station/ui/NameForm.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+/** A main window with its badge reader attached, its reader port a fake that the test plays. */
+class ProxReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+        Settings& s = program().settings;
+        s.NamesPath = dir.file("NAMES.TXT");
+        s.ProgramDir = dir.path();
+        s.LogPath = dir.file("LOG.TXT");
+        s.ProximityComport = 2;
+        form = std::make_unique<NameForm>();
+        reader = ProxReader::attach(*form);
+        port = static_cast<FakeSerialPort*>(form->ProxComm);
+        Dialogs::setNextAnswers({});
+    }
+    void TearDown() override
+    {
+        closeTestWindow();
+        form.reset();
+        Dialogs::clearAnswers();
+        Clock::reset();
+    }
+
+    void openReader(qint16 barCodeFlag, qint16 skipBits = 0, qint16 middleBits = 0)
+    {
+        Settings& s = program().settings;
+        s.BarCodeFlag = barCodeFlag;
+        s.SkipProxBits = skipBits;
+        s.UseProxMiddleBits = middleBits;
+        reader->OpenProxPort();
+        ASSERT_TRUE(port->isOpen());
+    }
+    /** The reader sends; a reader delay that was started runs out at once. */
+    void scan(const QByteArray& bytes)
+    {
+        port->feed(bytes);
+        if (form->Timer1->isActive())
+            reader->Timer1_Timer();
+    }
+    QString tested() const
+    {
+        const RS232Form* w = RS232Form::openWindow();
+        return w ? w->person().FullName : QString();
+    }
+
+    ScratchDir dir;
+    FakeMessages shown;
+    FakeSerialPorts ports;
+    QuietStarter starter;
+    MessageWindowCatcher catcher;
+    std::unique_ptr<NameForm> form;
+    ProxReader* reader = nullptr;
+    FakeSerialPort* port = nullptr;
+};
+
+TEST_F(ProxReaderTest, AttachIsDoneOnceAndTheFormOpensThePortWithTheModesFraming)
+{
+    EXPECT_EQ(ProxReader::attach(*form), reader);
+    const struct {
+        qint16 mode;
+        qint32 baud;
+        bool discardNull;
+    } cases[] = {{2, 9600, true}, {3, 19200, false}, {4, 9600, true}, {5, 57600, false}};
+    for (const auto& c : cases) {
+        program().settings.ProximityComport = 3;
+        openReader(c.mode);
+        EXPECT_EQ(port->portNumber(), 3);
+        EXPECT_EQ(port->lineSettings().baudRate, c.baud) << c.mode;
+        EXPECT_EQ(port->nullDiscard(), c.discardNull) << c.mode;
+    }
+    // What waited at the port before it was opened anew is not a reading.
+    port->feed("12");
+    openReader(4);
+    EXPECT_TRUE(reader->reader().buffer().isEmpty());
+
+    port->openSucceeds = false;
+    program().settings.BarCodeFlag = 4;
+    reader->OpenProxPort();
+    EXPECT_FALSE(port->isOpen());
+}
+
+TEST_F(ProxReaderTest, EachReaderIdentifiesItsBadgeAndStartsTheTest)
+{
+    const struct {
+        qint16 mode;
+        qint16 skip;
+        qint16 middle;
+        QByteArray bytes;
+        const char* badge;
+    } cases[] = {
+        {2, 0, 16, "1A2B\r\n", "6699"},
+        {2, 1, 8, "1A2B\r", "52"},
+        {3, 0, 8, QByteArray("\xff\0\0\xff\0\xff\xff\xff", 8), "151"}, // digits 9 and 7; a 0 bit may be a null byte
+        {4, 0, 0, "\x02QA-4711\r\n", "QA-4711"},
+        {5, 0, 12, QByteArray("\0\x81\x02", 3), "258"}, // 8102 loses its top bit: 102
+    };
+    for (const auto& c : cases) {
+        closeTestWindow();
+        ASSERT_TRUE(storeRecords({person("Abbot", "Ada", "QA-12"), person("Pellwick", "Arlo", "QA-9", c.badge)}));
+        openReader(c.mode, c.skip, c.middle);
+        const int opened = port->openCount;
+        scan(c.bytes);
+        EXPECT_EQ(tested(), "Pellwick, Arlo") << c.mode << " " << c.badge;
+        EXPECT_TRUE(form->NameOrIDText->text().isEmpty());
+        EXPECT_TRUE(reader->reader().buffer().isEmpty());
+        // Only the RW-400 has its port opened anew after a reading.
+        EXPECT_EQ(port->openCount - opened, c.mode == 5 ? 1 : 0) << c.mode;
+        EXPECT_TRUE(port->isOpen());
+    }
+    EXPECT_TRUE(catcher.alerts.empty());
+}
+
+TEST_F(ProxReaderTest, LineInPartsShowsSoFarAndASecondBadgeReplacesTheWaitingTest)
+{
+    program().settings.BarcodeUseCount = 4;
+    ASSERT_TRUE(storeRecords({person("Abbot", "Ada", "QA-12", "1212"), person("Pellwick", "Arlo", "QA-9", "4711")}));
+    openReader(4);
+    scan("0004");
+    EXPECT_EQ(form->NameOrIDText->text(), "0004");
+    EXPECT_EQ(RS232Form::openWindow(), nullptr);
+    scan("711\r\n");
+    EXPECT_EQ(tested(), "Pellwick, Arlo");
+    QPointer<RS232Form> first = RS232Form::openWindow();
+    ASSERT_EQ(program().TestActive, 1);
+
+    scan("991212\r\n");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull() || first->isUnloaded());
+    EXPECT_EQ(tested(), "Abbot, Ada");
+    EXPECT_EQ(program().table.CurrentPerson, 0);
+}
+
+TEST_F(ProxReaderTest, BadHexLineClosesTheTestAndShowsTheCommunicationsError)
+{
+    ASSERT_TRUE(storeRecords({person("Pellwick", "Arlo", "QA-9", "6699")}));
+    openReader(2, 0, 16);
+    scan("1A2B\r\n");
+    ASSERT_EQ(tested(), "Pellwick, Arlo");
+
+    scan("1a2b\r");
+    EXPECT_EQ(RS232Form::openWindow(), nullptr);
+    ASSERT_EQ(catcher.alerts.size(), 1u);
+    EXPECT_EQ(catcher.alerts[0].caption, "Communications error");
+    EXPECT_EQ(catcher.alerts[0].text, "Please scan your badge again.\r\n"
+                                      "The received text string was 1a2b\r\n"
+                                      "Char  2 was ascii   97\r\n"
+                                      "The received ascii string was:\r\n"
+                                      " 49  97  50  98 ");
+    EXPECT_EQ(catcher.alerts[0].ticks, 16);
+    EXPECT_TRUE(catcher.alerts[0].beep);
+    EXPECT_TRUE(form->NameOrIDText->text().isEmpty());
+    EXPECT_TRUE(reader->reader().buffer().isEmpty());
+}
+
+TEST_F(ProxReaderTest, UnknownBadgesGoToEnrolmentOrTheNotFoundMessage)
+{
+    Settings& s = program().settings;
+    ASSERT_TRUE(storeRecords({person("Abbot", "Ada", "QA-12", "1212")}));
+    openReader(4);
+    scan("5555\r");
+    ASSERT_EQ(shown.shown.size(), 1u);
+    EXPECT_EQ(shown.shown[0].text, "Sorry, your name was not found,");
+
+    s.UseBadgeToIdentifyFlag = 1;
+    s.UnknownIDMessage = "Badge unknown - see Tilda";
+    scan("5555\r");
+    ASSERT_EQ(catcher.alerts.size(), 1u);
+    EXPECT_EQ(catcher.alerts[0].caption, "ID not found");
+    EXPECT_EQ(catcher.alerts[0].text, "Badge unknown - see Tilda");
+
+    // A numeric reader hands enrolment the badge number in decimal.
+    s.AddUnknownID = 1;
+    openReader(2, 0, 16);
+    Dialogs::setNextAnswers({Dialogs::press(Dialogs::Button::Yes)});
+    scan("1A2B\r\n");
+    ASSERT_EQ(Dialogs::asked().size(), 1u);
+    EXPECT_NE(Dialogs::asked()[0].text.indexOf("6699"), -1) << Dialogs::asked()[0].text.toStdString();
+    EXPECT_EQ(tested(), "6699, Number");
+}
+
+TEST_F(ProxReaderTest, ReadingDuringARecordsOperationWaitsUntilItEnds)
+{
+    ASSERT_TRUE(storeRecords({person("Pellwick", "Arlo", "QA-9", "4711")}));
+    openReader(4);
+    {
+        RecordsBusy busy;
+        scan("4711\r\n");
+        QTest::qWait(120);
+        EXPECT_EQ(RS232Form::openWindow(), nullptr);
+        EXPECT_TRUE(form->NameOrIDText->text().isEmpty());
+    }
+    for (int i = 0; i < 100 && !RS232Form::openWindow(); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(tested(), "Pellwick, Arlo");
+    EXPECT_TRUE(reader->reader().buffer().isEmpty());
+}
+
+} // namespace
