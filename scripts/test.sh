@@ -9,14 +9,14 @@ jobs=$(nproc)
 scripts/install-deps.sh
 
 echo "== build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DESD_WERROR=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DESD_WERROR=ON -DESD_TESTS=ON -DESD_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300
 
 echo "== tests under the sanitizers"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DESD_SANITIZE=ON -DESD_BENCH=OFF >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DESD_SANITIZE=ON -DESD_TESTS=ON -DESD_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
