@@ -31,11 +31,7 @@ protected:
 
     void startAndWaitForEntry()
     {
-        ASSERT_TRUE(station.start(dir.path()));
-        const auto main = station.waitForMainWindow();
-        ASSERT_TRUE(main);
-        ASSERT_TRUE(station.waitForNoWindow("GRINTALLO TEST LOG", 10000));
-        ASSERT_TRUE(station.focus(*main));
+        ASSERT_TRUE(station.startAtIdentification(dir.path()));
     }
 
     QByteArray names() const

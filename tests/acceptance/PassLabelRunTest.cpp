@@ -32,12 +32,8 @@ TEST(PassLabelRun, APassPrintsItsLabelOnTheDefaultPrinter)
     TesterPty tester;
     ASSERT_TRUE(tester.linkAs(dir.file("COM1")));
     Station station(x);
-    ASSERT_TRUE(station.start(dir.path()));
-    const auto main = station.waitForMainWindow();
-    ASSERT_TRUE(main);
+    ASSERT_TRUE(station.startAtIdentification(dir.path()));
     EXPECT_FALSE(station.answeredPrinterBox()) << "the default printer passes the start-up check";
-    ASSERT_TRUE(station.waitForNoWindow("GRINTALLO TEST LOG", 10000));
-    ASSERT_TRUE(station.focus(*main));
     ASSERT_TRUE(station.keys({"Return"}));
     ASSERT_TRUE(station.waitForWindow("Press Button", 5000));
     tester.drain();

@@ -23,9 +23,7 @@ TEST(ReaderRun, ABadgeStartsTheTestAndASecondBadgeReplacesTheWaitingOne)
     ASSERT_TRUE(tester.linkAs(dir.file("COM1")));
     ASSERT_TRUE(reader.linkAs(dir.file("COM2")));
     Station station(x);
-    ASSERT_TRUE(station.start(dir.path()));
-    ASSERT_TRUE(station.waitForMainWindow());
-    ASSERT_TRUE(station.waitForNoWindow("GRINTALLO TEST LOG", 10000));
+    ASSERT_TRUE(station.startAtIdentification(dir.path()));
     QTest::qWait(500);
 
     ASSERT_TRUE(reader.write("\x02" "2002\r\n"));

@@ -36,11 +36,7 @@ protected:
 // The default station: the name list with its first name selected, the tester on COM1.
 TEST_F(TestRunTest, EnterOnTheFirstNameTestsAndLogsAPass)
 {
-    ASSERT_TRUE(station.start(dir.path()));
-    const auto main = station.waitForMainWindow();
-    ASSERT_TRUE(main);
-    ASSERT_TRUE(station.waitForNoWindow("GRINTALLO TEST LOG", 10000));
-    ASSERT_TRUE(station.focus(*main));
+    ASSERT_TRUE(station.startAtIdentification(dir.path()));
     ASSERT_TRUE(station.keys({"Return"}));
     if (!station.waitForWindow("Press Button", 5000))
         GTEST_SKIP() << "identification not built";
@@ -65,11 +61,7 @@ TEST_F(TestRunTest, EnterOnTheFirstNameTestsAndLogsAPass)
 // pass that ends the series closes the window five seconds later.
 TEST_F(TestRunTest, RetestsAnswerEachVerdictAndThePassClosesTheWindow)
 {
-    ASSERT_TRUE(station.start(dir.path()));
-    const auto main = station.waitForMainWindow();
-    ASSERT_TRUE(main);
-    ASSERT_TRUE(station.waitForNoWindow("GRINTALLO TEST LOG", 10000));
-    ASSERT_TRUE(station.focus(*main));
+    ASSERT_TRUE(station.startAtIdentification(dir.path()));
     ASSERT_TRUE(station.keys({"Return"}));
     ASSERT_TRUE(station.waitForWindow(" ESD Protection Test Results", 5000));
     tester.drain();

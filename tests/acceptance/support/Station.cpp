@@ -407,3 +407,13 @@ bool Station::type(const QString& text) const
 {
     return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), text}).has_value();
 }
+
+std::optional<QString> Station::startAtIdentification(const QString& programDir)
+{
+    if (!start(programDir))
+        return std::nullopt;
+    const auto main = waitForMainWindow();
+    if (!main || !waitForNoWindow(QStringLiteral("GRINTALLO TEST LOG"), 10000) || !focus(*main))
+        return std::nullopt;
+    return main;
+}

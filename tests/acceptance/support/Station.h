@@ -129,6 +129,11 @@ public:
      * or `caption`), pressing Return on the printer box should it come first.
      */
     std::optional<QString> waitForMainWindow(int timeoutMs = 20000, const QString& caption = {});
+    /**
+     * Starts the program and waits until start-up has ended at the identification screen: the main window up,
+     * the title window gone, the main window holding the keyboard. The main window's id, or nothing.
+     */
+    std::optional<QString> startAtIdentification(const QString& programDir);
     /** True when the printer box was seen and answered. */
     bool answeredPrinterBox() const { return m_answeredPrinterBox; }
 
