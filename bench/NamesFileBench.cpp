@@ -14,13 +14,17 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace {
 
 constexpr int kRecords = 100000;
 
-QByteArray makeFile()
+// `variant` changes every record's texts and letters, so that a read of one variant after the other shares nothing.
+QByteArray makeFile(int variant)
 {
-    std::mt19937 rng(7);
+    std::mt19937 rng(7 + static_cast<unsigned>(variant));
+    const QByteArray last = variant == 0 ? "Lastname" : "Surname";
     const char letters[] = "AAAAAAAAAAAASVPTD4hMNUn";
     QByteArray bytes = QByteArray(kNamesHeaderLine1) + "\r\n" + kNamesHeaderLine2 + "\r\n";
     bytes.reserve(qsizetype(kRecords) * 480);
@@ -28,9 +32,9 @@ QByteArray makeFile()
         QByteArray attendance(372, 'A');
         for (char& c : attendance)
             c = letters[rng() % (sizeof letters - 1)];
-        bytes += "Lastname" + QByteArray::number(i) + ", First" + QByteArray::number(i % 977) + ", " +
-                 QByteArray::number(i % 90 + 10) + "-" + QByteArray::number(100000 + i) + ":" +
-                 QByteArray::number(5000000 + i) + ", 000.750, 010.00, 000.750, 050.00, -1,  0, A, 10/14/1997, " +
+        bytes += last + QByteArray::number(i) + ", First" + QByteArray::number(i % 977) + ", " +
+                 QByteArray::number(i % 90 + 10) + "-" + QByteArray::number(100000 + i + variant) + ":" +
+                 QByteArray::number(5000000 + i + variant) + ", 000.750, 010.00, 000.750, 050.00, -1,  0, A, 10/14/1997, " +
                  "10/20/1997, 1, 10/20/2001, " + attendance + ", 0, pw" + QByteArray::number(i % 13) + ", " +
                  QByteArray::number(i % 2) + "\r\n";
     }
@@ -70,15 +74,24 @@ long statusKb(const char* key)
     return -1;
 }
 
-// What touching memory never used before costs on this machine: the first read of a table pays it in full.
+// What touching memory never used before costs on this machine in ordinary 4 KB pages.
 double freshMemorySeconds(size_t bytes)
 {
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return -1;
     QElapsedTimer timer;
     timer.start();
-    std::vector<char> memory(bytes);
-    volatile char sink = memory[bytes / 2];
-    (void)sink;
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    std::memset(memory, 1, bytes);
+    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    munmap(memory, bytes);
+    return seconds;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
 }
 
 template <typename F> double bestOf(int runs, F&& run)
@@ -100,37 +113,48 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath("Names.txt");
-    {
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(makeFile()) < 0) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            return 1;
-        }
+    const QString changedPath = dir.filePath("Changed.txt");
+    if (!writeFile(path, makeFile(0)) || !writeFile(changedPath, makeFile(1))) {
+        std::fprintf(stderr, "cannot write the files in %s\n", qPrintable(dir.path()));
+        return 1;
     }
     program().settings.NamesPath = path;
-    const long rssBefore = statusKb("VmRSS:");
+    QElapsedTimer capacityTimer;
+    capacityTimer.start();
     EnsureNameCapacity();
+    const double capacity = static_cast<double>(capacityTimer.nsecsElapsed()) / 1e9;
 
     qsizetype lines = 0;
+    const double firstBaseline = baselineSeconds(path, lines);
     const double baseline = bestOf(3, [&] { baselineSeconds(path, lines); });
     bool ok = true;
-    // The first read fills memory never touched before; later reads reuse what the table they replace gave back.
+    // The first read fills memory never touched before; later reads reuse what the table they replace held.
     const double firstRead = bestOf(1, [&] { ok = ReadNamesFile() && ok; });
     const long rssFirst = statusKb("VmRSS:");
     const double read = bestOf(3, [&] { ok = ReadNamesFile() && ok; });
+    // Every record differs from the table's, so nothing is shared: the worst case for time and memory.
+    double changed = 1e9;
+    for (int i = 0; i < 2; ++i) {
+        program().settings.NamesPath = i % 2 ? path : changedPath;
+        changed = std::min(changed, bestOf(1, [&] { ok = ReadNamesFile() && ok; }));
+    }
     std::printf("records read: %d of %d (%s)\n", program().table.NameCount, kRecords, ok ? "ok" : "FAILED");
-    std::printf("read bytes and split %lld lines: %.3f s\n", static_cast<long long>(lines), baseline);
-    std::printf("ReadNamesFile, first read: %.3f s   target < 0.500 s\n", firstRead);
-    std::printf("ReadNamesFile, again:      %.3f s   target < 0.500 s\n", read);
-    std::printf("ReadNamesFile / bytes and lines: %.1f x (first read %.1f x)   target <= 10 x\n", read / baseline,
-                firstRead / baseline);
+    std::printf("EnsureNameCapacity (two tables of %d slots): %.3f s\n", kNameCapacity + 1, capacity);
+    std::printf("read bytes and split %lld lines: %.3f s (%.3f s the first time)\n", static_cast<long long>(lines),
+                baseline, firstBaseline);
+    std::printf("ReadNamesFile, first read:             %.3f s   target < 0.500 s\n", firstRead);
+    std::printf("ReadNamesFile, file unchanged:         %.3f s   target < 0.500 s\n", read);
+    std::printf("ReadNamesFile, every record changed:   %.3f s   target < 0.500 s\n", changed);
+    std::printf("ReadNamesFile / bytes and lines: %.1f x unchanged, %.1f x every record changed, first read %.1f x "
+                "the first bytes and lines   target <= 10 x\n",
+                read / baseline, changed / baseline, firstRead / firstBaseline);
 
     const long rssTable = statusKb("VmRSS:");
     const long hwm = statusKb("VmHWM:");
-    std::printf("resident with the table of %d slots: %.1f MB after the first read, %.1f MB after four "
-                "(the table replaced is held until the new one is complete), peak %.1f MB   target < 200 MB\n",
+    std::printf("resident with the table of %d slots: %.1f MB after the first read, %.1f MB after the reads of "
+                "changed files, peak %.1f MB (the table replaced is held until the new one is complete)   "
+                "target < 200 MB\n",
                 kNameCapacity + 1, rssFirst / 1024.0, rssTable / 1024.0, hwm / 1024.0);
-    (void)rssBefore;
 
     const double write = bestOf(3, [&] { ok = WriteNamesFile() && ok; });
     std::printf("WriteNamesFile: %.3f s   target < 0.500 s (%s)\n", write, ok ? "ok" : "FAILED");
@@ -146,9 +170,7 @@ int main(int argc, char** argv)
     std::printf("ReloadNamesFileIfChanged, file unchanged: %.2f file-status calls and %.2f reads per call "
                 "(%.1f us)   target 1 and 0\n",
                 double(activity.statCalls) / kTicks, double(activity.reads) / kTicks, ticks / kTicks * 1e6);
-    // Last, so that its memory stays out of the figures above.
-    std::printf("touching 100 MB of memory never used before costs %.3f s on this machine (the first read "
-                "pays it for its table)\n",
+    std::printf("touching 100 MB of memory never used before, in 4 KB pages, costs %.3f s on this machine\n",
                 freshMemorySeconds(size_t(100) << 20));
     return ok ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
+#include "platform/HeapPages.h"
 #include "platform/Retry.h"
 #include "platform/TextFile.h"
 #include "records/DateText.h"
@@ -14,11 +15,13 @@
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
+#include <QStringBuilder>
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 const char* const kNamesHeaderLine1 =
@@ -98,6 +101,20 @@ QString decodeText(QByteArrayView b)
     return isAscii(b) ? QString::fromLatin1(b) : cp1252::decode(b.toByteArray());
 }
 
+// Whether `text` is what the bytes `b` decode to, for the ASCII texts that make up nearly every file.
+bool readsAs(const QString& text, QByteArrayView b)
+{
+    if (text.size() != b.size())
+        return false;
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        const auto c = static_cast<unsigned char>(b[i]);
+        if (c >= 0x80 || t[i] != c)
+            return false;
+    }
+    return true;
+}
+
 // Runs `use` on the field as text without a heap allocation for the usual short ASCII field.
 template <typename F> auto withText(QByteArrayView b, F&& use)
 {
@@ -111,8 +128,47 @@ template <typename F> auto withText(QByteArrayView b, F&& use)
     return use(QStringView(text));
 }
 
+// The usual field, [sign]digits[.digits] with at most 15 digits, converted directly: the digits are exact in a
+// double and so is the power of ten, so the one division rounds as the full conversion does.
+bool plainDecimal(QByteArrayView b, double& value)
+{
+    static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
+                                         1e14, 1e15};
+    qsizetype i = 0;
+    const qsizetype n = b.size();
+    const bool negative = n > 0 && b[0] == '-';
+    if (n > 0 && (b[0] == '-' || b[0] == '+'))
+        ++i;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char c = b[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 15)
+                return false;
+            mantissa = mantissa * 10 + std::uint64_t(c - '0');
+            fraction += point ? 1 : 0;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0)
+        return false;
+    value = static_cast<double>(mantissa) / kPowers[fraction];
+    if (negative)
+        value = -value;
+    return true;
+}
+
 double leadingNumberOf(QByteArrayView b)
 {
+    double value = 0;
+    if (plainDecimal(b, value))
+        return value;
     return withText(b, [](QStringView t) { return numtext::leadingNumber(t); });
 }
 
@@ -149,7 +205,7 @@ constexpr FieldSpec kFields[] = {
     {FieldKind::Update, 0},     // UpdateFlag; anything after it is ignored
 };
 
-QString& textSlot(EmployeeRecord& r, int slot)
+template <typename Record> auto& textSlot(Record& r, int slot)
 {
     switch (slot) {
     case 0:
@@ -209,14 +265,25 @@ bool toSingle(double value, float& out)
     return true;
 }
 
+/**
+ * Fills the slots of `into` from index 0, overwriting what they hold (and growing the vector only when it has
+ * no slot left); the first `count()` slots are the records read.
+ */
 class NamesParser {
 public:
-    NamesParser(const QDate& today, qsizetype capacity) : m_today(today), m_capacity(capacity) {}
-
-    /** Room for the records a file of `bytes` can hold, so the scratch table is never copied while it grows. */
-    void reserveFor(qint64 bytes)
+    NamesParser(std::vector<EmployeeRecord>& into, const QDate& today, qsizetype capacity)
+        : m_slots(into), m_today(today), m_capacity(capacity)
     {
-        m_records.reserve(static_cast<size_t>(std::clamp<qint64>(bytes / 2 + 1, 0, m_capacity)));
+    }
+
+    /**
+     * The table read before: a record whose texts equal those of the record at the same index there shares
+     * them, so re-reading a file that changed in a few records allocates little and holds one copy.
+     */
+    void setPrevious(const std::vector<EmployeeRecord>* previous, qsizetype count)
+    {
+        m_previous = previous;
+        m_previousCount = previous ? std::min<qsizetype>(count, static_cast<qsizetype>(previous->size())) : 0;
     }
 
     /** False when the read must end with the read error. */
@@ -231,43 +298,65 @@ public:
         const qsizetype comma = line.indexOf(',');
         if (comma <= 0 || trimBlanks(line.first(comma)).isEmpty()) {
             // Nothing to attach it to before the first record; after one it changes nothing.
-            if (m_records.empty())
+            if (m_count == 0)
                 return fail(NamesReadError::NoRecordBeforeFirst);
             return true;
         }
-        if (static_cast<qsizetype>(m_records.size()) >= m_capacity)
+        if (m_count >= m_capacity)
             return fail(NamesReadError::TooManyRecords);
-        EmployeeRecord& r = m_records.emplace_back();
+        if (m_count == static_cast<qsizetype>(m_slots.size()))
+            m_slots.emplace_back();
+        const qsizetype index = m_count++;
+        EmployeeRecord& r = m_slots[static_cast<size_t>(index)];
+        m_old = index < m_previousCount ? &(*m_previous)[static_cast<size_t>(index)] : nullptr;
         setDefaults(r);
-        r.LastName = decodeText(trimBlanks(line.first(comma)));
+        m_id = {};
+        r.LastName = same(m_old ? &m_old->LastName : nullptr, trimBlanks(line.first(comma)), false);
         if (!readFields(r, line.sliced(comma + 1)))
             return false;
-        if (r.EmployeeID.isEmpty())
-            r.EmployeeID = u' ' + QString::number(m_records.size() - 1);
-        r.FullName = r.LastName + QStringLiteral(", ") + r.FirstName;
+        setIdAndBadge(r, index);
+        if (m_old && r.LastName.isSharedWith(m_old->LastName) && r.FirstName.isSharedWith(m_old->FirstName))
+            r.FullName = m_old->FullName;
+        else
+            r.FullName = r.LastName % QLatin1StringView(", ") % r.FirstName;
         return true;
     }
 
-    bool finish()
-    {
-        if (m_error != NamesReadError::None)
-            return false;
-        for (EmployeeRecord& r : m_records) {
-            const qsizetype colon = r.EmployeeID.indexOf(u':');
-            if (colon >= 0) {
-                r.BadgeNumber = r.EmployeeID.mid(colon + 1);
-                r.EmployeeID.truncate(colon);
-            } else {
-                r.BadgeNumber = badgeFromID(r.EmployeeID);
-            }
-        }
-        return true;
-    }
+    bool finish() { return m_error == NamesReadError::None; }
 
     NamesReadError error() const { return m_error; }
-    std::vector<EmployeeRecord>& records() { return m_records; }
+    qsizetype count() const { return m_count; }
 
 private:
+    // The ID field holds "<ID>:<badge>"; without a colon the badge is the ID's text after its first "-", or the
+    // whole ID. A record without an ID gets " <index>".
+    void setIdAndBadge(EmployeeRecord& r, qsizetype index)
+    {
+        if (m_id.isEmpty()) {
+            r.EmployeeID = u' ' + QString::number(index);
+            r.BadgeNumber = r.EmployeeID;
+            return;
+        }
+        const qsizetype colon = m_id.indexOf(':');
+        if (colon >= 0) {
+            r.EmployeeID = same(m_old ? &m_old->EmployeeID : nullptr, m_id.first(colon), false);
+            r.BadgeNumber = same(m_old ? &m_old->BadgeNumber : nullptr, m_id.sliced(colon + 1), false);
+            return;
+        }
+        r.EmployeeID = same(m_old ? &m_old->EmployeeID : nullptr, m_id, false);
+        const qsizetype dash = m_id.indexOf('-');
+        r.BadgeNumber = dash < 0 ? r.EmployeeID
+                                 : same(m_old ? &m_old->BadgeNumber : nullptr, m_id.sliced(dash + 1), false);
+    }
+
+    // The text of `b`: the previous record's own copy when it reads the same, else a shared or a new one.
+    QString same(const QString* old, QByteArrayView b, bool share)
+    {
+        if (old && readsAs(*old, b))
+            return *old;
+        return share ? shared(b) : decodeText(b);
+    }
+
     bool fail(NamesReadError error)
     {
         m_error = error;
@@ -324,8 +413,12 @@ private:
         case FieldKind::Text:
             if (field.isEmpty())
                 return true;
-            // The ID is unique to each record; the other texts are shared where they repeat.
-            textSlot(r, rule.slot) = rule.slot == 1 ? decodeText(field) : shared(field);
+            // The ID is unique to each record and split when the line is done; the other texts are shared where
+            // they repeat.
+            if (rule.slot == 1)
+                m_id = field;
+            else
+                textSlot(r, rule.slot) = same(m_old ? &textSlot(*m_old, rule.slot) : nullptr, field, true);
             break;
         case FieldKind::Limit:
             if (field.isEmpty() || (last && !isNumberText(field)))
@@ -349,7 +442,7 @@ private:
         case FieldKind::Attendance:
             if (field.size() != kAttendanceLength)
                 return true;
-            r.Attendance = sharedAttendance(field);
+            r.Attendance = m_old && QByteArrayView(m_old->Attendance) == field ? m_old->Attendance : sharedAttendance(field);
             break;
         case FieldKind::Warning:
             // Followed by a comma, the field counts when more of the line follows; it may itself be empty.
@@ -361,7 +454,7 @@ private:
         case FieldKind::Password:
             if (last ? field.isEmpty() : rest.isEmpty())
                 return true;
-            r.UserPassword = shared(field);
+            r.UserPassword = same(m_old ? &m_old->UserPassword : nullptr, field, true);
             break;
         case FieldKind::Update:
             if (field.isEmpty())
@@ -423,9 +516,14 @@ private:
         bool valid = false;
     };
 
+    std::vector<EmployeeRecord>& m_slots;
     QDate m_today;
     qsizetype m_capacity;
-    std::vector<EmployeeRecord> m_records;
+    qsizetype m_count = 0;
+    const std::vector<EmployeeRecord>* m_previous = nullptr;
+    qsizetype m_previousCount = 0;
+    const EmployeeRecord* m_old = nullptr; // the previous record at the index being read
+    QByteArrayView m_id;                   // the ID field of the line being read
     NamesReadError m_error = NamesReadError::None;
     QHash<QByteArray, QString> m_texts;
     QHash<QByteArray, QByteArray> m_attendance;
@@ -534,8 +632,9 @@ bool readNames(bool fromReload)
     }
     // The stamp of what was opened: a newer version that replaces it meanwhile is read at the next check.
     const FileStamp stamp = statOpenFile(file.handle());
-    NamesParser parser(Clock::today(), qsizetype(p.table.NameCapacity) + 1);
-    parser.reserveFor(stamp.size);
+    // Parsed into the spare slots, so a failed read leaves the table as it was.
+    NamesParser parser(p.table.spare, Clock::today(), qsizetype(p.table.NameCapacity) + 1);
+    parser.setPrevious(&p.table.records, p.table.NameCount);
     const bool readOk = forEachLine(&file, {}, [&parser](QByteArrayView line) { return parser.line(line); });
     file.close();
     if (!readOk || !parser.finish()) {
@@ -546,12 +645,10 @@ bool readNames(bool fromReload)
         emptyListWhenNoRecords();
         return false;
     }
-    std::vector<EmployeeRecord>& records = parser.records();
-    for (size_t i = 0; i < records.size(); ++i)
-        p.table.records[i] = std::move(records[i]);
-    p.table.NameCount = static_cast<qint32>(records.size());
+    // The table read before becomes the spare; its texts are given up one by one as the next read overwrites them.
+    std::swap(p.table.records, p.table.spare);
+    p.table.NameCount = static_cast<qint32>(parser.count());
     p.table.CurrentPerson = p.table.NameCount - 1;
-    records.clear();
     FillNameList();
     p.NamesFileStamp = stamp;
     p.NamesFileTime = stampText(stamp);
@@ -589,16 +686,19 @@ void EnsureNameCapacity()
     if (table.NameCapacity >= kNameCapacity)
         return;
     table.NameCapacity = kNameCapacity;
+    // The texts of a full table and of the read that replaces it.
+    adviseHugePagesForHeap(std::size_t(256) << 20);
     table.records.resize(static_cast<size_t>(kNameCapacity) + 1);
+    table.spare.resize(static_cast<size_t>(kNameCapacity) + 1);
 }
 
 ParsedNames parseNamesFile(QByteArrayView bytes, const QDate& today, qsizetype capacity)
 {
-    NamesParser parser(today, capacity);
-    forEachLine(nullptr, bytes, [&parser](QByteArrayView line) { return parser.line(line); });
     ParsedNames out;
-    if (parser.finish())
-        out.records = std::move(parser.records());
+    NamesParser parser(out.records, today, capacity);
+    forEachLine(nullptr, bytes, [&parser](QByteArrayView line) { return parser.line(line); });
+    if (!parser.finish())
+        out.records.clear();
     out.error = parser.error();
     return out;
 }

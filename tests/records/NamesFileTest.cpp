@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Retry.h"
 #include "records/NameListModel.h"
+#include "records/NumberText.h"
 #include "records/Program.h"
 #include "support/TestSupport.h"
 
@@ -190,6 +191,16 @@ TEST_F(NamesFileTest, NumbersAndDatesFollowTheirFieldRules)
     EXPECT_FALSE(one(fullLine("0, , 0")).UpdateFlag);
     EXPECT_TRUE(one(fullLine("0, , -1")).UpdateFlag);
     EXPECT_FALSE(one(fullLine("0, , yes")).UpdateFlag);
+}
+
+TEST_F(NamesFileTest, LimitTextsReadAsTheirLeadingNumber)
+{
+    // Plain decimals take a shorter road than other number texts; both must give the same single value.
+    for (const char* text : {"000.750", "-1", "+2.5", "1.", ".5", "-0", "0.1", "10.00", "0.30000000000000004",
+                             "123456789012345", "1234567890123456", "99999.99999", "1e3", "2.5d1", "-.0001"}) {
+        const float expected = static_cast<float>(numtext::leadingNumber(QString::fromLatin1(text)));
+        EXPECT_EQ(one("Doe, J, 1, " + QByteArray(text)).WristMin, expected) << text;
+    }
 }
 
 TEST_F(NamesFileTest, NumbersTooLargeForTheirFieldAreTheReadError)
@@ -458,6 +469,35 @@ TEST_F(NamesFileTest, ReadErrorChangesNothing)
     EXPECT_EQ(table.CurrentPerson, 1);
     EXPECT_EQ(program().NamesFileStamp, before);
     EXPECT_EQ(NameListModel::instance().rowCount(), 2);
+}
+
+TEST_F(NamesFileTest, ReReadKeepsUnchangedTextsAndTakesEveryChange)
+{
+    const QByteArray attendance(372, 'S');
+    writeNames("Doe, Jane, 12-345:77, 1, 2, 3, 4, -1, 0, V, 1/2/2005, 1/3/2005, 2, 1/4/2005, " + attendance +
+               ", 0, pw, 0\r\nRoe, Rick, 9-8\r\nPoe, Al, 5\r\n");
+    ASSERT_TRUE(ReadNamesFile());
+    const EmployeeRecord doe = program().table[0];
+    const EmployeeRecord roe = program().table[1];
+    // Same last names at the same places, but a new first name, ID, badge, letters and password.
+    writeNames("Doe, Jane, 12-345:77, 1, 2, 3, 4, -1, 0, V, 1/2/2005, 1/3/2005, 2, 1/4/2005, " + attendance +
+               ", 0, pw, 0\r\nRoe, Ron, 9-7, 1, 2, 3, 4, -1, 0, V, 1/2/2005, 1/3/2005, 2, 1/4/2005, " +
+               QByteArray(372, 'V') + ", 0, new, 0\r\nPoe,\r\n");
+    ASSERT_TRUE(ReadNamesFile());
+    const EmployeeTable& table = program().table;
+    ASSERT_EQ(table.NameCount, 3);
+    EXPECT_TRUE(table[0].FullName.isSharedWith(doe.FullName));
+    EXPECT_TRUE(table[0].Attendance.isSharedWith(doe.Attendance));
+    EXPECT_EQ(table[0].BadgeNumber, "77");
+    EXPECT_EQ(table[1].FullName, "Roe, Ron");
+    EXPECT_EQ(table[1].EmployeeID, "9-7");
+    EXPECT_EQ(table[1].BadgeNumber, "7");
+    EXPECT_EQ(table[1].Attendance, QByteArray(372, 'V'));
+    EXPECT_EQ(table[1].UserPassword, "new");
+    EXPECT_EQ(roe.FullName, "Roe, Rick"); // a copy taken before keeps its texts
+    EXPECT_EQ(table[2].FullName, "Poe, zzz");
+    EXPECT_EQ(table[2].EmployeeID, " 2");
+    EXPECT_EQ(table[2].BadgeNumber, " 2");
 }
 
 TEST_F(NamesFileTest, FailedReadOfAnEmptyTableEmptiesTheList)

@@ -1,0 +1,39 @@
+#include "platform/HeapPages.h"
+
+#include <cstdint>
+#include <vector>
+
+#if defined(__GLIBC__) && defined(__linux__)
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+void adviseHugePagesForHeap(std::size_t bytes)
+{
+#if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
+    static bool done = false;
+    if (done || bytes == 0)
+        return;
+    done = true;
+    const std::uintptr_t pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto breakNow = [] { return reinterpret_cast<std::uintptr_t>(sbrk(0)); };
+    // The heap grows by the whole amount at once and keeps it when blocks are freed, so that one advice
+    // covers everything the table will fill.
+    if (mallopt(M_TOP_PAD, static_cast<int>(bytes)) != 1 || mallopt(M_TRIM_THRESHOLD, static_cast<int>(bytes)) != 1)
+        return;
+    const std::uintptr_t before = breakNow();
+    std::vector<void*> blocks;
+    for (int i = 0; i < 64 && breakNow() == before; ++i)
+        if (void* block = malloc(32 * 1024))
+            blocks.push_back(block);
+    for (void* block : blocks)
+        free(block);
+    const std::uintptr_t after = breakNow();
+    const std::uintptr_t start = (before + pageSize - 1) & ~(pageSize - 1);
+    if (after > start)
+        madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE);
+#else
+    (void)bytes;
+#endif
+}
