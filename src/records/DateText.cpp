@@ -4,6 +4,7 @@
 #include "records/NumberText.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -151,4 +152,14 @@ QDate parseLocaleDate(QStringView text)
     if (format.contains(QStringLiteral("yy")) && !format.contains(QStringLiteral("yyyy")))
         date = QDate(windowedYear(date.year() % 100), date.month(), date.day());
     return date;
+}
+
+QString FormatShortDate(const QDate& date)
+{
+    // The default locale is the system's; tests pin it.
+    const QLocale locale;
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
+    format.replace(twoDigitYear, QStringLiteral("yyyy"));
+    return locale.toString(date, format);
 }

@@ -28,5 +28,8 @@ QString FormatDateMDY(const QDate& date);
  */
 QDate parseLocaleDate(QStringView text);
 
+/** A date in the system's short date form, with a four-digit year where that form has two digits. */
+QString FormatShortDate(const QDate& date);
+
 /** The year of a one- or two-digit year text in the window the date parser uses (75 gives 1975 in 2005). */
 int windowedYear(int twoDigitYear);

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/LabelPrinter.h"
 #include "platform/TextFile.h"
+#include "records/DateText.h"
 #include "records/Messages.h"
 #include "records/Program.h"
 
@@ -31,16 +32,6 @@ QString trimBlanks(QStringView text)
     return text.sliced(begin, end - begin).toString();
 }
 
-QString shortDateFourDigitYear(const QDate& date)
-{
-    // The default locale is the system's; tests pin it.
-    const QLocale locale;
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
-    format.replace(twoDigitYear, QStringLiteral("yyyy"));
-    return locale.toString(date, format);
-}
-
 QString replaceMarker(const QString& line, qsizetype at, qsizetype markerLength, const QString& value)
 {
     return trimBlanks(QStringView(line).first(at)) + value + line.sliced(at + markerLength);
@@ -50,7 +41,7 @@ QString replaceMarker(const QString& line, qsizetype at, qsizetype markerLength,
 
 QString stampText(const QDateTime& at)
 {
-    return withoutControls(at.time().toString(QStringLiteral("HH:mm:ss")) + u' ' + shortDateFourDigitYear(at.date()));
+    return withoutControls(at.time().toString(QStringLiteral("HH:mm:ss")) + u' ' + FormatShortDate(at.date()));
 }
 
 QString nameText(const EmployeeRecord& person)
