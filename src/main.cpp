@@ -1,3 +1,4 @@
+#include "platform/ui/BusyPointerUi.h"
 #include "records/Messages.h"
 #include "records/ui/WindowMessages.h"
 #include "station/ui/NameForm.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     WindowMessages windowMessages;
     setMessages(&windowMessages);
 
+    installBusyPointer();
     SimForm::install();
     NameForm form;
     QObject::connect(&form, &NameForm::unloaded, &app, &QApplication::quit, Qt::QueuedConnection);
