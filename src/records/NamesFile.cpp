@@ -312,10 +312,14 @@ public:
         setDefaults(r);
         m_id = {};
         r.LastName = same(m_old ? &m_old->LastName : nullptr, trimBlanks(line.first(comma)), false);
+        // Another person at this place (a record inserted or removed before it): comparing the rest would only
+        // cost memory reads.
+        if (m_old && !r.LastName.isSharedWith(m_old->LastName))
+            m_old = nullptr;
         if (!readFields(r, line.sliced(comma + 1)))
             return false;
         setIdAndBadge(r, index);
-        if (m_old && r.LastName.isSharedWith(m_old->LastName) && r.FirstName.isSharedWith(m_old->FirstName))
+        if (m_old && r.FirstName.isSharedWith(m_old->FirstName))
             r.FullName = m_old->FullName;
         else
             r.FullName = r.LastName % QLatin1StringView(", ") % r.FirstName;
@@ -486,8 +490,11 @@ private:
     {
         if (b == QByteArrayView(clearedAttendance()))
             return clearedAttendance();
+        if (!m_attendanceLookups.worthIt())
+            return b.toByteArray();
         const QByteArray key = QByteArray::fromRawData(b.data(), b.size());
         const auto found = m_attendance.constFind(key);
+        m_attendanceLookups.count(found != m_attendance.constEnd());
         if (found != m_attendance.constEnd())
             return *found;
         QByteArray bytes = b.toByteArray();
@@ -495,6 +502,19 @@ private:
             m_attendance.insert(bytes, bytes);
         return bytes;
     }
+
+    // Letters unique to nearly every record (a file of a late year) make the lookup a cost with no saving: after
+    // a fair trial it is given up for the rest of the read.
+    struct LookupTrial {
+        qint64 lookups = 0;
+        qint64 hits = 0;
+        void count(bool hit)
+        {
+            ++lookups;
+            hits += hit ? 1 : 0;
+        }
+        bool worthIt() const { return lookups < 2 * kSharedBound || hits * 8 >= lookups; }
+    };
 
     // Dates repeat even more; the last text of each date column is remembered with its value.
     QDate date(int slot, QByteArrayView b, bool last)
@@ -527,6 +547,7 @@ private:
     NamesReadError m_error = NamesReadError::None;
     QHash<QByteArray, QString> m_texts;
     QHash<QByteArray, QByteArray> m_attendance;
+    LookupTrial m_attendanceLookups;
     DateMemo m_dates[4];
 };
 
