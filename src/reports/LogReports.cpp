@@ -1,0 +1,195 @@
+#include "reports/LogReports.h"
+
+#include "platform/BusyPointer.h"
+#include "records/DateText.h"
+#include "records/Program.h"
+#include "reports/ReportCommon.h"
+
+namespace {
+
+constexpr int kCodeWidth = 4;
+constexpr int kReadingWidth = 7;
+constexpr int kCodeFields = 4;    // time, wrist, left and right code
+constexpr int kReadingFields = 2; // wrist and left reading; the right one is left as logged
+
+// The two reports are twins and say the same, the individual one naming the daily log too.
+const QString kTextOpenError = QStringLiteral(" Error opening daily log file to write");
+const QString kCsvOpenError = QStringLiteral(" Error opening daily log .CSV file to write");
+const QString kLogOpenError = QStringLiteral(" Error opening Log file to read for daily report");
+const QString kGenerateError = QStringLiteral(" Error Generating Daily Log");
+
+bool runLogReport(const QString& textPath, const QString& csvPath, LogReportSelector selector)
+{
+    BusyPointer busy;
+    ReportFilePair files(textPath, csvPath);
+    if (!files.openText())
+        return reportFailure(busy, kTextOpenError);
+    if (!files.openCsv()) {
+        // The text file was opened first, so it is left empty.
+        files.commit();
+        return reportFailure(busy, kCsvOpenError);
+    }
+    LogLineReader log(program().settings.LogPath);
+    const LogOpen opened = log.open();
+    if (opened == LogOpen::Failed) {
+        // Both report files were opened before the log: they end empty, never holding an older run's lines.
+        files.commit();
+        return reportFailure(busy, kLogOpenError);
+    }
+    QString line, textLine, csvLine;
+    if (opened == LogOpen::Opened) {
+        while (files.ok() && log.readLine(line)) {
+            const LogLineAction action = selector.take(line, textLine, csvLine);
+            if (action == LogLineAction::Stop)
+                break;
+            if (action == LogLineAction::List) {
+                files.writeText(textLine);
+                files.writeCsv(csvLine);
+            }
+        }
+    }
+    const bool readFailed = log.failed();
+    log.close();
+    // What was written before a failed read stays in the files; a failed write leaves the old files whole.
+    const bool written = files.commit();
+    if (readFailed || !written)
+        return reportFailure(busy, kGenerateError);
+    return true;
+}
+
+} // namespace
+
+bool splitLogLine(QStringView line, LogLineParts& parts)
+{
+    qsizetype commas[4];
+    qsizetype from = 0;
+    for (int k = 0; k < 4; ++k) {
+        const qsizetype comma = line.indexOf(u',', from);
+        if (comma < 0 || comma == from)
+            return false;
+        commas[k] = comma;
+        from = comma + 1;
+    }
+    parts.LastName = trimBlanks(line.first(commas[0]));
+    if (parts.LastName == u"*")
+        return false;
+    parts.FirstName = trimBlanks(line.sliced(commas[0] + 1, commas[1] - commas[0] - 1));
+    parts.EmployeeID = trimBlanks(line.sliced(commas[1] + 1, commas[2] - commas[1] - 1));
+    parts.DateText = trimBlanks(line.sliced(commas[2] + 1, commas[3] - commas[2] - 1));
+    parts.Head = trimBlanks(line.first(commas[2] + 1));
+    parts.Tail = line.sliced(commas[3] + 1);
+    return true;
+}
+
+QString alignLogTail(QStringView tail)
+{
+    QString t = tail.toString();
+    const qsizetype fail = t.indexOf(QLatin1String("Fail"));
+    if (fail >= 0)
+        t.remove(fail, 4);
+    if (t.isEmpty())
+        return t;
+    // `start` is the comma before a field; the tail's first character stands in for the one before the time.
+    qsizetype start = 0;
+    for (int k = 0; k < kCodeFields + kReadingFields; ++k) {
+        qsizetype end = t.indexOf(u',', start + 1);
+        if (end < 0)
+            break;
+        const qsizetype length = end - start - 1;
+        if (k < kCodeFields && length < kCodeWidth) {
+            t.insert(end, QString(kCodeWidth - length, u' '));
+            end += kCodeWidth - length;
+        } else if (k >= kCodeFields && length < kReadingWidth) {
+            t.insert(start + 1, QString(kReadingWidth - length, u' '));
+            end += kReadingWidth - length;
+        }
+        start = end;
+    }
+    return t;
+}
+
+LogReportSelector LogReportSelector::daily(const QDate& day, const QString& workGroupFilter)
+{
+    LogReportSelector s;
+    s.m_daily = true;
+    s.m_start = day;
+    s.m_stop = day;
+    s.m_filter = workGroupFilter;
+    return s;
+}
+
+LogReportSelector LogReportSelector::individual(const QDate& start, const QDate& stop, const QString& employeeName)
+{
+    LogReportSelector s;
+    s.m_daily = false;
+    s.m_start = start;
+    s.m_stop = stop;
+    s.m_name = employeeName;
+    return s;
+}
+
+LogLineAction LogReportSelector::take(QStringView line, QString& textLine, QString& csvLine)
+{
+    LogLineParts parts;
+    if (line.isEmpty() || !splitLogLine(line, parts))
+        return LogLineAction::Skip;
+    const QDate date = ParseLogDate(parts.DateText);
+    // A line without a date cannot say where the log stands; it neither ends the reading nor is listed.
+    if (!date.isValid())
+        return LogLineAction::Skip;
+    if (m_stop.isNull() || date > m_stop)
+        return LogLineAction::Stop;
+    if (m_daily) {
+        if (date != m_start || !passesWorkGroupTest(m_filter, workGroupOf(parts.EmployeeID)))
+            return LogLineAction::Skip;
+    } else {
+        if (date < m_start)
+            return LogLineAction::Skip;
+        if (!m_name.isEmpty() &&
+            m_name != QString(parts.LastName.toString() + QStringLiteral(", ")).append(parts.FirstName))
+            return LogLineAction::Skip;
+    }
+    if (date != m_shownDate) {
+        m_shownDate = date;
+        m_shownText = FormatShortDate(date);
+    }
+    csvLine.clear();
+    csvLine.append(parts.Head).append(u' ').append(m_shownText).append(QStringLiteral(", ")).append(parts.Tail);
+    textLine = FormatNameCell(parts.LastName, parts.FirstName, parts.EmployeeID);
+    textLine.append(QStringLiteral(", "))
+        .append(m_shownText)
+        .append(QStringLiteral(", "))
+        .append(alignLogTail(parts.Tail));
+    return LogLineAction::List;
+}
+
+LogReportText makeLogReportText(const QStringList& logLines, LogReportSelector selector)
+{
+    LogReportText out;
+    QString textLine, csvLine;
+    for (const QString& line : logLines) {
+        const LogLineAction action = selector.take(line, textLine, csvLine);
+        if (action == LogLineAction::Stop)
+            break;
+        if (action == LogLineAction::List) {
+            out.text.append(textLine);
+            out.csv.append(csvLine);
+        }
+    }
+    return out;
+}
+
+bool MakeDailyLogReport()
+{
+    const Program& p = program();
+    return runLogReport(p.settings.DailyTxtPath, p.settings.DailyCsvPath,
+                        LogReportSelector::daily(p.report.ReportDate, p.report.WorkGroupFilter));
+}
+
+bool MakeIndividualLogReport()
+{
+    const Program& p = program();
+    return runLogReport(p.settings.IndivTxtPath, p.settings.IndivCsvPath,
+                        LogReportSelector::individual(p.report.ReportStartDate, p.report.ReportStopDate,
+                                                      p.report.SelectedEmployeeName));
+}

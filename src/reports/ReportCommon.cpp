@@ -1,0 +1,332 @@
+#include "reports/ReportCommon.h"
+
+#include "platform/BusyPointer.h"
+#include "platform/Cp1252.h"
+#include "records/DateText.h"
+#include "records/Messages.h"
+#include "records/NumberText.h"
+#include "records/Program.h"
+#include "records/ReportParameters.h"
+#include "records/Settings.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr qsizetype kNameRoom = 34; // the cell's 39 characters less its four fixed blanks and the comma
+constexpr qsizetype kIdRoom = 17;
+constexpr qsizetype kFirstNameRoom = 9;
+
+QString nameKey(QStringView fullName)
+{
+    return fullName.toString().toCaseFolded();
+}
+
+QString nameAndIdKey(QStringView fullName, QStringView id)
+{
+    return nameKey(fullName) + QChar(u'\x1f') + id.toString();
+}
+
+} // namespace
+
+QStringView trimBlanks(QStringView text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text[start] == u' ')
+        ++start;
+    while (end > start && text[end - 1] == u' ')
+        --end;
+    return text.sliced(start, end - start);
+}
+
+QString FormatNameCell(QStringView last, QStringView first, QStringView id)
+{
+    if (last.size() + first.size() + id.size() > kNameRoom) {
+        if (id.size() > kIdRoom)
+            id = id.first(kIdRoom);
+        if (last.size() + first.size() + id.size() > kNameRoom) {
+            if (first.size() > kFirstNameRoom && last.size() <= kFirstNameRoom) {
+                first = first.first(kNameRoom - last.size() - id.size());
+            } else if (first.size() > kFirstNameRoom) {
+                first = first.first(kFirstNameRoom);
+                last = last.first(std::min(last.size(), kNameRoom - kFirstNameRoom - id.size()));
+            } else {
+                last = last.first(kNameRoom - first.size() - id.size());
+            }
+        }
+    }
+    QString cell;
+    cell.reserve(39);
+    cell += u' ';
+    cell += last;
+    cell += QStringLiteral(", ");
+    cell += first;
+    cell += QString(kNameRoom + 1 - first.size() - last.size() - id.size(), u' ');
+    cell += id;
+    cell += u' ';
+    return cell;
+}
+
+QString FormatEmployeeNameCell(qint32 i)
+{
+    const EmployeeTable& table = program().table;
+    if (i < 0 || i >= table.NameCount || static_cast<size_t>(i) >= table.records.size())
+        return FormatNameCell({}, {}, {});
+    const EmployeeRecord& r = table[i];
+    return FormatNameCell(r.LastName, r.FirstName, r.EmployeeID);
+}
+
+qint16 FindInList(QStringView list, QStringView text)
+{
+    const QStringView wanted = trimBlanks(text);
+    QStringView remaining = list;
+    int position = 0;
+    while (!remaining.isEmpty()) {
+        ++position;
+        remaining = trimBlanks(remaining);
+        qsizetype sep = remaining.indexOf(u';');
+        if (sep < 0)
+            sep = remaining.indexOf(u',');
+        QStringView item;
+        if (sep <= 0) {
+            item = remaining;
+            remaining = {};
+        } else {
+            item = remaining.first(sep);
+            remaining = remaining.sliced(sep + 1);
+        }
+        if (trimBlanks(item) == wanted)
+            return static_cast<qint16>(std::min(position, int(std::numeric_limits<qint16>::max())));
+    }
+    return 0;
+}
+
+QStringView workGroupOf(QStringView employeeID)
+{
+    const qsizetype dash = employeeID.indexOf(u'-');
+    return dash <= 0 ? QStringView() : employeeID.first(dash);
+}
+
+bool passesWorkGroupTest(QStringView filter, QStringView group)
+{
+    return filter.isEmpty() || FindInList(filter, group) >= 1;
+}
+
+bool isListedEntry(qint32 i, const ReportParameters& report, const Settings& settings)
+{
+    if (report.SelectedEmployeeIndex >= 0 && i != report.SelectedEmployeeIndex)
+        return false;
+    const EmployeeTable& table = program().table;
+    if (i < 0 || i >= table.NameCount || static_cast<size_t>(i) >= table.records.size())
+        return false;
+    const QStringView group = workGroupOf(table[i].EmployeeID);
+    if (report.WorkGroupFilter.isEmpty())
+        return group != QStringView(settings.IgnoreWorkGroup);
+    return FindInList(report.WorkGroupFilter, group) >= 1;
+}
+
+QChar ResultCode(QStringView verdictCode)
+{
+    const QStringView code = trimBlanks(verdictCode);
+    if (code == u"Wok" || code == u"Lok" || code == u"Rok")
+        return u'g';
+    if (code == u"Whi" || code == u"Lhi" || code == u"Rhi")
+        return u'H';
+    if (code == u"Wlo" || code == u"Llo" || code == u"Rlo")
+        return u'L';
+    if (code == u"ComFail")
+        return u'*';
+    return {};
+}
+
+QString reportStamp(const QDateTime& at)
+{
+    return FormatShortDate(at.date()) + u' ' + at.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString formatLongDate(const QDate& date)
+{
+    return QLocale().toString(date, QLocale::LongFormat);
+}
+
+QString formatCount(qint64 count, int width)
+{
+    return QString::number(count).rightJustified(width, u' ') + u' ';
+}
+
+QString formatRowNumber(qint64 number)
+{
+    return numtext::basicInt(number);
+}
+
+LogLineReader::LogLineReader(const QString& logPath) : m_path(logPath) {}
+
+LogOpen LogLineReader::open()
+{
+    const QString path = resolveFileNoCase(m_path);
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return LogOpen::Missing;
+    // A directory opens on some systems; it is no log either way.
+    if (info.isDir())
+        return LogOpen::Failed;
+    m_reader = std::make_unique<TextLineReader>(path);
+    return m_reader->open() ? LogOpen::Opened : LogOpen::Failed;
+}
+
+bool LogLineReader::readLine(QString& line)
+{
+    return m_reader && m_reader->readLine(line);
+}
+
+bool LogLineReader::failed() const
+{
+    return m_reader && m_reader->failed();
+}
+
+void LogLineReader::close()
+{
+    if (m_reader)
+        m_reader->close();
+}
+
+bool parseLogFields(QStringView line, LogFieldRecord& record)
+{
+    constexpr int kMaxFields = 8;
+    QStringView fields[kMaxFields];
+    int count = 0;
+    qsizetype start = 0;
+    while (count < kMaxFields) {
+        const qsizetype comma = line.indexOf(u',', start);
+        fields[count++] = trimBlanks(comma < 0 ? line.sliced(start) : line.sliced(start, comma - start));
+        if (comma < 0)
+            break;
+        start = comma + 1;
+    }
+    if (fields[0].isEmpty() || fields[0] == u"*")
+        return false;
+    if (count < 6)
+        return false;
+    const bool comFail = fields[5] == u"ComFail";
+    if (!comFail && count < 8)
+        return false;
+    const QDate date = ParseLogDate(fields[3]);
+    if (!date.isValid())
+        return false;
+    record.LastName = fields[0].toString();
+    record.FirstName = fields[1].toString();
+    record.EmployeeID = fields[2].toString();
+    record.DateText = fields[3].toString();
+    record.TimeText = fields[4].toString();
+    record.Date = date;
+    record.WristCode = fields[5].toString();
+    record.ComFail = comFail;
+    record.LeftCode = comFail ? QString() : fields[6].toString();
+    record.RightCode = comFail ? QString() : fields[7].toString();
+    return true;
+}
+
+bool LogFieldReader::next(LogFieldRecord& record)
+{
+    while (m_lines.readLine(m_line)) {
+        if (parseLogFields(m_line, record))
+            return true;
+    }
+    return false;
+}
+
+EmployeeNameIndex::EmployeeNameIndex(const EmployeeTable& table)
+{
+    const auto count = static_cast<qint32>(std::min<qint64>(table.NameCount, qint64(table.records.size())));
+    m_byName.reserve(count);
+    // Walked from the end, so that where a key repeats the earliest entry is the one kept.
+    for (qint32 i = count - 1; i >= 0; --i) {
+        const EmployeeRecord& r = table[i];
+        m_byName.insert(nameKey(r.FullName), i);
+        m_byNameAndId.insert(nameAndIdKey(r.FullName, r.EmployeeID), i);
+    }
+}
+
+qint32 EmployeeNameIndex::find(QStringView fullName, QStringView employeeID) const
+{
+    const auto byId = m_byNameAndId.constFind(nameAndIdKey(fullName, employeeID));
+    if (byId != m_byNameAndId.constEnd())
+        return *byId;
+    return m_byName.value(nameKey(fullName), -1);
+}
+
+ReportFilePair::ReportFilePair(const QString& textPath, const QString& csvPath)
+    : m_text(resolveFileNoCase(textPath)), m_csv(resolveFileNoCase(csvPath))
+{
+    // Shared folders where no new file may be created still get the report, in place.
+    m_text.setDirectWriteFallback(true);
+    m_csv.setDirectWriteFallback(true);
+}
+
+ReportFilePair::~ReportFilePair()
+{
+    // Never committed: the old files stay as they were.
+    if (m_text.isOpen())
+        m_text.cancelWriting();
+    if (m_csv.isOpen())
+        m_csv.cancelWriting();
+}
+
+bool ReportFilePair::openText()
+{
+    return m_text.open(QIODevice::WriteOnly);
+}
+
+bool ReportFilePair::openCsv()
+{
+    return m_csv.open(QIODevice::WriteOnly);
+}
+
+bool ReportFilePair::writeLine(QSaveFile& file, QStringView line, QByteArray& buffer)
+{
+    buffer = cp1252::encode(line.toString());
+    buffer += "\r\n";
+    return file.isOpen() && file.write(buffer) == buffer.size();
+}
+
+void ReportFilePair::writeText(QStringView line)
+{
+    if (m_ok && !writeLine(m_text, line, m_buffer))
+        m_ok = false;
+}
+
+void ReportFilePair::writeCsv(QStringView line)
+{
+    if (m_ok && !writeLine(m_csv, line, m_buffer))
+        m_ok = false;
+}
+
+bool ReportFilePair::commit()
+{
+    bool done = m_ok;
+    if (m_text.isOpen()) {
+        if (m_ok)
+            done = m_text.commit() && done;
+        else
+            m_text.cancelWriting();
+    }
+    if (m_csv.isOpen()) {
+        if (m_ok)
+            done = m_csv.commit() && done;
+        else
+            m_csv.cancelWriting();
+    }
+    return done;
+}
+
+bool reportFailure(BusyPointer& busy, const QString& message)
+{
+    busy.restore();
+    messages().warningBox(message);
+    return false;
+}

@@ -1,0 +1,202 @@
+#include "reports/LogReports.h"
+
+#include "records/LogFile.h"
+#include "records/Program.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TestReading reading(const char* w, const char* l, const char* r, float wr, float lr, float rr)
+{
+    TestReading t;
+    t.WristVerdict = w;
+    t.LeftVerdict = l;
+    t.RightVerdict = r;
+    t.WristReading = wr;
+    t.LeftReading = lr;
+    t.RightReading = rr;
+    return t;
+}
+
+TestReading comFail()
+{
+    TestReading t;
+    t.ReadingError = -1;
+    return t;
+}
+
+QString logLine(const QString& name, const QString& id, int day, const TestReading& r, int hour = 13)
+{
+    return formatLogRecord(name, id, QDateTime(QDate(2005, 12, day), QTime(hour, 5, 9)), r);
+}
+
+const QString kLongName = "Wintersgarden-Holloway, Maximiliana";
+const QString kLongId = "ASSEMBLY7-123456789012";
+
+// The program's own lines, with a torn line and one whose date field is no date among them.
+QStringList fixtureLog()
+{
+    const TestReading pass = reading("Wok", "Lok", "Rok", 5.67f, 30.12f, 50.45f);
+    return {
+        logLine("Orban, Tessa", "M2-7", 13, pass),
+        logLine("Pellwick, Arlo", "12-345", 14, pass),
+        "Orban, Tessa        , M2-7 , 1",
+        "Orban, Tessa        , M2-7               , someday, 13:05:09, Wok, Lok, Rok, 05.67, 30.12, 50.45",
+        logLine("Orban, Tessa", "M2-7", 14, comFail()),
+        "",
+        logLine("Kessel, Ida", "4711", 14, reading("Wok", "L- ", "R- ", 5.67f, 100.0f, 100.0f)),
+        logLine(kLongName, kLongId, 14, reading("Whi", "Llo", "Rok", 12.5f, 0.3f, 1000.0f)),
+        logLine("Pellwick, Arlo", "12-345", 15, pass, 8),
+        logLine("Orban, Tessa", "M2-7", 14, pass, 23),
+    };
+}
+
+QStringList lastNames(const QStringList& csv)
+{
+    QStringList out;
+    for (const QString& l : csv)
+        out << l.section(',', 0, 0);
+    return out;
+}
+
+TEST(LogReportText, DailyGoldens)
+{
+    const LogReportText r = makeLogReportText(fixtureLog(), LogReportSelector::daily(QDate(2005, 12, 14), ""));
+    EXPECT_EQ(r.text, (QStringList{
+                          " Pellwick, Arlo                 12-345 , 12/14/2005,  13:05:09, Wok, Lok, Rok,  05.67,  "
+                          "30.12, 50.45",
+                          " Orban, Tessa                     M2-7 , 12/14/2005,  13:05:09, Com,  * ,  * ,      *,      "
+                          "*,  *,  *",
+                          " Kessel, Ida                      4711 , 12/14/2005,  13:05:09, Wok, L- , R- ,  05.67,      "
+                          "-, - ",
+                          " Wintersg, Maximilia ASSEMBLY7-1234567 , 12/14/2005,  13:05:09, Whi, Llo, Rok,  12.50,  "
+                          "00.30, 1000.00",
+                      }));
+    EXPECT_EQ(r.csv,
+              (QStringList{
+                  "Pellwick, Arlo      , 12-345             , 12/14/2005,  13:05:09, Wok, Lok, Rok, 05.67, "
+                  "30.12, 50.45",
+                  "Orban, Tessa        , M2-7               , 12/14/2005,  13:05:09, ComFail,  *,  *,  *,  *,  "
+                  "*,  *",
+                  "Kessel, Ida         , 4711               , 12/14/2005,  13:05:09, Wok, L- , R- , 05.67, -, - ",
+                  kLongName + ", " + kLongId + ", 12/14/2005,  13:05:09, Whi, Llo, Rok, 12.50, 00.30, 1000.00",
+              }));
+}
+
+TEST(LogReportText, Selections)
+{
+    const QStringList log = fixtureLog();
+    struct {
+        const char* what;
+        LogReportSelector selector;
+        QStringList listed;
+    } const cases[] = {
+        {"two groups", LogReportSelector::daily(QDate(2005, 12, 14), "12; M2"), {"Pellwick", "Orban"}},
+        {"one group", LogReportSelector::daily(QDate(2005, 12, 14), "ASSEMBLY7"), {kLongName.section(',', 0, 0)}},
+        {"no such day", LogReportSelector::daily(QDate(2005, 12, 12), ""), {}},
+        {"cancelled day", LogReportSelector::daily(QDate(), ""), {}},
+        {"span of one",
+         LogReportSelector::individual(QDate(2005, 12, 13), QDate(2005, 12, 14), "Orban, Tessa"),
+         {"Orban", "Orban"}},
+        {"case differs", LogReportSelector::individual(QDate(2005, 12, 13), QDate(2005, 12, 14), "orban, tessa"), {}},
+        {"everyone to the end",
+         LogReportSelector::individual(QDate(2005, 12, 14), QDate(2005, 12, 31), ""),
+         {"Pellwick", "Orban", "Kessel", kLongName.section(',', 0, 0), "Pellwick", "Orban"}},
+    };
+    for (const auto& c : cases) {
+        const LogReportText r = makeLogReportText(log, c.selector);
+        EXPECT_EQ(lastNames(r.csv), c.listed) << c.what;
+        EXPECT_EQ(r.text.size(), r.csv.size()) << c.what;
+    }
+}
+
+TEST(LogTail, ColumnsOfOddTails)
+{
+    EXPECT_EQ(alignLogTail(u""), "");
+    EXPECT_EQ(alignLogTail(u" 1,a,b"), " 1   ,a   ,b");
+    EXPECT_EQ(alignLogTail(u" t, A, B, C, 1, 2, 3, 4"), " t   , A  , B  , C  ,      1,      2, 3, 4");
+    EXPECT_EQ(alignLogTail(u" 13:05:09, Wok, Lok, Rok, 123456789, 05.67"),
+              " 13:05:09, Wok, Lok, Rok, 123456789, 05.67");
+    EXPECT_EQ(alignLogTail(u" Failed, Fail"), " ed  , Fail");
+}
+
+class LogReportRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& s = program().settings;
+        s.LogPath = dir.file("LOG.TXT");
+        s.DailyTxtPath = dir.file("DAILY.TXT");
+        s.DailyCsvPath = dir.file("DAILY.CSV");
+        s.IndivTxtPath = dir.file("INDIV.TXT");
+        s.IndivCsvPath = dir.file("INDIV.CSV");
+        program().report.ReportDate = QDate(2005, 12, 14);
+        program().report.ReportStartDate = QDate(2005, 12, 1);
+        program().report.ReportStopDate = QDate(2005, 12, 31);
+        dir.write("DAILY.TXT", "an older report\r\n");
+        dir.write("DAILY.CSV", "an older report\r\n");
+    }
+    QStringList boxes() const
+    {
+        QStringList out;
+        for (const auto& m : shown.shown)
+            out << (m.box ? m.text : "timed: " + m.text);
+        return out;
+    }
+    ScratchDir dir;
+    FakeMessages shown;
+};
+
+TEST_F(LogReportRun, WritesBothFilesAndReplacesThemEachRun)
+{
+    dir.write("LOG.TXT", crlf(fixtureLog()));
+    ASSERT_TRUE(MakeDailyLogReport());
+    const LogReportText expected = makeLogReportText(fixtureLog(), LogReportSelector::daily(QDate(2005, 12, 14), ""));
+    EXPECT_EQ(dir.read("DAILY.TXT"), crlf(expected.text));
+    EXPECT_EQ(dir.read("DAILY.CSV"), crlf(expected.csv));
+
+    program().report.SelectedEmployeeName = "Kessel, Ida";
+    ASSERT_TRUE(MakeIndividualLogReport());
+    EXPECT_EQ(splitTextLines(dir.read("INDIV.CSV")).size(), 1);
+
+    program().report.WorkGroupFilter = "M2";
+    ASSERT_TRUE(MakeDailyLogReport());
+    EXPECT_EQ(splitTextLines(dir.read("DAILY.TXT")).size(), 1);
+    EXPECT_EQ(splitTextLines(dir.read("DAILY.CSV")).size(), 1);
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(LogReportRun, MissingLogGivesEmptyReport)
+{
+    ASSERT_TRUE(MakeDailyLogReport());
+    EXPECT_TRUE(dir.read("DAILY.TXT").isEmpty());
+    EXPECT_TRUE(dir.read("DAILY.CSV").isEmpty());
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(LogReportRun, FailuresNameTheirPhase)
+{
+    // A log that exists but cannot be read: both report files end empty.
+    QDir(dir.path()).mkdir("LOG.TXT");
+    EXPECT_FALSE(MakeDailyLogReport());
+    EXPECT_TRUE(dir.read("DAILY.TXT").isEmpty());
+    EXPECT_TRUE(dir.read("DAILY.CSV").isEmpty());
+
+    program().settings.DailyCsvPath = dir.file("missing/DAILY.CSV");
+    dir.write("DAILY.TXT", "an older report\r\n");
+    EXPECT_FALSE(MakeDailyLogReport());
+    EXPECT_TRUE(dir.read("DAILY.TXT").isEmpty());
+
+    program().settings.IndivTxtPath = dir.file("missing/INDIV.TXT");
+    EXPECT_FALSE(MakeIndividualLogReport());
+
+    EXPECT_EQ(boxes(),
+              (QStringList{" Error opening Log file to read for daily report",
+                           " Error opening daily log .CSV file to write", " Error opening daily log file to write"}));
+}
+
+} // namespace

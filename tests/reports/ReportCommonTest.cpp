@@ -1,0 +1,204 @@
+#include "reports/ReportCommon.h"
+
+#include "records/Program.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString repeated(char c, int n)
+{
+    return QString(n, QChar(c));
+}
+
+TEST(NameCell, CutsByTheLengthsOfNamesAndId)
+{
+    struct {
+        int last, first, id;
+        int keptLast, keptFirst, keptId;
+    } const cases[] = {
+        {5, 3, 6, 5, 3, 6},     {17, 11, 10, 15, 9, 10},  {5, 3, 22, 5, 3, 22},   {17, 11, 22, 8, 9, 17},
+        {0, 0, 0, 0, 0, 0},     {0, 0, 40, 0, 0, 17},     {5, 20, 10, 5, 19, 10}, {20, 5, 10, 20 - 1, 5, 10},
+        {30, 30, 30, 8, 9, 17}, {14, 10, 10, 14, 10, 10},
+    };
+    for (const auto& c : cases) {
+        const QString cell = FormatNameCell(repeated('L', c.last), repeated('F', c.first), repeated('I', c.id));
+        const QString expected = ' ' + repeated('L', c.keptLast) + ", " + repeated('F', c.keptFirst) +
+                                 repeated(' ', 35 - c.keptLast - c.keptFirst - c.keptId) + repeated('I', c.keptId) +
+                                 ' ';
+        EXPECT_EQ(cell.size(), 39) << c.last << ' ' << c.first << ' ' << c.id;
+        EXPECT_EQ(cell, expected) << c.last << ' ' << c.first << ' ' << c.id;
+    }
+    EXPECT_EQ(FormatNameCell(u"Pellwick", u"Arlo", u"12-345"),
+              QString(" Pellwick, Arlo" + repeated(' ', 17) + "12-345 "));
+}
+
+TEST(FindInList, PositionsAndSeparators)
+{
+    struct {
+        const char* list;
+        const char* text;
+        int position;
+    } const cases[] = {
+        {"", "", 0},        {"", "A", 0},      {"   ", "", 1},     {"A;B", "B", 2},
+        {"A; B", "B", 2},   {"A,B", "B", 2},   {"A, B", " B ", 2}, {"A,B;C", "A,B", 1},
+        {"A,B;C", "B", 0},  {"A,B;C", "C", 2}, {"A;;B", "B", 0},   {"A;;B", ";B", 2},
+        {"ab;AB", "AB", 2}, {"ab", "AB", 0},   {" M1 ", "M1", 1},  {"A;B;", "", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindInList(QString(c.list), QString(c.text)), c.position) << '"' << c.list << "\" / " << c.text;
+}
+
+TEST(WorkGroup, TextBeforeTheFirstDash)
+{
+    EXPECT_EQ(workGroupOf(u"12-345"), u"12");
+    EXPECT_EQ(workGroupOf(u"A-B-C"), u"A");
+    EXPECT_TRUE(workGroupOf(u"-345").isEmpty());
+    EXPECT_TRUE(workGroupOf(u"345").isEmpty());
+    EXPECT_TRUE(passesWorkGroupTest(u"", u""));
+    EXPECT_TRUE(passesWorkGroupTest(u"M1;M2", u"M2"));
+    EXPECT_FALSE(passesWorkGroupTest(u"M1;M2", u""));
+}
+
+class ListingSelection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& t = program().table;
+        const char* ids[] = {"M1-1", "!M!-2", "3", "M2-4"};
+        t.records.resize(4);
+        for (int i = 0; i < 4; ++i)
+            t.records[i].EmployeeID = ids[i];
+        t.NameCount = 4;
+        program().report.SelectedEmployeeIndex = -1;
+    }
+    std::vector<int> listed()
+    {
+        std::vector<int> out;
+        for (int i = 0; i < 4; ++i)
+            if (isListedEntry(i, program().report, program().settings))
+                out.push_back(i);
+        return out;
+    }
+    ScratchDir dir;
+};
+
+TEST_F(ListingSelection, IgnoredGroupOnlyWhenNamed)
+{
+    EXPECT_EQ(listed(), (std::vector<int>{0, 2, 3}));
+    program().report.WorkGroupFilter = "!M!;M2";
+    EXPECT_EQ(listed(), (std::vector<int>{1, 3}));
+    program().report.WorkGroupFilter.clear();
+    program().report.SelectedEmployeeIndex = 1;
+    EXPECT_TRUE(listed().empty());
+    program().report.SelectedEmployeeIndex = 2;
+    EXPECT_EQ(listed(), (std::vector<int>{2}));
+}
+
+TEST(ResultCode, LettersOfVerdictCodes)
+{
+    struct {
+        const char* code;
+        char16_t letter;
+    } const cases[] = {
+        {"Wok", u'g'},     {" Lok ", u'g'}, {"Rok", u'g'}, {"Whi", u'H'}, {"Lhi", u'H'}, {"Rlo", u'L'},
+        {"ComFail", u'*'}, {"W- ", 0},      {"wok", 0},    {"WOK", 0},    {"", 0},       {"Wokay", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ResultCode(QString(c.code)), QChar(c.letter)) << c.code;
+}
+
+TEST(TextForms, StampCountsAndRowNumbers)
+{
+    EXPECT_EQ(reportStamp(QDateTime(QDate(2005, 12, 14), QTime(9, 5, 7))), "12/14/2005 09:05:07");
+    EXPECT_EQ(formatCount(7, 5), "    7 ");
+    EXPECT_EQ(formatCount(123456, 5), "123456 ");
+    EXPECT_EQ(formatCount(-3, 3), " -3 ");
+    EXPECT_EQ(formatRowNumber(12), " 12");
+    EXPECT_EQ(formatRowNumber(-1), "-1");
+}
+
+TEST(LogFields, RecordsAndLinesPassedOver)
+{
+    LogFieldRecord r;
+    ASSERT_TRUE(parseLogFields(u"Pellwick, Arlo      , 12-345             , 12-14-2005, 13:05:09, Wok, L- , Rhi, "
+                               u"05.67, -, - ",
+                               r));
+    EXPECT_EQ(r.fullName(), "Pellwick, Arlo");
+    EXPECT_EQ(r.EmployeeID, "12-345");
+    EXPECT_EQ(r.Date, QDate(2005, 12, 14));
+    EXPECT_EQ(r.TimeText, "13:05:09");
+    EXPECT_EQ(r.WristCode, "Wok");
+    EXPECT_EQ(r.LeftCode, "L-");
+    EXPECT_EQ(r.RightCode, "Rhi");
+    EXPECT_FALSE(r.ComFail);
+
+    ASSERT_TRUE(parseLogFields(u"Pellwick, Arlo, 12-345, 12-14-2005, 13:05:09, ComFail,  *,  *,  *,  *,  *,  *", r));
+    EXPECT_TRUE(r.ComFail);
+    EXPECT_EQ(r.WristCode, "ComFail");
+    EXPECT_TRUE(r.LeftCode.isEmpty());
+    // A communication failure needs no more than its six fields.
+    EXPECT_TRUE(parseLogFields(u"Pellwick, Arlo, 12-345, 12-14-2005, 13:05:09, ComFail", r));
+
+    const char16_t* passedOver[] = {
+        u"",
+        u" , Arlo, 12-345, 12-14-2005, 13:05:09, Wok, Lok, Rok, 1, 2, 3",
+        u"*, Arlo, 12-345, 12-14-2005, 13:05:09, Wok, Lok, Rok, 1, 2, 3",
+        u"Pellwick, Arlo, 12-345, 12-14-2005, 13:05:09, Wok, Lok",
+        u"Pellwick, Arlo, 12-345, 12-14-20",
+        u"Pellwick, Arlo, 12-345, no date, 13:05:09, Wok, Lok, Rok, 1, 2, 3",
+        u"Pellwick, Arlo, 12-345, 12-14-99999, 13:05:09, Wok, Lok, Rok, 1, 2, 3",
+    };
+    for (const char16_t* line : passedOver)
+        EXPECT_FALSE(parseLogFields(QStringView(line), r)) << QString::fromUtf16(line).toStdString();
+}
+
+TEST(LogFields, MissingLogReadsEmptyUnreadableFails)
+{
+    ScratchDir dir;
+    EXPECT_EQ(LogFieldReader(dir.file("LOG.TXT")).open(), LogOpen::Missing);
+    QDir(dir.path()).mkdir("LOG.TXT");
+    EXPECT_EQ(LogFieldReader(dir.file("LOG.TXT")).open(), LogOpen::Failed);
+}
+
+TEST(LogFields, ReaderStreamsRecordsOnly)
+{
+    ScratchDir dir;
+    // Found without regard to the case of its name.
+    dir.write("log.txt", crlf({"A, B, 1, 01-02-2006, 08:00:00, Wok, Lok, Rok, 1, 2, 3", "cut, short",
+                               "*, B, 1, 01-02-2006, 08:00:00, Wok, Lok, Rok, 1, 2, 3",
+                               "C, D, 2, 01-03-2006, 08:00:00, ComFail,  *,  *,  *,  *,  *,  *"}));
+    LogFieldReader reader(dir.file("LOG.TXT"));
+    ASSERT_EQ(reader.open(), LogOpen::Opened);
+    LogFieldRecord r;
+    QStringList names;
+    while (reader.next(r))
+        names << r.fullName();
+    EXPECT_FALSE(reader.failed());
+    EXPECT_EQ(names, (QStringList{"A, B", "C, D"}));
+}
+
+TEST(EmployeeNameIndex, CaseBlindNameAndTheIdDecides)
+{
+    EmployeeTable table;
+    const char* rows[][2] = {{"Pellwick, Arlo", "M1-1"}, {"Orban, Tessa", "M1-2"}, {"PELLWICK, ARLO", "M2-3"}};
+    table.records.resize(4);
+    for (int i = 0; i < 3; ++i) {
+        table.records[i].FullName = rows[i][0];
+        table.records[i].EmployeeID = rows[i][1];
+    }
+    table.records[3].FullName = "Beyond, Count";
+    table.NameCount = 3;
+    const EmployeeNameIndex index(table);
+    EXPECT_EQ(index.find(u"pellwick, arlo", u"M2-3"), 2);
+    EXPECT_EQ(index.find(u"Pellwick, Arlo", u"M1-1"), 0);
+    EXPECT_EQ(index.find(u"Pellwick, Arlo", u"other"), 0);
+    EXPECT_EQ(index.find(u"orban, TESSA", u""), 1);
+    EXPECT_EQ(index.find(u"Beyond, Count", u""), -1);
+    EXPECT_EQ(index.find(u"Pellwick,Arlo", u"M1-1"), -1);
+}
+
+} // namespace
