@@ -1,0 +1,87 @@
+#include "setup/ui/DirForm.h"
+
+#include "platform/ui/Dialogs.h"
+#include "records/Program.h"
+#include "setup/DirectoriesConfig.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+DirForm::DirForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("DirForm"));
+    setWindowTitle(QStringLiteral("Directories"));
+
+    auto* grid = new QGridLayout;
+    int row = 0;
+    auto addBox = [&](QLineEdit*& box, const char* name, const char* caption) {
+        auto* l = new QLabel(QString::fromLatin1(caption), this);
+        l->setTextFormat(Qt::PlainText);
+        box = new QLineEdit(this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setMinimumWidth(360);
+        grid->addWidget(l, row, 0);
+        grid->addWidget(box, row, 1);
+        ++row;
+    };
+    addBox(NamesText, "NamesText", "Names data file Names.txt");
+    addBox(LogText, "LogText", "Measurement data file Log.txt");
+    addBox(ReportTxtText, "ReportTxtText", "Report .txt files");
+    addBox(ReportCSVText, "ReportCSVText", "Report .csv  files");
+
+    auto* noteLabel =
+        new QLabel(QStringLiteral("Normally these are left blank to use the local directory on this computer."), this);
+    noteLabel->setTextFormat(Qt::PlainText);
+
+    OKBut = new QPushButton(QStringLiteral("OK"), this);
+    OKBut->setObjectName(QStringLiteral("OKBut"));
+    OKBut->setDefault(true);
+    connect(OKBut, &QPushButton::clicked, this, &DirForm::OKBut_Click);
+    CancelBut = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBut->setObjectName(QStringLiteral("CancelBut"));
+    CancelBut->setAutoDefault(false);
+    connect(CancelBut, &QPushButton::clicked, this, &DirForm::CancelBut_Click);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBut);
+    buttons->addWidget(CancelBut);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(noteLabel);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    const DirectoryTexts t = loadDirectoryTexts(program().settings);
+    NamesText->setText(t.names);
+    LogText->setText(t.log);
+    ReportTxtText->setText(t.reportTxt);
+    ReportCSVText->setText(t.reportCsv);
+}
+
+void DirForm::OKBut_Click()
+{
+    const ConfigOutcome out =
+        commitDirectories({NamesText->text(), LogText->text(), ReportTxtText->text(), ReportCSVText->text()});
+    for (const QString& text : out.messages)
+        Dialogs::message(text);
+    if (out.stored)
+        accept();
+}
+
+void DirForm::CancelBut_Click()
+{
+    reject();
+}
+
+bool DirForm::showModal(QWidget* parent)
+{
+    QPointer<DirForm> w = new DirForm(parent);
+    const bool ok = w->exec() == QDialog::Accepted;
+    delete w;
+    return ok;
+}
