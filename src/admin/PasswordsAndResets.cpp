@@ -1,0 +1,362 @@
+#include "admin/PasswordsAndResets.h"
+
+#include "platform/BusyPointer.h"
+#include "platform/Clock.h"
+#include "platform/TextFile.h"
+#include "records/LogFile.h"
+#include "records/NamesFile.h"
+#include "records/Program.h"
+#include "records/SettingsFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+const QString kChooseAnotherName = QStringLiteral("Please choose another name.");
+const QString kNotCopied =
+    QStringLiteral(" The log file was not copied due to an error, so the file will not be reset.");
+
+/** Ends a password command with the administrator logged in, as a right password would. */
+void restoreLogIn()
+{
+    program().AdminLoggedIn = true;
+    // The log-in is the state above; no typed password stays behind in memory.
+    program().EnteredPassword.clear();
+}
+
+void endLogIn(const QString& entered)
+{
+    program().AdminLoggedIn = false;
+    program().EnteredPassword = entered;
+}
+
+/** The present password, asked unless logged in; false when it was wrong (the command then ends logged out). */
+bool presentPasswordAccepted(AdminPrompts& prompts, const QString& prompt, const QString& wrongText)
+{
+    if (administratorLoggedIn())
+        return true;
+    const std::optional<QString> typed = prompts.password(prompt);
+    if (typed && verifyPassword(program().settings.AdminPassword, *typed))
+        return true;
+    endLogIn(typed ? QString() : kPasswordCancelMarker);
+    prompts.message(wrongText);
+    return false;
+}
+
+/**
+ * The new password, asked until two entries agree; a text that may not be a password is refused and asked
+ * again. Nothing when a prompt was cancelled.
+ */
+std::optional<QString> askNewPassword(AdminPrompts& prompts, const QString& prompt, const QString& confirmPrompt)
+{
+    for (;;) {
+        const std::optional<QString> first = prompts.password(prompt);
+        if (!first)
+            return std::nullopt;
+        if (const NewPasswordProblem problem = checkNewPassword(*first); problem != NewPasswordProblem::None) {
+            prompts.message(newPasswordRefusalText(problem));
+            continue;
+        }
+        const std::optional<QString> second = prompts.password(confirmPrompt);
+        if (!second)
+            return std::nullopt;
+        if (*first == *second)
+            return first;
+    }
+}
+
+/** A path's canonical form for comparing, also for a file that does not exist yet. */
+QString canonicalPath(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString dir = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return dir.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : dir + QLatin1Char('/') + info.fileName();
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+/** The files the program itself reads or writes, which a backup must never replace. */
+QStringList programFiles()
+{
+    const Settings& s = program().settings;
+    QStringList files = {
+        s.SettingsPath,    s.ScheduleFilePath,  s.AutoGenHelpPath,   s.LeaveHelpPath,   s.HelpFilePath,
+        s.NetworkHelpPath, s.LabelTemplatePath, s.PartnerManualPath, s.MakerManualPath, s.NamesPath,
+        s.ReportTxtPath,   s.ReportCsvPath,     s.ExceptTxtPath,     s.ExceptCsvPath,   s.CertifTxtPath,
+        s.CertifCsvPath,   s.AttendTxtPath,     s.AttendCsvPath,     s.VacationTxtPath, s.VacationCsvPath,
+        s.DailyTxtPath,    s.DailyCsvPath,      s.IndivTxtPath,      s.IndivCsvPath,    logSpoolPath()};
+    for (const char* name : {"KESTROVA.INI", "NAMES.TXT", "LOG.TXT", "GENREPORTS.TXT", "NetList.txt", "Namebak1.txt",
+                             "Namebak2.txt", "logbak1.txt", "logbak2.txt", "LogHist.txt"})
+        files << s.ProgramDir + QLatin1String(name);
+    if (QCoreApplication::instance())
+        files << QCoreApplication::applicationFilePath();
+    return files;
+}
+
+/** Batch files, programs and the like in the program directory are the program's own whatever their name. */
+bool isProgramTypeInProgramDir(const QString& canonicalTarget)
+{
+    const QString programDir =
+        canonicalPath(program().settings.ProgramDir.isEmpty() ? QStringLiteral(".") : program().settings.ProgramDir);
+    const QFileInfo info(canonicalTarget);
+    if (!samePath(QDir::cleanPath(info.absolutePath()), programDir))
+        return false;
+    const QString suffix = info.suffix().toUpper();
+    return suffix == QLatin1String("BAT") || suffix == QLatin1String("PIF") || suffix == QLatin1String("EXE") ||
+           suffix == QLatin1String("INI") || suffix == QLatin1String("PDF");
+}
+
+QString resolvePathNoCase(const QString& absolute)
+{
+    const QStringList parts = QDir::cleanPath(absolute).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current = QStringLiteral("/");
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString exact = QDir(current).filePath(parts[i]);
+        if (QFileInfo::exists(exact) || QFileInfo(exact).isSymLink()) {
+            current = exact;
+            continue;
+        }
+        QString match;
+        const QStringList entries =
+            QDir(current).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& entry : entries) {
+            if (entry.compare(parts[i], Qt::CaseInsensitive) == 0) {
+                match = entry;
+                break;
+            }
+        }
+        if (match.isEmpty()) {
+            // Not on the disk: the rest is a new name, spelled as given.
+            for (qsizetype j = i; j < parts.size(); ++j)
+                current = QDir(current).filePath(parts[j]);
+            return current;
+        }
+        current = QDir(current).filePath(match);
+    }
+    return current;
+}
+
+bool setModificationTime(const QString& path, qint64 mtimeNs)
+{
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = mtimeNs / 1000000000;
+    times[1].tv_nsec = mtimeNs % 1000000000;
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+} // namespace
+
+QString newPasswordRefusalText(NewPasswordProblem problem)
+{
+    switch (problem) {
+    case NewPasswordProblem::Comma:
+        return QStringLiteral("The password may not contain a comma.");
+    case NewPasswordProblem::OuterBlank:
+        return QStringLiteral("The password may not begin or end with a blank.");
+    case NewPasswordProblem::Control:
+        return QStringLiteral("The password may not contain control characters.");
+    case NewPasswordProblem::Reserved:
+        return QStringLiteral("That text cannot be used as a password.");
+    case NewPasswordProblem::None:
+        break;
+    }
+    return {};
+}
+
+QString passwordNotStoredText()
+{
+    return QStringLiteral("The password could not be stored.  The old password is kept.");
+}
+
+bool administratorLoggedIn()
+{
+    return program().settings.AdminPassword.isEmpty() || program().AdminLoggedIn;
+}
+
+void ChangeEmployeePassword(AdminPrompts& prompts)
+{
+    if (!presentPasswordAccepted(prompts, QStringLiteral("Enter the present main administrator password."),
+                                 QStringLiteral("Administrator password is incorrect")))
+        return;
+    const std::optional<QString> chosen = askNewPassword(prompts, QStringLiteral("Enter the new Employee password."),
+                                                         QStringLiteral("Confirm the new Employee password."));
+    restoreLogIn();
+    if (!chosen)
+        return;
+    bool hashed = false;
+    const QString stored = hashPassword(*chosen, &hashed);
+    if (!hashed) {
+        prompts.message(passwordNotStoredText());
+        return;
+    }
+    program().settings.VacationPassword = stored;
+    SaveSettings();
+}
+
+void ChangeAdminPassword(AdminPrompts& prompts)
+{
+    if (!presentPasswordAccepted(prompts, QStringLiteral("Enter the old administrator password."),
+                                 QStringLiteral("Old password is incorrect")))
+        return;
+    const std::optional<QString> chosen =
+        askNewPassword(prompts, QStringLiteral("Enter the new administrator password."),
+                       QStringLiteral("Confirm the new administrator password."));
+    if (!chosen) {
+        endLogIn(kPasswordCancelMarker);
+        return;
+    }
+    bool hashed = false;
+    const QString stored = hashPassword(*chosen, &hashed);
+    if (!hashed) {
+        restoreLogIn();
+        prompts.message(passwordNotStoredText());
+        return;
+    }
+    program().settings.AdminPassword = stored;
+    restoreLogIn();
+    SaveSettings();
+}
+
+void UseAdminPassword(AdminPrompts& prompts)
+{
+    endLogIn(QString());
+    if (program().settings.AdminPassword.isEmpty())
+        prompts.message(QStringLiteral(
+            " There is no password entered.  Please use the Change Password item to create a password."));
+}
+
+QString logBackupPath(const QString& answer)
+{
+    if (answer.isEmpty())
+        return {};
+    const QString upper = answer.toUpper();
+    return resolvePathNoCase(QDir::current().absoluteFilePath(upper));
+}
+
+BackupTargetProblem checkLogBackupTarget(const QString& target)
+{
+    if (target.isEmpty())
+        return BackupTargetProblem::Empty;
+    const QString canonical = canonicalPath(target);
+    if (samePath(canonical, canonicalPath(resolveFileNoCase(program().settings.LogPath))))
+        return BackupTargetProblem::IsTheLog;
+    if (QFileInfo(canonical).isDir())
+        return BackupTargetProblem::Directory;
+    if (isProgramTypeInProgramDir(canonical))
+        return BackupTargetProblem::ProgramFile;
+    for (const QString& file : programFiles()) {
+        if (!file.isEmpty() && samePath(canonical, canonicalPath(resolveFileNoCase(file))))
+            return BackupTargetProblem::ProgramFile;
+    }
+    return BackupTargetProblem::None;
+}
+
+bool copyFileAtomically(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const FileStamp stamp = statOpenFile(in.handle());
+    QSaveFile out(target);
+    out.setDirectWriteFallback(true);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk;
+    while (!in.atEnd()) {
+        chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            out.cancelWriting();
+            return false;
+        }
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return false;
+    }
+    in.close();
+    if (!out.commit())
+        return false;
+    setModificationTime(target, stamp.mtimeNs);
+    return true;
+}
+
+void ResetLogFile(AdminPrompts& prompts)
+{
+    const QString answer = prompts
+                               .input(QStringLiteral("Name of file to copy Log.txt to: "),
+                                      QStringLiteral("Name of Log.txt backup file"), QStringLiteral("LOG2.TXT"))
+                               .value_or(QString());
+    const QString target = logBackupPath(answer);
+    if (checkLogBackupTarget(target) != BackupTargetProblem::None) {
+        prompts.message(kChooseAnotherName);
+        return;
+    }
+    const QFileInfo targetInfo(target);
+    if ((targetInfo.exists() || targetInfo.isSymLink()) &&
+        !prompts.yesNo(QStringLiteral("The file ") + target + QStringLiteral(" already exists.  Replace it?")))
+        return;
+
+    const QString log = resolveFileNoCase(program().settings.LogPath);
+    const FileStamp copied = statFile(log);
+    if (!copied.exists || !copyFileAtomically(log, target)) {
+        prompts.message(kNotCopied);
+        return;
+    }
+    if (!prompts.yesNo(QStringLiteral("Reset the logging file Log.txt?")))
+        return;
+    // Lines another station appended while the question was up would be lost with the log: copy them too.
+    if (statFile(log) != copied && !copyFileAtomically(log, target)) {
+        prompts.message(kNotCopied);
+        return;
+    }
+    if (!QFile::remove(log))
+        prompts.message(QStringLiteral(" The log file was not reset (i.e. not deleted)."));
+}
+
+void resetAttendanceAfter(EmployeeTable& table, int dayOfYear)
+{
+    const qint32 count = std::min(table.NameCount, qint32(table.records.size()));
+    const int keep = std::clamp(dayOfYear, 0, kAttendanceLength);
+    for (qint32 i = 0; i < count; ++i) {
+        EmployeeRecord& r = table[i];
+        r.Attendance.resize(kAttendanceLength, 'A');
+        for (int c = keep; c < kAttendanceLength; ++c)
+            r.Attendance[c] = 'A';
+        r.UpdateFlag = true;
+    }
+}
+
+bool ResetVacationSickTime(AdminPrompts& prompts)
+{
+    if (!prompts.yesNo(QStringLiteral("Reset all employees sick and vacation time for the rest of the year?")))
+        return false;
+    if (!prompts.yesNo(QStringLiteral(
+            "Are you absolutely sure you want to loose all employees sick and vacation time for the rest of the "
+            "year? You may want to finish generating any reports you need for last year first, or you might want "
+            "to back up the Names.txt file first in case you ever need to generate any reports for last year.")))
+        return false;
+    const BusyPointer busy;
+    const RecordsBusy recordsBusy;
+    resetAttendanceAfter(program().table, Clock::today().dayOfYear());
+    const bool written = WriteNamesFile();
+    ReadNamesFile();
+    return written;
+}
