@@ -163,3 +163,10 @@ QString FormatShortDate(const QDate& date)
     format.replace(twoDigitYear, QStringLiteral("yyyy"));
     return locale.toString(date, format);
 }
+
+QDate FixCenturyOfDate(const QDate& date, bool shortYear)
+{
+    if (!shortYear || !date.isValid() || date.year() >= Clock::today().year() - 30)
+        return date;
+    return date.addYears(100);
+}

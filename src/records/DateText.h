@@ -33,3 +33,10 @@ QString FormatShortDate(const QDate& date);
 
 /** The year of a one- or two-digit year text in the window the date parser uses (75 gives 1975 in 2005). */
 int windowedYear(int twoDigitYear);
+
+/**
+ * The century rule of the editors' date boxes: a date whose year was typed with one or two digits
+ * (`shortYear`) and lies more than 30 years before the current year moves 100 years later. A year typed with
+ * three or four digits is kept as typed, so a date the program wrote itself never moves.
+ */
+QDate FixCenturyOfDate(const QDate& date, bool shortYear);
