@@ -1,0 +1,638 @@
+#include "admin/NamesExchange.h"
+
+#include "admin/StationList.h"
+#include "platform/Cp1252.h"
+#include "records/Messages.h"
+#include "records/NamesFile.h"
+#include "records/NamesSort.h"
+#include "records/NumberText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+const QString kServerFile = QStringLiteral("Names.txt");
+const QString kBackup1 = QStringLiteral("Namebak1.txt");
+const QString kBackup2 = QStringLiteral("Namebak2.txt");
+constexpr qsizetype kNamePartWidth = 21;
+constexpr int kFlagComma = 14; // the update flag is the field after the 14th comma of the rest
+
+bool g_combineRunning = false;
+
+QString listMissingText()
+{
+    return QStringLiteral("Could not find the file list file ") + QString::fromLatin1(kStationListFile);
+}
+
+void say(const std::function<void(const QString&)>& hook, const QString& text)
+{
+    if (hook)
+        hook(text);
+}
+
+/** Index of the n-th comma (1-based) of `text`, -1 when it has fewer. */
+qsizetype nthComma(const QString& text, int n)
+{
+    qsizetype at = -1;
+    for (int k = 0; k < n; ++k) {
+        at = text.indexOf(QLatin1Char(','), at + 1);
+        if (at < 0)
+            return -1;
+    }
+    return at;
+}
+
+QString withoutLeadingBlanks(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == QLatin1Char(' '))
+        ++i;
+    return text.mid(i);
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+/** Calls `onLine` for every line of a text file's bytes, until it returns false. */
+template <typename F> void forEachLine(const QByteArray& raw, F&& onLine)
+{
+    QByteArrayView bytes(raw);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    const qsizetype size = bytes.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= size; ++i) {
+        if (i < size && bytes[i] != '\n' && bytes[i] != '\r')
+            continue;
+        if (i == size && start == size)
+            break;
+        if (!onLine(cp1252::decode(bytes.sliced(start, i - start).toByteArray())))
+            return;
+        if (i < size && bytes[i] == '\r' && i + 1 < size && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+}
+
+/** The whole of an opened file; false on a read error. */
+bool readAllOf(QFile& file, QByteArray& bytes)
+{
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+struct CombineRunning {
+    CombineRunning() { g_combineRunning = true; }
+    ~CombineRunning() { g_combineRunning = false; }
+};
+
+} // namespace
+
+bool isNamesCommentLine(QStringView line)
+{
+    for (const QChar c : line) {
+        if (c.isSpace())
+            continue;
+        return c == u'/' || c == u'#' || c == u';' || c == u'\'';
+    }
+    return false;
+}
+
+std::optional<CombinedRecord> parseServerNamesLine(const QString& line, qsizetype index)
+{
+    if (isNamesCommentLine(line))
+        return std::nullopt;
+    const qsizetype lastEnd = line.indexOf(QLatin1Char(','));
+    if (lastEnd < 1)
+        return std::nullopt;
+    CombinedRecord record;
+    record.LastName = line.left(lastEnd).trimmed();
+    if (record.LastName.isEmpty())
+        return std::nullopt;
+    record.FirstName = QStringLiteral("zzz");
+    record.EmployeeID = QLatin1Char(' ') + QString::number(index);
+
+    // The first name, then the ID: an empty field ends the line; a field without a comma after it is the last.
+    qsizetype pos = lastEnd + 1;
+    QString* fields[] = {&record.FirstName, &record.EmployeeID};
+    for (QString* field : fields) {
+        const qsizetype end = line.indexOf(QLatin1Char(','), pos);
+        const QString text = (end < 0 ? line.mid(pos) : line.mid(pos, end - pos)).trimmed();
+        if (end < 0) {
+            if (!text.isEmpty())
+                *field = text;
+            return record;
+        }
+        if (text.isEmpty())
+            return record;
+        *field = text;
+        pos = end + 1;
+    }
+
+    QString rest = line.mid(pos);
+    const qsizetype flagComma = nthComma(rest, kFlagComma);
+    if (flagComma >= 0 && flagComma + 2 < rest.size() && isAsciiDigit(rest[flagComma + 2]))
+        rest = rest.left(flagComma + 1) + QStringLiteral(" 0") + rest.mid(flagComma + 3);
+    record.RestOfLine = withoutLeadingBlanks(rest);
+    return record;
+}
+
+std::optional<StationRecord> parseStationNamesLine(const QString& line)
+{
+    if (isNamesCommentLine(line))
+        return std::nullopt;
+    const qsizetype lastEnd = line.indexOf(QLatin1Char(','));
+    if (lastEnd < 1)
+        return std::nullopt;
+    StationRecord station;
+    CombinedRecord& record = station.record;
+    record.LastName = line.left(lastEnd).trimmed();
+    if (record.LastName.isEmpty())
+        return std::nullopt;
+    qsizetype pos = lastEnd + 1;
+    QString* fields[] = {&record.FirstName, &record.EmployeeID};
+    for (QString* field : fields) {
+        const qsizetype end = line.indexOf(QLatin1Char(','), pos);
+        if (end < 0)
+            return std::nullopt;
+        *field = line.mid(pos, end - pos).trimmed();
+        if (field->isEmpty())
+            return std::nullopt;
+        pos = end + 1;
+    }
+
+    QString rest = line.mid(pos);
+    const qsizetype flagComma = nthComma(rest, kFlagComma);
+    if (flagComma >= 0) {
+        const qsizetype nextComma = rest.indexOf(QLatin1Char(','), flagComma + 1);
+        const QString flag =
+            (nextComma < 0 ? rest.mid(flagComma + 1) : rest.mid(flagComma + 1, nextComma - flagComma - 1)).trimmed();
+        if (numtext::isNumber(flag)) {
+            station.updated = numtext::leadingNumber(flag) != 0.0;
+            rest = rest.left(flagComma + 1) + QStringLiteral(" 0") + (nextComma < 0 ? QString() : rest.mid(nextComma));
+        }
+    }
+    record.RestOfLine = withoutLeadingBlanks(rest);
+    return station;
+}
+
+QString FormatCombinedRecord(const CombinedRecord& record)
+{
+    QString line = record.LastName + QStringLiteral(", ") + record.FirstName + QStringLiteral(", ");
+    if (line.size() < kNamePartWidth)
+        line += QString(kNamePartWidth - line.size(), QLatin1Char(' '));
+    line += record.EmployeeID;
+    line += QStringLiteral(", ");
+    line += record.RestOfLine;
+    return line;
+}
+
+void CombinedTable::clear()
+{
+    m_records.clear();
+    m_byName.clear();
+    m_byId.clear();
+    m_indexed = false;
+}
+
+bool CombinedTable::append(CombinedRecord record)
+{
+    if (size() >= m_capacity)
+        return false;
+    m_records.push_back(std::move(record));
+    if (m_indexed)
+        indexAdd(size() - 1);
+    return true;
+}
+
+namespace {
+void insertSorted(std::vector<qsizetype>& list, qsizetype i)
+{
+    list.insert(std::lower_bound(list.begin(), list.end(), i), i);
+}
+
+template <typename Map, typename Key> void eraseFrom(Map& map, const Key& key, qsizetype i)
+{
+    const auto it = map.find(key);
+    if (it == map.end())
+        return;
+    auto& list = it.value();
+    const auto pos = std::lower_bound(list.begin(), list.end(), i);
+    if (pos != list.end() && *pos == i)
+        list.erase(pos);
+    if (list.empty())
+        map.erase(it);
+}
+
+template <typename Map, typename Key> qsizetype firstOf(const Map& map, const Key& key)
+{
+    const auto it = map.constFind(key);
+    return it == map.constEnd() ? -1 : it.value().front();
+}
+} // namespace
+
+void CombinedTable::buildIndex()
+{
+    m_byName.clear();
+    m_byId.clear();
+    m_byName.reserve(size());
+    m_byId.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        indexAdd(i);
+    m_indexed = true;
+}
+
+void CombinedTable::indexAdd(qsizetype i)
+{
+    const CombinedRecord& r = m_records[size_t(i)];
+    insertSorted(m_byName[NameKey(r.LastName, r.FirstName)], i);
+    insertSorted(m_byId[r.EmployeeID], i);
+}
+
+void CombinedTable::indexRemove(qsizetype i)
+{
+    const CombinedRecord& r = m_records[size_t(i)];
+    eraseFrom(m_byName, NameKey(r.LastName, r.FirstName), i);
+    eraseFrom(m_byId, r.EmployeeID, i);
+}
+
+MergeOutcome CombinedTable::merge(const StationRecord& station)
+{
+    if (!m_indexed)
+        buildIndex();
+    const CombinedRecord& from = station.record;
+    const qsizetype byName = firstOf(m_byName, NameKey(from.LastName, from.FirstName));
+    const qsizetype byId = firstOf(m_byId, from.EmployeeID);
+    if (byName < 0 && byId < 0)
+        return append(from) ? MergeOutcome::Appended : MergeOutcome::TableFull;
+    const bool namesMatch = byName >= 0 && (byId < 0 || byName <= byId);
+    if (!station.updated)
+        return MergeOutcome::Unchanged;
+    const qsizetype at = namesMatch ? byName : byId;
+    indexRemove(at);
+    CombinedRecord& to = m_records[size_t(at)];
+    if (namesMatch) {
+        to.EmployeeID = from.EmployeeID;
+    } else {
+        to.LastName = from.LastName;
+        to.FirstName = from.FirstName;
+    }
+    to.RestOfLine = from.RestOfLine;
+    indexAdd(at);
+    return namesMatch ? MergeOutcome::Replaced : MergeOutcome::Renamed;
+}
+
+template <typename Key>
+qsizetype CombinedTable::removeDuplicates(Key (*keyOf)(const CombinedRecord&), const DuplicateHook& onRemoved)
+{
+    const qsizetype n = size();
+    if (n < 2)
+        return 0;
+    // Comparing every pair gives the same result as keeping the first of each key: that is done in one pass.
+    QHash<Key, qsizetype> firstWith;
+    firstWith.reserve(n);
+    std::vector<qsizetype> keptBy(size_t(n), -1);
+    std::vector<qsizetype> removed;
+    for (qsizetype i = 0; i < n; ++i) {
+        Key key = keyOf(m_records[size_t(i)]);
+        const auto it = firstWith.constFind(key);
+        if (it == firstWith.constEnd()) {
+            firstWith.insert(std::move(key), i);
+        } else {
+            keptBy[size_t(i)] = it.value();
+            removed.push_back(i);
+        }
+    }
+    if (removed.empty())
+        return 0;
+    if (onRemoved) {
+        std::stable_sort(removed.begin(), removed.end(),
+                         [&keptBy](qsizetype a, qsizetype b) { return keptBy[size_t(a)] < keptBy[size_t(b)]; });
+        for (const qsizetype j : removed)
+            onRemoved(m_records[size_t(keptBy[size_t(j)])], m_records[size_t(j)]);
+    }
+    std::vector<CombinedRecord> kept;
+    kept.reserve(size_t(n) - removed.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (keptBy[size_t(i)] < 0)
+            kept.push_back(std::move(m_records[size_t(i)]));
+    }
+    m_records = std::move(kept);
+    m_indexed = false;
+    m_byName.clear();
+    m_byId.clear();
+    return qsizetype(removed.size());
+}
+
+namespace {
+std::pair<QString, QString> nameKeyOf(const CombinedRecord& r)
+{
+    return {r.LastName, r.FirstName};
+}
+QString idKeyOf(const CombinedRecord& r)
+{
+    return r.EmployeeID;
+}
+} // namespace
+
+qsizetype CombinedTable::removeDuplicateNames(const DuplicateHook& onRemoved)
+{
+    return removeDuplicates<NameKey>(&nameKeyOf, onRemoved);
+}
+
+qsizetype CombinedTable::removeDuplicateIDs(const DuplicateHook& onRemoved)
+{
+    return removeDuplicates<QString>(&idKeyOf, onRemoved);
+}
+
+std::vector<qsizetype> CombinedTable::sortedOrder() const
+{
+    struct Key {
+        QString last;
+        QString first;
+    };
+    std::vector<Key> keys;
+    keys.reserve(m_records.size());
+    for (const CombinedRecord& r : m_records)
+        keys.push_back({sortKeyText(r.LastName), sortKeyText(r.FirstName)});
+    std::vector<qsizetype> order(m_records.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
+        const Key& ka = keys[size_t(a)];
+        const Key& kb = keys[size_t(b)];
+        const int last = QString::compare(ka.last, kb.last, Qt::CaseSensitive);
+        return last != 0 ? last < 0 : QString::compare(ka.first, kb.first, Qt::CaseSensitive) < 0;
+    });
+    return order;
+}
+
+QStringList CombinedTable::sortedFileLines() const
+{
+    QStringList lines;
+    lines.reserve(size() + 2);
+    lines.append(QString::fromLatin1(kNamesHeaderLine1));
+    lines.append(QString::fromLatin1(kNamesHeaderLine2));
+    for (const qsizetype i : sortedOrder())
+        lines.append(FormatCombinedRecord(m_records[size_t(i)]));
+    return lines;
+}
+
+bool ReadServerNamesFile(NamesCombine& combine)
+{
+    combine.table.clear();
+    combine.ServerFileTime = {};
+    QFile file(resolveFileNoCase(kServerFile));
+    if (!file.open(QIODevice::ReadOnly)) {
+        messages().showTimedMessage(QStringLiteral("Error opening server file ") + kServerFile, 3);
+        return false;
+    }
+    say(combine.progress.inputFile, kServerFile);
+    // The stamp of the version opened, whatever replaces the file while it is read.
+    const FileStamp stamp = statOpenFile(file.handle());
+    QByteArray bytes;
+    if (!readAllOf(file, bytes)) {
+        messages().showTimedMessage(QStringLiteral("Error reading server file ") + kServerFile, 3);
+        return false;
+    }
+    file.close();
+    bool full = false;
+    forEachLine(bytes, [&](const QString& line) {
+        auto record = parseServerNamesLine(line, combine.table.size());
+        if (record && !combine.table.append(std::move(*record)))
+            full = true;
+        return !full;
+    });
+    if (full) {
+        messages().showTimedMessage(QStringLiteral("Error 2 reading server file ") + kServerFile +
+                                        QStringLiteral(" . Make sure there are no extra carrage returns at the end "
+                                                       "of the file, and that there are less than the maximim "
+                                                       "number of names."),
+                                    3);
+        return false;
+    }
+    say(combine.progress.linesRead, QString::number(combine.table.size()));
+    combine.ServerFileTime = stamp;
+    return true;
+}
+
+void RemoveDuplicateNames(NamesCombine& combine)
+{
+    if (combine.table.size() < 2)
+        return;
+    say(combine.progress.status, QStringLiteral("Removing duplicate names."));
+    combine.table.removeDuplicateNames([](const CombinedRecord&, const CombinedRecord& removed) {
+        messages().showTimedMessage(QStringLiteral("Removing duplicate name ") + removed.LastName +
+                                        QStringLiteral(", ") + removed.FirstName,
+                                    2);
+    });
+    say(combine.progress.status, QString());
+}
+
+void RemoveDuplicateIDs(NamesCombine& combine)
+{
+    if (combine.table.size() < 2)
+        return;
+    say(combine.progress.status, QStringLiteral("Removing duplicate IDs."));
+    combine.table.removeDuplicateIDs([](const CombinedRecord& kept, const CombinedRecord& removed) {
+        const QString sep = QStringLiteral(", ");
+        messages().showTimedMessage(QStringLiteral("Removing the duplicate ID employee: ") + removed.LastName + sep +
+                                        removed.FirstName + sep + removed.EmployeeID +
+                                        QStringLiteral("\r\n and leaving \r\n") + kept.LastName + sep + kept.FirstName +
+                                        sep + kept.EmployeeID,
+                                    2);
+    });
+    say(combine.progress.status, QString());
+}
+
+void MergeStationNamesFile(NamesCombine& combine, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        messages().showTimedMessage(QStringLiteral("Error opening test station file ") + path, 3);
+        return;
+    }
+    say(combine.progress.inputFile, path);
+    say(combine.progress.linesRead, QString());
+    QByteArray bytes;
+    if (!readAllOf(file, bytes)) {
+        messages().showTimedMessage(QStringLiteral("Error reading test station file ") + path, 3);
+        return;
+    }
+    file.close();
+    qsizetype lines = 0;
+    bool full = false;
+    forEachLine(bytes, [&](const QString& line) {
+        say(combine.progress.linesRead, QString::number(++lines));
+        if (const auto station = parseStationNamesLine(line))
+            full = combine.table.merge(*station) == MergeOutcome::TableFull;
+        return !full;
+    });
+    if (full)
+        messages().showTimedMessage(QStringLiteral("Error reading test station file ") + path, 3);
+}
+
+bool WriteSortedCombinedNamesFile(NamesCombine& combine)
+{
+    say(combine.progress.outputFile, kServerFile);
+    if (!writeTextLinesAtomically(resolveFileNoCase(kServerFile), combine.table.sortedFileLines())) {
+        messages().showTimedMessage(QStringLiteral("Error writing Names.txt"), 3);
+        return false;
+    }
+    if (combine.progress.recordsWritten)
+        combine.progress.recordsWritten(combine.table.size());
+    return true;
+}
+
+bool MakeNamesBackups()
+{
+    const QString backup1 = resolveFileNoCase(kBackup1);
+    const QString names = resolveFileNoCase(kServerFile);
+    const auto copyOrSay = [](const QString& from, const QString& fromName, const QString& toName) {
+        if (copyFileKeepingTime(from, resolveFileNoCase(toName)))
+            return true;
+        messages().showTimedMessage(QStringLiteral("Could not copy ") + fromName + QStringLiteral(" to ") + toName, 3);
+        return false;
+    };
+    if (QFileInfo(backup1).isFile() && !copyOrSay(backup1, kBackup1, kBackup2))
+        return false;
+    if (QFileInfo(names).isFile() && !copyOrSay(names, kServerFile, kBackup1))
+        return false;
+    return true;
+}
+
+bool namesCombineRunning()
+{
+    return g_combineRunning;
+}
+
+bool CombineStationNames(const CombineProgress& progress)
+{
+    if (g_combineRunning)
+        return false;
+    const CombineRunning running;
+    // The combine is one records operation: the station's one-second reload waits for it.
+    const RecordsBusy busy;
+    NamesCombine combine;
+    combine.progress = progress;
+    const auto status = [&progress](const QString& text) { say(progress.status, text); };
+
+    status(QStringLiteral("Reading Server Names.txt file."));
+    if (!ReadServerNamesFile(combine))
+        return false;
+    status(QStringLiteral("Removing duplicate Names."));
+    RemoveDuplicateNames(combine);
+    status(QStringLiteral("Removing duplicate IDs."));
+    RemoveDuplicateIDs(combine);
+
+    if (!MakeNamesBackups())
+        return false;
+
+    const auto stations = readStationList();
+    if (!stations) {
+        messages().showTimedMessage(listMissingText(), 3);
+    } else {
+        for (const QString& directory : *stations) {
+            status(QStringLiteral("Checking ") + directory);
+            if (!stationReachable(directory)) {
+                messages().showTimedMessage(
+                    directory + QStringLiteral(" can not be accessed for names.  Please check the network connections"),
+                    3);
+                continue;
+            }
+            const QString path = stationFilePath(directory, kServerFile);
+            // A station file that is still the version sent from here has nothing new.
+            if (combine.ServerFileTime.exists && statFile(path) != combine.ServerFileTime)
+                MergeStationNamesFile(combine, path);
+        }
+    }
+
+    status(QStringLiteral("Removing duplicate names."));
+    RemoveDuplicateNames(combine);
+    status(QStringLiteral("Removing duplicate IDs."));
+    RemoveDuplicateIDs(combine);
+    status(QStringLiteral("Writing sorted names file."));
+    return WriteSortedCombinedNamesFile(combine);
+}
+
+void SendNamesToStations()
+{
+    const auto stations = readStationList();
+    if (!stations) {
+        messages().showTimedMessage(listMissingText(), 3);
+        return;
+    }
+    const QString source = resolveFileNoCase(kServerFile);
+    const QString ownFolder = QDir::current().canonicalPath();
+    const QString sourceFile = QFileInfo(source).canonicalFilePath();
+    for (const QString& directory : *stations) {
+        // Copying the file over itself would only risk it.
+        if (QFileInfo(directory).canonicalFilePath() == ownFolder)
+            continue;
+        if (!stationReachable(directory)) {
+            messages().showTimedMessage(directory + QStringLiteral(" can not be accessed to send names, or their are "
+                                                                   "no other files in the directory.  Please check "
+                                                                   "the network connections"),
+                                        3);
+            continue;
+        }
+        const QString target = stationFilePath(directory, kServerFile);
+        if (!sourceFile.isEmpty() && QFileInfo(target).canonicalFilePath() == sourceFile)
+            continue;
+        if (!copyFileKeepingTime(source, target)) {
+            messages().showTimedMessage(QStringLiteral("Could not copy ") + kServerFile + QStringLiteral(" to ") +
+                                            target +
+                                            QStringLiteral(".  Make sure the test station names.txt file is not "
+                                                           "open or write protected."),
+                                        3);
+        }
+    }
+}
+
+bool copyFileKeepingTime(const QString& from, const QString& to, QString* error)
+{
+    const auto fail = [error](const QFileDevice& device) {
+        if (error)
+            *error = device.errorString();
+        return false;
+    };
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(in);
+    struct stat st {};
+    const bool haveTime = ::fstat(in.handle(), &st) == 0;
+    QByteArray bytes;
+    if (!readAllOf(in, bytes))
+        return fail(in);
+    in.close();
+
+    QSaveFile out(to);
+    out.setDirectWriteFallback(true);
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(out);
+    if (out.write(bytes) != bytes.size() || !out.flush()) {
+        const bool failed = fail(out);
+        out.cancelWriting();
+        return failed;
+    }
+    // Set on the new file before it replaces the old, so that no reader ever sees it with another time. A share
+    // that cannot take the time still gets the copy.
+    if (haveTime) {
+        struct timespec times[2]{};
+        times[0].tv_nsec = UTIME_OMIT;
+        times[1] = st.st_mtim;
+        (void)::futimens(out.handle(), times);
+    }
+    if (!out.commit())
+        return fail(out);
+    return true;
+}

@@ -1,0 +1,428 @@
+#include "admin/NamesExchange.h"
+#include "admin/StationList.h"
+#include "admin/ui/NamesExchangeForm.h"
+
+#include "records/NamesFile.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <functional>
+
+namespace {
+
+/** Fields 4 to 18 of a record: `wristMin` tells one version of a record from another, `flag` is the update flag. */
+QString tail(const char* wristMin, const char* flag)
+{
+    return QString::fromLatin1(wristMin) +
+           QStringLiteral(", 010.00, 000.750, 050.00, -1,  0, A, 10/14/1997, 10/14/1997, 1, 10/20/2001, AAA, 0, , ") +
+           QString::fromLatin1(flag);
+}
+
+QStringList withHeader(const QStringList& records)
+{
+    return QStringList{QString::fromLatin1(kNamesHeaderLine1), QString::fromLatin1(kNamesHeaderLine2)} + records;
+}
+
+QStringList texts(const FakeMessages& fake)
+{
+    QStringList out;
+    for (const auto& m : fake.shown)
+        out << m.text;
+    return out;
+}
+
+qint64 mtimeNs(const QString& path)
+{
+    return statFile(path).mtimeNs;
+}
+
+void setMtimeNs(const QString& path, qint64 ns)
+{
+    struct timespec times[2]{};
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = ns / 1000000000;
+    times[1].tv_nsec = ns % 1000000000;
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+class NamesExchangeFiles : public ::testing::Test {
+protected:
+    void writeLines(const QString& name, const QStringList& lines)
+    {
+        QDir().mkpath(QFileInfo(dir.file(name)).path());
+        dir.write(name, crlf(lines));
+    }
+    QStringList readLines(const QString& name) const { return splitTextLines(dir.read(name)); }
+    void mkdir(const QString& name) { QDir().mkpath(dir.file(name)); }
+
+    ScratchDir dir;
+    FakeMessages shown;
+};
+
+} // namespace
+
+TEST(NamesExchangeLines, ServerLineFieldsDefaultsAndFlag)
+{
+    const QString longRest = QString(700, QLatin1Char('x'));
+    struct Case {
+        QString line;
+        std::optional<CombinedRecord> want;
+    };
+    const Case cases[] = {
+        {"Solo,", CombinedRecord{"Solo", "zzz", " 7", ""}},
+        {"  Solo , Ann ", CombinedRecord{"Solo", "Ann", " 7", ""}},
+        {"Solo, , 12, x", CombinedRecord{"Solo", "zzz", " 7", ""}},
+        {"Solo, Ann, , x", CombinedRecord{"Solo", "Ann", " 7", ""}},
+        {"Solo, Ann, 12", CombinedRecord{"Solo", "Ann", "12", ""}},
+        {"Solo, Ann, 12:99,    " + tail("000.750", "1"), CombinedRecord{"Solo", "Ann", "12:99", tail("000.750", "0")}},
+        {"Solo, Ann, 12, " + tail("000.750", "x"), CombinedRecord{"Solo", "Ann", "12", tail("000.750", "x")}},
+        {"Solo, Ann, 12, a, b ", CombinedRecord{"Solo", "Ann", "12", "a, b "}},
+        {"Solo, Ann, 12, " + longRest, CombinedRecord{"Solo", "Ann", "12", longRest}},
+        {",Solo, Ann", std::nullopt},
+        {"  , Ann", std::nullopt},
+        {"NoComma", std::nullopt},
+        {"", std::nullopt},
+        {"  # Example:  Pellwick, Arlo, 1", std::nullopt},
+        {"'old, record, 5", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseServerNamesLine(c.line, 7), c.want) << c.line.toStdString();
+}
+
+TEST(NamesExchangeLines, StationLineUpdateFlag)
+{
+    struct Case {
+        QString rest;
+        bool updated;
+        QString keptRest;
+    };
+    const Case cases[] = {
+        {tail("000.500", "1"), true, tail("000.500", "0")},
+        {tail("000.500", "0"), false, tail("000.500", "0")},
+        {tail("000.500", " -1 "), true, tail("000.500", "0")},
+        {tail("000.500", "1, extra"), true, tail("000.500", "0, extra")},
+        {tail("000.500", "yes"), false, tail("000.500", "yes")},
+        {tail("000.500", ""), false, tail("000.500", "")},
+        {"a, b, c", false, "a, b, c"},
+    };
+    for (const Case& c : cases) {
+        const auto got = parseStationNamesLine("Solo, Ann, 12,  " + c.rest);
+        ASSERT_TRUE(got) << c.rest.toStdString();
+        EXPECT_EQ(got->updated, c.updated) << c.rest.toStdString();
+        EXPECT_EQ(got->record, (CombinedRecord{"Solo", "Ann", "12", c.keptRest})) << c.rest.toStdString();
+    }
+    for (const char* line :
+         {"Solo, Ann, 12", "Solo, Ann", "Solo, , 12, x", "Solo, Ann, , x", ",Ann, 12, x", "# a, b, c, d"})
+        EXPECT_FALSE(parseStationNamesLine(QString::fromLatin1(line))) << line;
+}
+
+TEST(NamesExchangeLines, CombinedLinePadsNamesAndKeepsRestWhole)
+{
+    EXPECT_EQ(FormatCombinedRecord({"Pellwick", "Arlo", "12-345", "000.750, 0"}),
+              "Pellwick, Arlo,      12-345, 000.750, 0");
+    EXPECT_EQ(FormatCombinedRecord({"Abernathy-Smythe", "Bartholomew", "1", ""}), "Abernathy-Smythe, Bartholomew, 1, ");
+    const QString longRest = QString(600, QLatin1Char('r'));
+    EXPECT_EQ(FormatCombinedRecord({"A", "B", "1", longRest}), "A, B,                1, " + longRest);
+}
+
+TEST(NamesExchangeTable, MergeRules)
+{
+    const CombinedRecord arlo{"Pellwick", "Arlo", "100", "server"};
+    const CombinedRecord bea{"Quill", "Bea", "200", "server"};
+    const CombinedRecord cal{"Ruth", "Cal", "300", "server"};
+    struct Case {
+        const char* what;
+        StationRecord station;
+        MergeOutcome outcome;
+        std::vector<CombinedRecord> after;
+    };
+    const Case cases[] = {
+        {"names match, updated",
+         {{"Pellwick", "Arlo", "101", "station"}, true},
+         MergeOutcome::Replaced,
+         {{"Pellwick", "Arlo", "101", "station"}, bea, cal}},
+        {"names match, not updated",
+         {{"Pellwick", "Arlo", "101", "station"}, false},
+         MergeOutcome::Unchanged,
+         {arlo, bea, cal}},
+        {"ID match, updated",
+         {{"Newman", "Nia", "200", "station"}, true},
+         MergeOutcome::Renamed,
+         {arlo, {"Newman", "Nia", "200", "station"}, cal}},
+        {"ID match, not updated",
+         {{"Newman", "Nia", "200", "station"}, false},
+         MergeOutcome::Unchanged,
+         {arlo, bea, cal}},
+        {"names compared with case",
+         {{"pellwick", "Arlo", "999", "station"}, false},
+         MergeOutcome::Appended,
+         {arlo, bea, cal, {"pellwick", "Arlo", "999", "station"}}},
+        // The ID of the second record is met before the names of the third.
+        {"first record hit wins",
+         {{"Ruth", "Cal", "200", "station"}, true},
+         MergeOutcome::Renamed,
+         {arlo, {"Ruth", "Cal", "200", "station"}, cal}},
+    };
+    for (const Case& c : cases) {
+        CombinedTable table;
+        for (const CombinedRecord& r : {arlo, bea, cal})
+            ASSERT_TRUE(table.append(r));
+        EXPECT_EQ(table.merge(c.station), c.outcome) << c.what;
+        EXPECT_EQ(table.records(), c.after) << c.what;
+    }
+
+    // Lookups follow the changes: after a rename the old name is free and the new one is found.
+    CombinedTable table;
+    for (const CombinedRecord& r : {arlo, bea, cal})
+        table.append(r);
+    table.merge({{"Newman", "Nia", "100", "renamed"}, true});
+    EXPECT_EQ(table.merge({{"Pellwick", "Arlo", "555", "new"}, false}), MergeOutcome::Appended);
+    EXPECT_EQ(table.merge({{"Newman", "Nia", "101", "again"}, true}), MergeOutcome::Replaced);
+    EXPECT_EQ(table.records()[0], (CombinedRecord{"Newman", "Nia", "101", "again"}));
+
+    CombinedTable full(3);
+    for (const CombinedRecord& r : {arlo, bea, cal})
+        full.append(r);
+    EXPECT_EQ(full.merge({{"Zed", "Zoe", "900", ""}, true}), MergeOutcome::TableFull);
+    EXPECT_EQ(full.size(), 3);
+}
+
+TEST_F(NamesExchangeFiles, DuplicatesGoWithMessagesFirstStays)
+{
+    NamesCombine combine;
+    for (const CombinedRecord& r : std::vector<CombinedRecord>{{"Smith", "John", "1", "a"},
+                                                               {"Brown", "Bo", "2", "b"},
+                                                               {"smith", "John", "3", "c"},
+                                                               {"Brown", "Bo", "4", "d"},
+                                                               {"Smith", "John", "5", "e"},
+                                                               {"Smith", "John", "6", "f"},
+                                                               {"Adams", "Amy", "1", "g"}})
+        combine.table.append(r);
+    RemoveDuplicateNames(combine);
+    EXPECT_EQ(combine.table.records(), (std::vector<CombinedRecord>{{"Smith", "John", "1", "a"},
+                                                                    {"Brown", "Bo", "2", "b"},
+                                                                    {"smith", "John", "3", "c"},
+                                                                    {"Adams", "Amy", "1", "g"}}));
+    RemoveDuplicateIDs(combine);
+    EXPECT_EQ(combine.table.records(),
+              (std::vector<CombinedRecord>{
+                  {"Smith", "John", "1", "a"}, {"Brown", "Bo", "2", "b"}, {"smith", "John", "3", "c"}}));
+    EXPECT_EQ(texts(shown), (QStringList{"Removing duplicate name Smith, John", "Removing duplicate name Smith, John",
+                                         "Removing duplicate name Brown, Bo",
+                                         "Removing the duplicate ID employee: Adams, Amy, 1\r\n and leaving \r\n"
+                                         "Smith, John, 1"}));
+    for (const auto& m : shown.shown)
+        EXPECT_EQ(m.seconds, 2);
+}
+
+TEST_F(NamesExchangeFiles, CombineMergesReachableStationsIntoSortedServerFile)
+{
+    const QStringList server = withHeader({
+        "Quill, Bea,          200,                " + tail("000.750", "1"),
+        "Pellwick, Arlo,      100,                " + tail("000.750", "0"),
+        "Ruth, Cal,           300,                " + tail("000.750", "0"),
+        "Smith, Dana,         401,                " + tail("000.750", "0"),
+        "smith, Dana,         400,                " + tail("000.750", "0"),
+        "Solo,",
+    });
+    writeLines("Names.txt", server);
+    const QByteArray serverBytes = dir.read("Names.txt");
+    setMtimeNs(dir.file("Names.txt"), 1'700'000'000'123'456'789);
+    dir.write("Namebak1.txt", "previous backup\r\n");
+    writeLines("stations/st1/Names.txt",
+               withHeader({"Pellwick, Arlo, 101, " + tail("000.500", "1"), "Ruth, Cal, 300, " + tail("000.600", "0"),
+                           "Newman, Nia, 200, " + tail("000.400", "1"), "Other, Oz, 300, " + tail("000.300", "0"),
+                           "Zed, Zoe, 900, " + tail("000.200", "1"), "Broken, Line, 1"}));
+    mkdir("empty");
+    writeLines("nonames/other.txt", {"x"});
+    writeLines("NetList.txt", {"stations\\st1", "", "missing", "empty", "nonames"});
+
+    EXPECT_TRUE(CombineStationNames());
+
+    EXPECT_EQ(readLines("Names.txt"), withHeader({
+                                          "Newman, Nia,         200, " + tail("000.400", "0"),
+                                          "Pellwick, Arlo,      101, " + tail("000.500", "0"),
+                                          "Ruth, Cal,           300, " + tail("000.750", "0"),
+                                          "Smith, Dana,         401, " + tail("000.750", "0"),
+                                          "smith, Dana,         400, " + tail("000.750", "0"),
+                                          "Solo, zzz,            5, ",
+                                          "Zed, Zoe,            900, " + tail("000.200", "0"),
+                                      }));
+    EXPECT_EQ(dir.read("Namebak2.txt"), "previous backup\r\n");
+    EXPECT_EQ(dir.read("Namebak1.txt"), serverBytes);
+    EXPECT_EQ(mtimeNs(dir.file("Namebak1.txt")), 1'700'000'000'123'456'789);
+    EXPECT_EQ(texts(shown), (QStringList{"missing can not be accessed for names.  Please check the network connections",
+                                         "empty can not be accessed for names.  Please check the network connections",
+                                         "Error opening test station file nonames/Names.txt"}));
+}
+
+TEST_F(NamesExchangeFiles, StationFileStillTheVersionSentIsNotRead)
+{
+    writeLines("Names.txt", withHeader({"Pellwick, Arlo,      100, " + tail("000.750", "0")}));
+    writeLines("st1/other.txt", {"x"});
+    writeLines("NetList.txt", {"st1"});
+    SendNamesToStations();
+    // Changed at the station, but with the size and time of the copy it was sent.
+    QByteArray changed = dir.read("st1/Names.txt");
+    changed.replace("000.750, 010.00", "000.500, 010.00").replace(", , 0\r\n", ", , 1\r\n");
+    const qint64 sent = mtimeNs(dir.file("st1/Names.txt"));
+    dir.write("st1/Names.txt", changed);
+    setMtimeNs(dir.file("st1/Names.txt"), sent);
+
+    ASSERT_TRUE(CombineStationNames());
+    EXPECT_EQ(readLines("Names.txt")[2], "Pellwick, Arlo,      100, " + tail("000.750", "0"));
+    // The rewritten server file has a time of its own, so the next run reads the station.
+    ASSERT_TRUE(CombineStationNames());
+    EXPECT_EQ(readLines("Names.txt")[2], "Pellwick, Arlo,      100, " + tail("000.500", "0"));
+    EXPECT_TRUE(shown.shown.empty());
+}
+
+TEST_F(NamesExchangeFiles, WithoutStationListStillDedupsBacksUpAndSorts)
+{
+    // No header: the first two lines are records and stay.
+    writeLines("Names.txt", {"Zed, Zoe, 1, " + tail("000.750", "1"), "Adams, Amy, 2, " + tail("000.750", "0"),
+                             "# a comment, with, commas", "Zed, Zoe, 3, " + tail("000.100", "0"),
+                             "Brown, Bo, 2, " + tail("000.750", "0")});
+    const QByteArray before = dir.read("Names.txt");
+
+    EXPECT_TRUE(CombineStationNames());
+
+    EXPECT_EQ(readLines("Names.txt"), withHeader({"Adams, Amy,          2, " + tail("000.750", "0"),
+                                                  "Zed, Zoe,            1, " + tail("000.750", "0")}));
+    EXPECT_EQ(dir.read("Namebak1.txt"), before);
+    EXPECT_FALSE(QFile::exists(dir.file("Namebak2.txt")));
+    EXPECT_EQ(texts(shown), (QStringList{"Removing duplicate name Zed, Zoe",
+                                         "Removing the duplicate ID employee: Brown, Bo, 2\r\n and leaving \r\n"
+                                         "Adams, Amy, 2",
+                                         "Could not find the file list file NetList.txt"}));
+}
+
+TEST_F(NamesExchangeFiles, FailedServerReadOrBackupStopsBeforeWriting)
+{
+    writeLines("st1/Names.txt", withHeader({"Zed, Zoe, 900, " + tail("000.200", "1")}));
+    writeLines("NetList.txt", {"st1"});
+    dir.write("Namebak1.txt", "previous backup\r\n");
+
+    EXPECT_FALSE(CombineStationNames());
+    EXPECT_EQ(texts(shown), QStringList{"Error opening server file Names.txt"});
+    EXPECT_EQ(shown.shown[0].seconds, 3);
+    EXPECT_FALSE(QFile::exists(dir.file("Names.txt")));
+    EXPECT_FALSE(QFile::exists(dir.file("Namebak2.txt")));
+
+    // A backup that cannot be made leaves the server file as it was.
+    shown.shown.clear();
+    writeLines("Names.txt", withHeader({"Adams, Amy, 2, " + tail("000.750", "1")}));
+    const QByteArray server = dir.read("Names.txt");
+    mkdir("Namebak2.txt");
+    EXPECT_FALSE(CombineStationNames());
+    EXPECT_EQ(texts(shown), QStringList{"Could not copy Namebak1.txt to Namebak2.txt"});
+    EXPECT_EQ(dir.read("Names.txt"), server);
+}
+
+TEST_F(NamesExchangeFiles, SendCopiesKeepingTimeAndSkipsOwnFolder)
+{
+    writeLines("Names.txt", withHeader({"Adams, Amy, 2, " + tail("000.750", "0")}));
+    const QByteArray server = dir.read("Names.txt");
+    setMtimeNs(dir.file("Names.txt"), 1'600'000'000'987'654'321);
+    writeLines("st1/NAMES.TXT", {"old"});
+    mkdir("st2/Names.txt");
+    writeLines("st2/other.txt", {"x"});
+    writeLines("NetList.txt", {"st1", ".", "missing", "st2"});
+
+    SendNamesToStations();
+
+    EXPECT_EQ(dir.read("st1/NAMES.TXT"), server);
+    EXPECT_EQ(QDir(dir.file("st1")).entryList(QDir::Files), QStringList{"NAMES.TXT"});
+    EXPECT_EQ(mtimeNs(dir.file("st1/NAMES.TXT")), 1'600'000'000'987'654'321);
+    EXPECT_EQ(dir.read("Names.txt"), server);
+    EXPECT_EQ(texts(shown), (QStringList{"missing can not be accessed to send names, or their are no other files in "
+                                         "the directory.  Please check the network connections",
+                                         "Could not copy Names.txt to st2/Names.txt.  Make sure the test station "
+                                         "names.txt file is not open or write protected."}));
+
+    shown.shown.clear();
+    QFile::remove(dir.file("NetList.txt"));
+    SendNamesToStations();
+    EXPECT_EQ(texts(shown), QStringList{"Could not find the file list file NetList.txt"});
+}
+
+TEST_F(NamesExchangeFiles, StationListAndReachability)
+{
+    EXPECT_FALSE(readStationList());
+    dir.write("netlist.TXT", "a\\b\r\n\r\n  \r\nc/\n");
+    EXPECT_EQ(readStationList(), (QStringList{"a/b", "  ", "c/"}));
+
+    mkdir("empty");
+    mkdir("onlydirs/sub");
+    writeLines("files/x.txt", {"x"});
+    EXPECT_FALSE(stationReachable("missing"));
+    EXPECT_FALSE(stationReachable("empty"));
+    EXPECT_FALSE(stationReachable("onlydirs"));
+    EXPECT_TRUE(stationReachable("files"));
+}
+
+namespace {
+/** Presses the window's OK while a message of its combine is up. */
+class PressingMessages final : public Messages {
+public:
+    std::function<void()> onShow;
+    void showTimedMessage(const QString&, int) override
+    {
+        if (onShow)
+            onShow();
+    }
+    void warningBox(const QString&) override {}
+};
+} // namespace
+
+TEST_F(NamesExchangeFiles, WindowRunsOnceAndClosesAfterDone)
+{
+    writeLines("Names.txt", withHeader({"Zed, Zoe, 1, x", "Adams, Amy, 2, y"}));
+    NamesForm form;
+    EXPECT_EQ(form.windowTitle(), "Combine Name Information");
+    QSignalSpy finished(&form, &NamesForm::combineFinished);
+    form.show();
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(form.StatusLabel->text(), "Done.");
+    EXPECT_EQ(form.FileLabel->text(), "Names.txt");
+    EXPECT_EQ(form.LinesLabel->text(), "2");
+    EXPECT_EQ(form.OutFileLabel->text(), "Names.txt");
+    EXPECT_EQ(form.OutLinesLabel->text(), "2");
+    EXPECT_TRUE(form.Timer2->isActive());
+    EXPECT_EQ(form.Timer2->interval(), 2000);
+    form.OkBut->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(finished.size(), 1);
+}
+
+TEST_F(NamesExchangeFiles, WindowCloseDuringTheRunWaitsForItsEnd)
+{
+    writeLines("Names.txt", withHeader({"Zed, Zoe, 1, x"})); // no station list: one message during the run
+    PressingMessages pressing;
+    setMessages(&pressing);
+    NamesForm form;
+    pressing.onShow = [&form] {
+        form.OkBut->click();
+        EXPECT_TRUE(form.isVisible());
+    };
+    QSignalSpy finished(&form, &NamesForm::combineFinished);
+    form.show();
+    ASSERT_TRUE(finished.wait(5000));
+    setMessages(&shown);
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.Timer2->isActive());
+    EXPECT_EQ(readLines("Names.txt").size(), 3);
+}
