@@ -60,6 +60,8 @@ void clearSpool()
     writeFileAtomically(path, QByteArray());
 }
 
+int g_holdDepth = 0;
+
 } // namespace
 
 QString logOpenErrorText()
@@ -117,6 +119,12 @@ bool WriteLogRecord(const EmployeeRecord& person)
     // Stamped once, before the first attempt: the line is written as built however long the log is busy.
     const QString line = formatLogRecord(person.FullName, person.EmployeeID, Clock::now(), program().reading);
 
+    if (LogAppendHold::active()) {
+        if (!appendTextLine(resolveFileNoCase(logSpoolPath()), line))
+            messages().warningBox(logOpenErrorText());
+        return false;
+    }
+
     QStringList pending;
     const Spool spool = readSpool(pending);
     bool appended = false;
@@ -145,4 +153,20 @@ bool appendLogSpool()
         return false;
     clearSpool();
     return true;
+}
+
+LogAppendHold::LogAppendHold()
+{
+    ++g_holdDepth;
+}
+
+LogAppendHold::~LogAppendHold()
+{
+    if (--g_holdDepth == 0)
+        appendLogSpool();
+}
+
+bool LogAppendHold::active()
+{
+    return g_holdDepth > 0;
 }

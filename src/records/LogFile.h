@@ -43,3 +43,18 @@ bool WriteLogRecord(const EmployeeRecord& person);
 
 /** Appends the lines waiting in the spool to the log (start-up). Returns true when none are left waiting. */
 bool appendLogSpool();
+
+/**
+ * While an instance lives, new log lines wait in the spool instead of going to the log: an operation that
+ * replaces the log file whole (the log sort) would otherwise lose a line appended to the file it replaces.
+ * When the last hold ends, what waited is appended.
+ */
+class LogAppendHold {
+public:
+    LogAppendHold();
+    ~LogAppendHold();
+    LogAppendHold(const LogAppendHold&) = delete;
+    LogAppendHold& operator=(const LogAppendHold&) = delete;
+
+    static bool active();
+};

@@ -1,0 +1,426 @@
+#include "setup/LogSort.h"
+
+#include "admin/StationList.h"
+#include "platform/TextFile.h"
+#include "records/LogFile.h"
+#include "records/Messages.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 kProgressEvery = 100;
+constexpr int kStationMessageSeconds = 1;
+constexpr int kStopMessageSeconds = 3;
+constexpr qint64 kCopyChunk = 1 << 16;
+
+QByteArrayView trimBlanks(QByteArrayView t)
+{
+    qsizetype b = 0;
+    qsizetype e = t.size();
+    while (b < e && t[b] == ' ')
+        ++b;
+    while (e > b && t[e - 1] == ' ')
+        --e;
+    return t.sliced(b, e - b);
+}
+
+/** Byte order by unsigned character code, as the keys are compared. */
+bool lessBytes(QByteArrayView a, QByteArrayView b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return uchar(x) < uchar(y); });
+}
+
+bool yearInRange(QByteArrayView year)
+{
+    return !lessBytes(year, "1980") && !lessBytes("3000", year);
+}
+
+void processEvents()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+QString inCurrentDir(const char* name)
+{
+    return resolveFileNoCase(QDir::current().filePath(QLatin1String(name)));
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+/** Copies `source` over `target` through a temporary file, keeping the source's modification time. */
+bool copyFileReplacing(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    out.setDirectWriteFallback(true);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    for (;;) {
+        const QByteArray chunk = in.read(kCopyChunk);
+        if (chunk.isEmpty())
+            break;
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (in.error() != QFileDevice::NoError || !out.flush()) {
+        out.cancelWriting();
+        return false;
+    }
+    out.setFileTime(QFileInfo(in).lastModified(), QFileDevice::FileModificationTime);
+    return out.commit();
+}
+
+/** Appends every line of `source` to `history`; on a failure the history is cut back to what it held. */
+bool appendHistory(const QString& source, const QString& history)
+{
+    const QString path = resolveFileNoCase(history);
+    const bool existed = QFileInfo::exists(path);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const qint64 oldSize = out.size();
+    TextLineReader in(source);
+    bool ok = in.open();
+    QByteArray line;
+    while (ok && in.readLineBytes(line)) {
+        line += "\r\n";
+        ok = out.write(line) == line.size();
+    }
+    ok = ok && !in.failed() && out.flush();
+    out.close();
+    ok = ok && out.error() == QFileDevice::NoError;
+    if (!ok) {
+        if (existed)
+            QFile::resize(path, oldSize);
+        else
+            QFile::remove(path);
+    }
+    return ok;
+}
+
+/** Moves a station's log aside under a name of its own, so that its station starts a new log meanwhile. */
+bool takeStationLog(const QString& log, QString& piece)
+{
+    const QString folder = QFileInfo(log).absolutePath();
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QString name =
+            folder +
+            QStringLiteral("/LogSort-%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        if (QFileInfo::exists(name))
+            continue;
+        if (!QFile::rename(log, name))
+            return false;
+        piece = name;
+        return true;
+    }
+    return false;
+}
+
+/**
+ * Gives the lines moved aside back to the station's log, ahead of any its station appended meanwhile.
+ * Returns false when they stay in `piece`.
+ */
+bool restoreStationLog(const QString& stationLog, const QString& takenFrom, const QString& piece)
+{
+    const QString log = resolveFileNoCase(stationLog);
+    if (!QFileInfo::exists(log))
+        return QFile::rename(piece, takenFrom);
+    QFile earlier(piece);
+    QFile later(log);
+    if (!earlier.open(QIODevice::ReadOnly) || !later.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = earlier.readAll();
+    if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
+        bytes += "\r\n";
+    bytes += later.readAll();
+    if (earlier.error() != QFileDevice::NoError || later.error() != QFileDevice::NoError)
+        return false;
+    earlier.close();
+    later.close();
+    return writeFileAtomically(log, bytes) && QFile::remove(piece);
+}
+
+} // namespace
+
+QByteArray logSortKey(QByteArrayView line)
+{
+    QByteArrayView t = line;
+    for (int i = 0; i < 3; ++i) {
+        if (t.isEmpty())
+            break;
+        const qsizetype comma = t.indexOf(',');
+        if (comma >= 0)
+            t = t.sliced(comma + 1);
+        t = trimBlanks(t);
+    }
+    return t.toByteArray();
+}
+
+bool logSortGoesFirst(QByteArrayView key1, QByteArrayView key2)
+{
+    QByteArrayView year1, year2;
+    if (key1.size() >= 12 && key2.size() >= 12) {
+        year1 = key1.sliced(6, 4);
+        year2 = key2.sliced(6, 4);
+        if (!yearInRange(year1) || !yearInRange(year2))
+            year1 = year2 = {};
+    }
+    if (lessBytes(year1, year2))
+        return true;
+    if (lessBytes(year2, year1))
+        return false;
+    return lessBytes(key1, key2);
+}
+
+bool mergeLogLines(const LogLineSource& input1, const LogLineSource& input2, const LogLineSink& output,
+                   LogMergeCounts& counts, const std::function<void(const LogMergeCounts&)>& progress)
+{
+    QByteArray line1, line2, key1, key2, last;
+    bool end1 = false;
+    bool end2 = false;
+    auto fill = [](const LogLineSource& input, bool& end, QByteArray& line, QByteArray& key, qint64& read) {
+        while (line.isEmpty() && !end) {
+            if (!input(line)) {
+                end = true;
+                line.clear();
+                break;
+            }
+            ++read;
+            if (!line.isEmpty())
+                key = logSortKey(line);
+        }
+    };
+    for (;;) {
+        fill(input1, end1, line1, key1, counts.read1);
+        fill(input2, end2, line2, key2, counts.read2);
+        if (line1.isEmpty() && line2.isEmpty())
+            return true;
+
+        // A line repeating the last one written goes before any comparison, so a record present in both
+        // inputs is written once. An empty key is ordered like any other, which puts it first and keeps
+        // the merge moving.
+        QByteArray* next;
+        if (line2.isEmpty())
+            next = &line1;
+        else if (line1.isEmpty())
+            next = &line2;
+        else if (line1 == last)
+            next = &line1;
+        else if (line2 == last)
+            next = &line2;
+        else
+            next = logSortGoesFirst(key1, key2) ? &line1 : &line2;
+
+        if (*next == last) {
+            const bool first = !counts.duplicatesDropped;
+            counts.duplicatesDropped = true;
+            if (first && progress)
+                progress(counts);
+        } else {
+            if (!output(*next))
+                return false;
+            last = *next;
+            ++counts.written;
+            if (counts.written % kProgressEvery == 0 && progress)
+                progress(counts);
+        }
+        next->clear();
+    }
+}
+
+LogSortRun::LogSortRun(LogSortView view) : m_view(std::move(view)) {}
+
+void LogSortRun::showNames(const QString& input1, const QString& input2, const QString& output) const
+{
+    if (m_view.showNames)
+        m_view.showNames(input1, input2, output);
+}
+
+void LogSortRun::showCounts(const QString& c1, const QString& c2, const QString& n) const
+{
+    if (m_view.showCounts)
+        m_view.showCounts(c1, c2, n);
+}
+
+void LogSortRun::run()
+{
+    // The program's own log may be the collected log, which is replaced whole below.
+    const LogAppendHold hold;
+    m_merged.clear();
+    if (!makeBackups())
+        return;
+
+    const QString listPath = inCurrentDir(kStationListFile);
+    if (!QFileInfo::exists(listPath)) {
+        for (const char* drive : {"i:", "j:", "k:", "l:"}) {
+            const QString root = QLatin1String(drive) + QLatin1Char('/');
+            mergeStationLog(root + QStringLiteral("Log.txt"), root + QStringLiteral("LogHist.txt"), QString());
+        }
+        return;
+    }
+    const std::optional<QStringList> stations = readStationList(listPath);
+    if (!stations) {
+        messages().showTimedMessage(QStringLiteral(" Error opening ") + listPath, kStopMessageSeconds);
+        return;
+    }
+    for (const QString& folder : *stations)
+        mergeStationLog(folder + QStringLiteral("/Log.txt"), folder + QStringLiteral("/LogHist.txt"), folder);
+}
+
+bool LogSortRun::makeBackups()
+{
+    const QString backup1 = inCurrentDir(kLogBackup1Name);
+    const QString backup2 = inCurrentDir(kLogBackup2Name);
+    const QString collected = inCurrentDir(kCollectedLogName);
+    auto failed = [](const char* from, const char* to) {
+        messages().showTimedMessage(QStringLiteral("Could not copy %1 to %2 for logsort.  The logs were not merged")
+                                        .arg(QLatin1String(from), QLatin1String(to)),
+                                    kStopMessageSeconds);
+        return false;
+    };
+    if (QFileInfo::exists(backup1) && !copyFileReplacing(backup1, backup2))
+        return failed(kLogBackup1Name, kLogBackup2Name);
+    if (QFileInfo::exists(collected) && !copyFileReplacing(collected, backup1))
+        return failed(kCollectedLogName, kLogBackup1Name);
+    return true;
+}
+
+void LogSortRun::mergeStationLog(const QString& stationLog, const QString& history, const QString& folder)
+{
+    const QString previousName = QLatin1String(kPreviousLogName);
+    const QString collectedName = QLatin1String(kCollectedLogName);
+    showNames(previousName, stationLog, collectedName);
+    showCounts({}, {}, {});
+    processEvents();
+
+    // Drive mode tests the drive's root: the station log's text up to and including its first separator.
+    const QString root = folder.isEmpty() ? stationLog.left(stationLog.indexOf(QLatin1Char('/')) + 1) : folder;
+    if (!folder.isEmpty()) {
+        showNames(previousName, stationLog + QStringLiteral(" searching..."), collectedName);
+        processEvents();
+    }
+    if (!stationReachable(root)) {
+        showNames(previousName, stationLog + QStringLiteral(" not found"), collectedName);
+        processEvents();
+        messages().showTimedMessage(root + QStringLiteral(" can not be accessed for logsort.  Please check the network "
+                                                          "connections"),
+                                    kStationMessageSeconds);
+        return;
+    }
+
+    const QString log = resolveFileNoCase(stationLog);
+    if (!QFileInfo(log).isFile())
+        return;
+    const QString collected = inCurrentDir(kCollectedLogName);
+    if (sameFile(log, collected)) {
+        messages().showTimedMessage(stationLog + QStringLiteral(" is the collected log and is not merged by logsort"),
+                                    kStationMessageSeconds);
+        return;
+    }
+    const QString identity = QFileInfo(log).canonicalFilePath();
+    if (m_merged.contains(identity)) {
+        messages().showTimedMessage(stationLog + QStringLiteral(" is listed again and was skipped by logsort"),
+                                    kStationMessageSeconds);
+        return;
+    }
+    m_merged.insert(identity);
+
+    QString piece;
+    if (!takeStationLog(log, piece)) {
+        messages().showTimedMessage(stationLog + QStringLiteral(" is in use and was not merged by logsort"),
+                                    kStationMessageSeconds);
+        return;
+    }
+
+    const bool hadCollected = QFileInfo::exists(collected);
+    const QString previous = inCurrentDir(kPreviousLogName);
+    bool merged;
+    if (hadCollected) {
+        // The collected log stays in place and is replaced only by a complete merge; "log1.txt" keeps it as
+        // it was before.
+        merged = copyFileReplacing(collected, previous) && mergeLogFiles(previous, piece, collected, stationLog);
+    } else {
+        merged = copyFileReplacing(piece, collected);
+    }
+    if (merged && appendHistory(piece, history)) {
+        QFile::remove(piece);
+        return;
+    }
+
+    // Undo the merge, so that merging this station again later writes its lines once.
+    if (merged) {
+        if (hadCollected)
+            copyFileReplacing(previous, collected);
+        else
+            QFile::remove(collected);
+    }
+    if (restoreStationLog(stationLog, log, piece))
+        messages().showTimedMessage(stationLog + QStringLiteral(" could not be merged by logsort and was kept"),
+                                    kStationMessageSeconds);
+    else
+        messages().showTimedMessage(
+            stationLog + QStringLiteral(" could not be merged by logsort; its lines are kept in ") + piece,
+            kStopMessageSeconds);
+}
+
+bool LogSortRun::mergeLogFiles(const QString& input1, const QString& input2, const QString& output,
+                               const QString& shownInput2)
+{
+    const QString processing = QStringLiteral("Processing...");
+    showNames(QFileInfo(input1).fileName(), shownInput2.isEmpty() ? input2 : shownInput2, QFileInfo(output).fileName());
+    showCounts(processing, processing, processing);
+    processEvents();
+
+    TextLineReader in1(input1);
+    TextLineReader in2(input2);
+    if (!in1.open() || !in2.open())
+        return false;
+    QSaveFile out(output);
+    out.setDirectWriteFallback(true);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+
+    auto showNumbers = [this](const LogMergeCounts& c) {
+        showCounts(QString::number(c.read1), QString::number(c.read2), QString::number(c.written));
+        if (c.duplicatesDropped && m_view.showDuplicates)
+            m_view.showDuplicates();
+        processEvents();
+    };
+    LogMergeCounts counts;
+    const bool ok = mergeLogLines([&](QByteArray& line) { return in1.readLineBytes(line); },
+                                  [&](QByteArray& line) { return in2.readLineBytes(line); },
+                                  [&](const QByteArray& line) {
+                                      return out.write(line) == line.size() && out.write("\r\n", 2) == 2;
+                                  },
+                                  counts, showNumbers) &&
+                    !in1.failed() && !in2.failed();
+    showNumbers(counts);
+    if (!ok) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+bool writeDoneMarker()
+{
+    return writeTextLinesAtomically(inCurrentDir(kDoneMarkerName), {QStringLiteral("Done "), QString()});
+}

@@ -1,0 +1,391 @@
+#include "setup/LogSort.h"
+#include "setup/ui/LogSortForm.h"
+
+#include "platform/Clock.h"
+#include "records/LogFile.h"
+#include "records/Program.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+/** A log record of `name` at `date` and `time`, as the log writer lays it out. */
+QByteArray rec(const char* name, const char* date, const char* time,
+               const char* result = "Wok, Lok, Rok, 05.67, 30.12, 50.45")
+{
+    return QByteArray(name).leftJustified(20, ' ') + ", " + QByteArray("12-345").leftJustified(19, ' ') + ", " + date +
+           ", " + time + ", " + result;
+}
+
+QByteArray lines(const QList<QByteArray>& list)
+{
+    QByteArray out;
+    for (const QByteArray& l : list)
+        out += l + "\r\n";
+    return out;
+}
+
+struct Merged {
+    QList<QByteArray> out;
+    LogMergeCounts counts;
+    QList<qint64> progressAt;
+};
+
+Merged merge(QList<QByteArray> in1, QList<QByteArray> in2)
+{
+    Merged m;
+    auto source = [](QList<QByteArray>& list) {
+        return [&list](QByteArray& line) {
+            if (list.isEmpty())
+                return false;
+            line = list.takeFirst();
+            return true;
+        };
+    };
+    const bool ok = mergeLogLines(
+        source(in1), source(in2),
+        [&](const QByteArray& line) {
+            m.out.append(line);
+            return true;
+        },
+        m.counts, [&](const LogMergeCounts& c) { m.progressAt.append(c.written); });
+    EXPECT_TRUE(ok);
+    return m;
+}
+
+TEST(LogSortKey, KeepsWhatFollowsTheThirdCommaWithoutItsBlanks)
+{
+    const struct {
+        QByteArray line, key;
+    } cases[] = {
+        {rec("Pellwick, Arlo", "12-14-2005", "13:05:09"), "12-14-2005, 13:05:09, Wok, Lok, Rok, 05.67, 30.12, 50.45"},
+        {" x , y ,  z , w ", "w"},
+        {"a, b, c", "c"}, // a text without a comma is kept whole
+        {"no comma", "no comma"},
+        {"Cut, Short, 12-3,  ", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(logSortKey(c.line), c.key) << c.line.constData();
+}
+
+TEST(LogMerge, OrdersByYearThenKeyWithTheStationFirstOnEqualKeys)
+{
+    const QByteArray late2005 = rec("Ames, Bo", "12-31-2005", "17:00:00");
+    const QByteArray early2006 = rec("Cole, Di", "01-02-2006", "08:00:00");
+    const QByteArray sameKeyA = rec("Ames, Bo", "03-04-2006", "09:00:00");
+    const QByteArray sameKeyB = rec("Ames, Ed", "03-04-2006", "09:00:00");
+    const QByteArray year1979 = rec("Old, Al", "12-31-1979", "10:00:00");
+    const QByteArray year1990 = rec("Old, Al", "01-01-1990", "10:00:00");
+    const QByteArray cut = "Cut, Short, 12-3,";
+    const struct {
+        const char* name;
+        QList<QByteArray> in1, in2, out;
+    } cases[] = {
+        {"the earlier year first, from input 1", {late2005}, {early2006}, {late2005, early2006}},
+        {"the earlier year first, from input 2", {early2006}, {late2005}, {late2005, early2006}},
+        {"equal keys: input 2 (the station) first", {sameKeyA}, {sameKeyB}, {sameKeyB, sameKeyA}},
+        // 1979 lies outside the years that count, so the whole keys decide and January comes first.
+        {"a year outside 1980..3000 orders by the whole key", {year1979}, {year1990}, {year1990, year1979}},
+        {"a short key orders by the whole key", {"a, b, c, 9"}, {"a, b, c, 10"}, {"a, b, c, 10", "a, b, c, 9"}},
+        {"an empty key from input 2 sorts first", {late2005}, {cut}, {cut, late2005}},
+        {"an empty key from input 1 sorts first", {cut}, {late2005}, {cut, late2005}},
+        {"equal lines apart are both kept", {late2005, early2006, late2005}, {}, {late2005, early2006, late2005}},
+    };
+    for (const auto& c : cases) {
+        const Merged m = merge(c.in1, c.in2);
+        EXPECT_EQ(m.out, c.out) << c.name;
+        EXPECT_FALSE(m.counts.duplicatesDropped) << c.name;
+    }
+}
+
+TEST(LogMerge, DropsALineRepeatingTheLastWrittenAndCountsEmptyLines)
+{
+    const QByteArray a = rec("Ames, Bo", "01-02-2006", "08:00:00");
+    const QByteArray b = rec("Cole, Di", "01-02-2006", "09:00:00");
+    const QByteArray c = rec("Eads, Fy", "01-03-2006", "08:00:00");
+    const Merged m = merge({"", a, c, ""}, {a, "", b, c});
+    EXPECT_EQ(m.out, (QList<QByteArray>{a, b, c}));
+    EXPECT_TRUE(m.counts.duplicatesDropped);
+    EXPECT_EQ(m.counts.read1, 4);
+    EXPECT_EQ(m.counts.read2, 4);
+    EXPECT_EQ(m.counts.written, 3);
+}
+
+TEST(LogMerge, ReportsProgressEveryHundredLines)
+{
+    QList<QByteArray> in1, in2;
+    for (int i = 0; i < 250; ++i)
+        (i % 2 ? in1 : in2).append(rec("Ames, Bo", "01-02-2006", QByteArray::number(100000 + i).constData()));
+    const Merged m = merge(in1, in2);
+    EXPECT_EQ(m.counts.written, 250);
+    EXPECT_EQ(m.progressAt, (QList<qint64>{100, 200}));
+}
+
+const QByteArray a = rec("Ames, Bo", "01-02-2006", "08:00:00");
+const QByteArray b = rec("Cole, Di", "01-02-2006", "09:00:00");
+const QByteArray c = rec("Eads, Fy", "01-03-2006", "08:00:00");
+const QByteArray z = rec("Zorn, Ul", "12-31-2005", "17:00:00");
+const QByteArray n = rec("Nye, Oz", "01-04-2006", "08:00:00");
+
+class LogSortRunTest : public ::testing::Test {
+protected:
+    ~LogSortRunTest() override { Clock::reset(); }
+
+    QString station(const char* name, const QList<QByteArray>& log = {}, const char* logName = "Log.txt")
+    {
+        QDir(dir.path()).mkpath(QLatin1String(name));
+        if (!log.isEmpty())
+            dir.write(QString::fromLatin1(name) + '/' + QLatin1String(logName), lines(log));
+        return dir.file(QLatin1String(name));
+    }
+    void stationList(const QStringList& folders) { dir.write("NetList.txt", crlf(folders)); }
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        for (const auto& s : shown.shown)
+            texts << s.text;
+        return texts;
+    }
+    bool exists(const QString& name) const { return QFileInfo::exists(dir.file(name)); }
+    QStringList leftovers(const QString& folder) const
+    {
+        return QDir(dir.file(folder)).entryList({QStringLiteral("LogSort-*")}, QDir::Files);
+    }
+
+    ScratchDir dir;
+    FakeMessages shown;
+};
+
+TEST_F(LogSortRunTest, MergesEveryStationAndMovesItsLinesIntoItsHistory)
+{
+    dir.write("log.txt", lines({a, c}));
+    dir.write("logbak1.txt", lines({"previous run"}));
+    const QString st1 = station("st1", {b, c});
+    dir.write("st1/LogHist.txt", lines({"earlier history"}));
+    const QString st2 = station("st2", {z}, "LOG.TXT");
+    stationList({st1, "", st2});
+
+    // The first station appends a test while its log is being merged.
+    LogSortView view;
+    view.showCounts = [&](const QString& c1, const QString&, const QString&) {
+        if (c1 == "Processing..." && !exists("st1/Log.txt"))
+            dir.write("st1/Log.txt", lines({n}));
+    };
+    LogSortRun(view).run();
+
+    EXPECT_EQ(dir.read("log.txt"), lines({z, a, b, c}));
+    EXPECT_EQ(dir.read("log1.txt"), lines({a, b, c}));
+    // Backups once per run: the log as it was before the run, and the backup before that.
+    EXPECT_EQ(dir.read("logbak1.txt"), lines({a, c}));
+    EXPECT_EQ(dir.read("logbak2.txt"), lines({"previous run"}));
+    EXPECT_EQ(dir.read("st1/LogHist.txt"), lines({"earlier history", b, c}));
+    EXPECT_EQ(dir.read("st1/Log.txt"), lines({n}));
+    EXPECT_FALSE(exists("st2/LOG.TXT"));
+    EXPECT_EQ(dir.read("st2/LogHist.txt"), lines({z}));
+    EXPECT_TRUE(leftovers("st1").isEmpty());
+    EXPECT_TRUE(shown.shown.empty()) << shownTexts().join('|').toStdString();
+}
+
+TEST_F(LogSortRunTest, WithoutAStationListReportsEachDriveFolderItCannotReach)
+{
+    dir.write("log.txt", lines({a}));
+    LogSortRun().run();
+    const QString tail = " can not be accessed for logsort.  Please check the network connections";
+    EXPECT_EQ(shownTexts(), (QStringList{"i:/" + tail, "j:/" + tail, "k:/" + tail, "l:/" + tail}));
+    for (const auto& s : shown.shown)
+        EXPECT_EQ(s.seconds, 1);
+    EXPECT_EQ(dir.read("log.txt"), lines({a}));
+    EXPECT_EQ(dir.read("logbak1.txt"), lines({a}));
+    EXPECT_FALSE(exists("log1.txt"));
+
+    // A folder of that name in the program directory stands for the drive.
+    shown.shown.clear();
+    station("j:", {b});
+    LogSortRun().run();
+    EXPECT_EQ(shownTexts(), (QStringList{"i:/" + tail, "k:/" + tail, "l:/" + tail}));
+    EXPECT_EQ(dir.read("log.txt"), lines({a, b}));
+    EXPECT_EQ(dir.read("j:/LogHist.txt"), lines({b}));
+}
+
+TEST_F(LogSortRunTest, WithoutACollectedLogTheFirstStationBecomesItUnchanged)
+{
+    const QByteArray unsorted = lines({c, a}) + "no line end";
+    const QString st1 = station("st1");
+    dir.write("st1/Log.txt", unsorted);
+    const QString st2 = station("st2", {b});
+    stationList({st1, st2});
+    LogSortRun().run();
+    EXPECT_EQ(dir.read("log1.txt"), unsorted);
+    EXPECT_EQ(dir.read("log.txt"), lines({b, c, a, "no line end"}));
+    EXPECT_EQ(dir.read("st1/LogHist.txt"), lines({c, a, "no line end"}));
+}
+
+TEST_F(LogSortRunTest, PassesOverUnreachableStationsAndThoseWithoutALog)
+{
+    dir.write("log.txt", lines({a}));
+    const QString empty = station("empty");
+    const QString noLog = station("nolog", {"other file"}, "Names.txt");
+    const QString missing = dir.file("missing");
+    stationList({empty, noLog, missing});
+    LogSortRun().run();
+    const QString tail = " can not be accessed for logsort.  Please check the network connections";
+    EXPECT_EQ(shownTexts(), (QStringList{empty + tail, missing + tail}));
+    EXPECT_EQ(dir.read("log.txt"), lines({a}));
+    EXPECT_FALSE(exists("nolog/LogHist.txt"));
+}
+
+TEST_F(LogSortRunTest, SkipsTheCollectedLogAndAStationListedAgain)
+{
+    dir.write("log.txt", lines({a}));
+    const QString own = dir.path().chopped(1);
+    const QString st1 = station("st1", {b});
+    // The history cannot be written, so the first merge fails and the station's log stays to be met again.
+    QDir(dir.path()).mkpath("st1/LogHist.txt");
+    stationList({own, st1, st1 + "/../st1"});
+    LogSortRun().run();
+    EXPECT_EQ(shownTexts(), (QStringList{own + "/Log.txt is the collected log and is not merged by logsort",
+                                         st1 + "/Log.txt could not be merged by logsort and was kept",
+                                         st1 + "/../st1/Log.txt is listed again and was skipped by logsort"}));
+    EXPECT_EQ(dir.read("log.txt"), lines({a}));
+    EXPECT_FALSE(exists("LogHist.txt"));
+}
+
+TEST(LogSortFailure, AFailedStepKeepsTheStationLogAndTheCollectedLog)
+{
+    const struct {
+        const char* name;
+        const char* blocked; // a folder where the step writes its file
+    } cases[] = {
+        {"copy to log1.txt fails", "log1.txt"},
+        {"history append fails", "st1/LogHist.txt"},
+    };
+    for (const auto& fail : cases) {
+        ScratchDir dir;
+        FakeMessages shown;
+        dir.write("log.txt", lines({a, c}));
+        QDir(dir.path()).mkpath("st1");
+        dir.write("st1/Log.txt", lines({b}));
+        QDir(dir.path()).mkpath(fail.blocked);
+        dir.write("NetList.txt", crlf({dir.file("st1")}));
+        LogSortRun().run();
+
+        EXPECT_EQ(dir.read("log.txt"), lines({a, c})) << fail.name;
+        EXPECT_EQ(dir.read("st1/Log.txt"), lines({b})) << fail.name;
+        EXPECT_EQ(QDir(dir.file("st1")).entryList({"LogSort-*"}, QDir::Files), QStringList()) << fail.name;
+        ASSERT_EQ(shown.shown.size(), 1u) << fail.name;
+        EXPECT_EQ(shown.shown[0].text, dir.file("st1/Log.txt") + " could not be merged by logsort and was kept");
+    }
+}
+
+TEST_F(LogSortRunTest, AFailureAfterTheStationAppendedPutsItsLinesAheadOfTheNewOnes)
+{
+    dir.write("log.txt", lines({a}));
+    const QString st1 = station("st1", {b});
+    QDir(dir.path()).mkpath("st1/LogHist.txt");
+    stationList({st1});
+    LogSortView view;
+    view.showCounts = [&](const QString& c1, const QString&, const QString&) {
+        if (c1 == "Processing..." && !exists("st1/Log.txt"))
+            dir.write("st1/Log.txt", lines({n}));
+    };
+    LogSortRun(view).run();
+    EXPECT_EQ(dir.read("st1/Log.txt"), lines({b, n}));
+    EXPECT_EQ(dir.read("log.txt"), lines({a}));
+    EXPECT_TRUE(leftovers("st1").isEmpty());
+}
+
+TEST_F(LogSortRunTest, OwnTestsWaitInTheSpoolWhileTheSortRuns)
+{
+    program().settings.ProgramDir = dir.path();
+    program().settings.LogPath = dir.file("LOG.TXT"); // the collected log, matched without regard to case
+    program().reading.ReadingError = -1;
+    Clock::setFixed(QDateTime(QDate(2006, 1, 5), QTime(7, 0, 0)));
+    EmployeeRecord person;
+    person.FullName = "Pellwick, Arlo";
+    person.EmployeeID = "12-345";
+    const QByteArray own =
+        formatLogRecord(person.FullName, person.EmployeeID, Clock::now(), program().reading).toLatin1();
+
+    dir.write("log.txt", lines({a}));
+    stationList({station("st1", {b})});
+    bool written = false;
+    LogSortView view;
+    view.showCounts = [&](const QString& c1, const QString&, const QString&) {
+        if (c1 == "Processing..." && !written) {
+            written = true;
+            EXPECT_FALSE(WriteLogRecord(person));
+        }
+    };
+    LogSortRun(view).run();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(dir.read("log.txt"), lines({a, b, own}));
+    EXPECT_EQ(dir.read(kLogSpoolFileName), QByteArray());
+    EXPECT_TRUE(shown.shown.empty());
+}
+
+TEST_F(LogSortRunTest, WindowRunsAfterItsTimerAndClosesItself)
+{
+    dir.write("log.txt", lines({a, c}));
+    stationList({station("st1", {b, c})});
+    LogSortForm w;
+    w.Timer1->start();
+    EXPECT_EQ(w.exec(), QDialog::Accepted);
+    EXPECT_EQ(w.windowTitle(), "Log Sort");
+    EXPECT_EQ(w.Label4->text(), "log1.txt");
+    EXPECT_EQ(w.Label5->text(), dir.file("st1/Log.txt"));
+    EXPECT_EQ(w.Label6->text(), "log.txt");
+    EXPECT_EQ(QStringList({w.Label11->text(), w.Label12->text(), w.Label13->text()}), QStringList({"2", "2", "3"}));
+    EXPECT_FALSE(w.DuplicateLab->isHidden());
+    EXPECT_FALSE(w.Command1->isEnabled());
+    EXPECT_EQ(dir.read("log.txt"), lines({a, b, c}));
+    EXPECT_FALSE(exists("Done.txt"));
+}
+
+TEST_F(LogSortRunTest, OkBeforeTheRunWritesTheMarkerAndMergesNothing)
+{
+    dir.write("log.txt", lines({a}));
+    stationList({station("st1", {b})});
+    LogSortForm w;
+    w.Timer1->start();
+    QTimer::singleShot(0, w.Command1, &QPushButton::click);
+    EXPECT_EQ(w.exec(), QDialog::Accepted);
+    EXPECT_EQ(dir.read("Done.txt"), QByteArray("Done \r\n\r\n"));
+    EXPECT_EQ(dir.read("st1/Log.txt"), lines({b}));
+    EXPECT_FALSE(exists("logbak1.txt"));
+}
+
+/** Starts the sort again from inside a running one, as the scheduler's tick could. */
+class RestartingMessages final : public Messages {
+public:
+    RestartingMessages() { setMessages(this); }
+    ~RestartingMessages() override { setMessages(nullptr); }
+    void showTimedMessage(const QString&, int) override
+    {
+        ++shown;
+        runningWhenShown = LogSortForm::running();
+        ShowLogSortWindow();
+    }
+    void warningBox(const QString&) override {}
+    int shown = 0;
+    bool runningWhenShown = false;
+};
+
+TEST(LogSortWindow, AStartDuringARunDoesNotNestInIt)
+{
+    ScratchDir dir;
+    RestartingMessages restart;
+    ShowLogSortWindow(); // no station list: the four drive folders are reported
+    EXPECT_EQ(restart.shown, 4);
+    EXPECT_TRUE(restart.runningWhenShown);
+    EXPECT_FALSE(LogSortForm::running());
+}
+
+} // namespace
