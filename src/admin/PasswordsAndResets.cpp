@@ -160,23 +160,6 @@ bool setModificationTime(const QString& path, qint64 mtimeNs)
 
 } // namespace
 
-QString newPasswordRefusalText(NewPasswordProblem problem)
-{
-    switch (problem) {
-    case NewPasswordProblem::Comma:
-        return QStringLiteral("The password may not contain a comma.");
-    case NewPasswordProblem::OuterBlank:
-        return QStringLiteral("The password may not begin or end with a blank.");
-    case NewPasswordProblem::Control:
-        return QStringLiteral("The password may not contain control characters.");
-    case NewPasswordProblem::Reserved:
-        return QStringLiteral("That text cannot be used as a password.");
-    case NewPasswordProblem::None:
-        break;
-    }
-    return {};
-}
-
 QString passwordNotStoredText()
 {
     return QStringLiteral("The password could not be stored.  The old password is kept.");

@@ -24,8 +24,6 @@ public:
     virtual std::optional<QString> input(const QString& prompt, const QString& caption, const QString& defaultText) = 0;
 };
 
-/** Why a typed text is refused as a new password, in the administrator's words. */
-QString newPasswordRefusalText(NewPasswordProblem problem);
 /** Shown when a new password cannot be hashed (no random salt): the old one stays. */
 QString passwordNotStoredText();
 

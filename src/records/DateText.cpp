@@ -1,6 +1,7 @@
 #include "records/DateText.h"
 
 #include "platform/Clock.h"
+#include "records/Blanks.h"
 #include "records/NumberText.h"
 
 #include <QLocale>
@@ -23,17 +24,6 @@ qsizetype findSeparator(QStringView text, bool dashOnly)
             return at;
     }
     return -1;
-}
-
-QStringView trimBlanks(QStringView text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text[start] == u' ')
-        ++start;
-    while (end > start && text[end - 1] == u' ')
-        --end;
-    return text.sliced(start, end - start);
 }
 
 bool partValue(QStringView text, qint64& value)

@@ -117,3 +117,20 @@ NewPasswordProblem checkNewPassword(const QString& text)
     }
     return NewPasswordProblem::None;
 }
+
+QString newPasswordRefusalText(NewPasswordProblem problem)
+{
+    switch (problem) {
+    case NewPasswordProblem::Comma:
+        return QStringLiteral("The password may not contain a comma.");
+    case NewPasswordProblem::OuterBlank:
+        return QStringLiteral("The password may not begin or end with a blank.");
+    case NewPasswordProblem::Control:
+        return QStringLiteral("The password may not contain control characters.");
+    case NewPasswordProblem::Reserved:
+        return QStringLiteral("That text cannot be used as a password.");
+    case NewPasswordProblem::None:
+        break;
+    }
+    return {};
+}

@@ -36,3 +36,6 @@ enum class NewPasswordProblem {
 
 /** Checks a text typed as a new password; an empty text is allowed (it removes the password). */
 NewPasswordProblem checkNewPassword(const QString& text);
+
+/** The message that refuses a new password for `problem`; empty for None. */
+QString newPasswordRefusalText(NewPasswordProblem problem);

@@ -33,17 +33,6 @@ QString nameAndIdKey(QStringView fullName, QStringView id)
 
 } // namespace
 
-QStringView trimBlanks(QStringView text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text[start] == u' ')
-        ++start;
-    while (end > start && text[end - 1] == u' ')
-        --end;
-    return text.sliced(start, end - start);
-}
-
 QString FormatNameCell(QStringView last, QStringView first, QStringView id)
 {
     if (last.size() + first.size() + id.size() > kNameRoom) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/TextFile.h"
+#include "records/Blanks.h"
 #include "records/EmployeeTable.h"
 
 #include <QChar>
@@ -19,8 +20,6 @@ struct Settings;
 
 /** What every report writer shares: the name column, work-group rules, result letters, log reading, text forms. */
 
-/** A text with the blanks (spaces only) at both ends removed, as the report fields are compared. */
-QStringView trimBlanks(QStringView text);
 
 /**
  * The 39-character name column: a blank, "last, first", at least one blank, the ID right-aligned to column 38,

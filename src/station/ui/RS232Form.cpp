@@ -125,23 +125,6 @@ bool existsInProgramDir(const QString& name)
     return QFileInfo(resolveInDir(program().settings.ProgramDir, name)).isFile();
 }
 
-QString refusalText(NewPasswordProblem problem)
-{
-    switch (problem) {
-    case NewPasswordProblem::Comma:
-        return QStringLiteral("The password may not contain a comma.");
-    case NewPasswordProblem::OuterBlank:
-        return QStringLiteral("The password may not begin or end with a blank.");
-    case NewPasswordProblem::Control:
-        return QStringLiteral("The password may not contain control characters.");
-    case NewPasswordProblem::Reserved:
-        return QStringLiteral("That text cannot be used as a password.");
-    case NewPasswordProblem::None:
-        break;
-    }
-    return {};
-}
-
 } // namespace
 
 // Modal questions run event loops of their own: a close that happens meanwhile must not delete the window
@@ -583,7 +566,7 @@ void RS232Form::PasswordBut_Click()
             if (!first || m_unloaded)
                 break;
             if (const NewPasswordProblem problem = checkNewPassword(*first); problem != NewPasswordProblem::None) {
-                Dialogs::message(refusalText(problem), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+                Dialogs::message(newPasswordRefusalText(problem), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
                 continue;
             }
             const std::optional<QString> second =
