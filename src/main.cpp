@@ -1,8 +1,6 @@
-#include "platform/ui/BusyPointerUi.h"
+#include "app/Wiring.h"
 #include "records/Messages.h"
-#include "records/ui/WindowMessages.h"
 #include "station/ui/NameForm.h"
-#include "station/ui/SimForm.h"
 
 #include <QApplication>
 
@@ -13,12 +11,9 @@ int main(int argc, char** argv)
     // The station must not end while its main window is merely hidden behind a dialog.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    WindowMessages windowMessages;
-    setMessages(&windowMessages);
-
-    installBusyPointer();
-    SimForm::install();
+    installProgramServices();
     NameForm form;
+    wireProgram(form);
     QObject::connect(&form, &NameForm::unloaded, &app, &QApplication::quit, Qt::QueuedConnection);
     form.Form_Load();
     const int rc = QApplication::exec();

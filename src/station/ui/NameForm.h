@@ -48,6 +48,8 @@ public:
     /** What a menu entry does once its check passed; the layers above connect their commands here. */
     void setMenuCommand(const QString& entryName, std::function<void()> command);
     QAction* menuEntry(const QString& entryName) const;
+    /** Whether a command is connected to the entry. */
+    bool hasMenuCommand(const QString& entryName) const { return m_commands.contains(entryName); }
 
     /** The clock's tick (Timer2), public so that the tick can be driven directly. */
     void Timer2_Timer();
