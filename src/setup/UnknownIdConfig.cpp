@@ -28,12 +28,12 @@ QString withoutCommas(const QString& text, bool* hadComma)
 
 } // namespace
 
-QString limitBoxText(float limit)
+QString defaultLimitBoxText(float limit)
 {
     return limit > 0 ? numtext::plainSingle(limit) : QStringLiteral("DipSw");
 }
 
-float limitFromBox(const QString& text)
+float defaultLimitFromBox(const QString& text)
 {
     if (!numtext::isNumber(text))
         return -1.0f;
@@ -52,10 +52,10 @@ UnknownIdChoices loadUnknownIdChoices(const Settings& s)
     c.allowIdChange = (s.AddUnknownID & 8) != 0;
     c.message = s.UnknownIDMessage;
     c.workGroup = s.DefaultWorkGroup;
-    c.wristHi = limitBoxText(s.DefaultWristMax);
-    c.wristLo = limitBoxText(s.DefaultWristMin);
-    c.footHi = limitBoxText(s.DefaultFootMax);
-    c.footLo = limitBoxText(s.DefaultFootMin);
+    c.wristHi = defaultLimitBoxText(s.DefaultWristMax);
+    c.wristLo = defaultLimitBoxText(s.DefaultWristMin);
+    c.footHi = defaultLimitBoxText(s.DefaultFootMax);
+    c.footLo = defaultLimitBoxText(s.DefaultFootMin);
     c.wristRequired = s.DefaultWristRequired != 0;
     c.footRequired = s.DefaultFootRequired != 0;
     return c;
@@ -94,10 +94,10 @@ ConfigOutcome storeUnknownIdChoices(const UnknownIdChoices& c, Settings& s)
     if (hadComma)
         out.messages << QStringLiteral("Sorry, commas are not allowed in the unknown id message.");
 
-    s.DefaultWristMax = limitFromBox(c.wristHi);
-    s.DefaultWristMin = limitFromBox(c.wristLo);
-    s.DefaultFootMax = limitFromBox(c.footHi);
-    s.DefaultFootMin = limitFromBox(c.footLo);
+    s.DefaultWristMax = defaultLimitFromBox(c.wristHi);
+    s.DefaultWristMin = defaultLimitFromBox(c.wristLo);
+    s.DefaultFootMax = defaultLimitFromBox(c.footHi);
+    s.DefaultFootMin = defaultLimitFromBox(c.footLo);
     s.DefaultWristRequired = c.wristRequired ? kTrue : kFalse;
     s.DefaultFootRequired = c.footRequired ? kTrue : kFalse;
     out.stored = true;

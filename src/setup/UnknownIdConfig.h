@@ -21,14 +21,14 @@ struct UnknownIdChoices {
     QString workGroup;
 };
 
-/** A default limit as its box shows it: the number, or "DipSw" when it is not greater than 0. */
-QString limitBoxText(float limit);
+/** A default limit as its box shows it: the number (".75" for 0.75), or "DipSw" when not greater than 0. */
+QString defaultLimitBoxText(float limit);
 
 /**
- * A limit box as it is stored: its number when the text is a number a single can hold, otherwise -1 (the
- * tester's DIP-switch limits), so "DipSw" and an empty box give -1.
+ * A default limit box as it is stored: its number when the text is a number a single can hold, otherwise -1
+ * (the tester's DIP-switch limits), so "DipSw" and an empty box give -1.
  */
-float limitFromBox(const QString& text);
+float defaultLimitFromBox(const QString& text);
 
 /** The controls as the window shows them on loading. */
 UnknownIdChoices loadUnknownIdChoices(const Settings& settings);

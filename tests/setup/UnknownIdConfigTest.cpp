@@ -74,8 +74,8 @@ TEST_F(UnknownIdConfigTest, LimitBoxes)
         {"99.98", 99.98f, "99.98"}, {"1e39", -1, "DipSw"}, // beyond a single: held as the DIP-switch limit
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(limitFromBox(QString::fromLatin1(c.typed)), c.stored) << c.typed;
-        EXPECT_EQ(limitBoxText(limitFromBox(QString::fromLatin1(c.typed))), c.shownNext) << c.typed;
+        EXPECT_EQ(defaultLimitFromBox(QString::fromLatin1(c.typed)), c.stored) << c.typed;
+        EXPECT_EQ(defaultLimitBoxText(defaultLimitFromBox(QString::fromLatin1(c.typed))), c.shownNext) << c.typed;
     }
 }
 
