@@ -1,7 +1,6 @@
 #include "admin/PasswordsAndResets.h"
 
 #include "admin/RecordsInStep.h"
-
 #include "platform/BusyPointer.h"
 #include "platform/Clock.h"
 #include "platform/TextFile.h"

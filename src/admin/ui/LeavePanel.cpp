@@ -60,26 +60,23 @@ void runLeaveUpdate(QByteArray& attendance, const QLineEdit* status, const QLine
         Dialogs::message(problem, Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
 }
 
-void showInViewerModally(const QString& caption, const QString& text, const QString& batch, int fontStep,
-                         QWidget* owner)
+void showInViewerModally(const QString& caption, const QString& text, const QString& batch, int fontStep)
 {
     if (DispForm* open = DispForm::openWindow(); open && open->isVisible() && !open->isModal())
         open->hide();
     program().PrintMacroName = batch;
     DispForm* viewer = DispForm::load();
-    if (owner && !viewer->isEnabled())
-        viewer->setParent(owner, viewer->windowFlags());
     viewer->setWindowTitle(caption);
     viewer->setViewerFont(fontStep);
     viewer->setText(text);
     viewer->exec();
 }
 
-void showYearlySummary(const EmployeeRecord& record, const QByteArray& attendance, bool modal, QWidget* owner)
+void showYearlySummary(const EmployeeRecord& record, const QByteArray& attendance, bool modal)
 {
     const QString text = YearlySummaryText(record, attendance, Clock::today().year());
     if (modal)
-        showInViewerModally(summaryCaption(), text, leaveBatch(), 0, owner);
+        showInViewerModally(summaryCaption(), text, leaveBatch(), 0);
     else
         DispForm::showText(summaryCaption(), text, leaveBatch(), 0, false);
 }
@@ -95,6 +92,6 @@ void buildEditorLeavePanel(ModForm& form)
     QObject::connect(form.SummaryBut, &QPushButton::clicked, f, [f] {
         const EmployeeTable& t = program().table;
         const qint32 index = std::clamp<qint32>(f->editor().EditIndex, 0, qint32(t.records.size()) - 1);
-        showYearlySummary(t[index], f->editor().WorkingAttendance, false, f);
+        showYearlySummary(t[index], f->editor().WorkingAttendance, false);
     });
 }

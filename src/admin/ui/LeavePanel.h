@@ -21,14 +21,12 @@ void runLeaveUpdate(QByteArray& attendance, const QLineEdit* status, const QLine
 
 /**
  * Shows `text` in the report viewer modally, for a window that is modal itself. A viewer left open without
- * blocking becomes this one, so that no second viewer opens over it; `owner` takes it while the main window, its
- * usual owner, is disabled by the test window.
+ * blocking becomes this one, so that no second viewer opens over it.
  */
-void showInViewerModally(const QString& caption, const QString& text, const QString& batch, int fontStep,
-                         QWidget* owner);
+void showInViewerModally(const QString& caption, const QString& text, const QString& batch, int fontStep);
 
 /** The yearly summary of `record` with the letters being edited, in the viewer captioned "Leave Status". */
-void showYearlySummary(const EmployeeRecord& record, const QByteArray& attendance, bool modal, QWidget* owner);
+void showYearlySummary(const EmployeeRecord& record, const QByteArray& attendance, bool modal);
 
 /** The leave panel of the user information editor: its status buttons, Update and Yearly summary. */
 void buildEditorLeavePanel(ModForm& form);

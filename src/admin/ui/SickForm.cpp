@@ -123,7 +123,7 @@ void SickForm::UseBut_Click()
 
 void SickForm::SummaryBut_Click()
 {
-    showYearlySummary(m_editor.record(), m_editor.WorkingAttendance, true, this);
+    showYearlySummary(m_editor.record(), m_editor.WorkingAttendance, true);
 }
 
 void SickForm::OKBut_Click()
@@ -150,8 +150,7 @@ void SickForm::HelpBut_Click()
         Dialogs::message(QStringLiteral(" Error opening ") + path, Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
         return;
     }
-    showInViewerModally(QStringLiteral("Help"), lines.join(QStringLiteral("\r\n")), QStringLiteral("Help.bat"), 1,
-                        this);
+    showInViewerModally(QStringLiteral("Help"), lines.join(QStringLiteral("\r\n")), QStringLiteral("Help.bat"), 1);
 }
 
 void SickForm::keyPressEvent(QKeyEvent* event)
