@@ -35,7 +35,8 @@ void wireProgram(NameForm& form)
     on("mnuName", [parent] { showUserEditor(parent); });
     on("mnuSortNamesFile", [] { SortNamesFile(); });
     ModForm::setLeavePanelBuilder(buildEditorLeavePanel);
-    RS232Form::setLeaveWindowHook([](const EmployeeRecord& person, QWidget* owner) { SickForm::showFor(person, owner); });
+    RS232Form::setLeaveWindowHook(
+        [](const EmployeeRecord& person, QWidget* owner) { SickForm::showFor(person, owner); });
 
     // Setup: general configuration; the settings are saved and the station laid out again after OK and Cancel.
     on("mnuConfig", [&form] {
