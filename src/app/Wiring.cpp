@@ -32,7 +32,8 @@ void wireProgram(NameForm& form)
     };
 
     // Setup: employee records.
-    on("mnuName", [parent] { showUserEditor(parent); });
+    // The editor does not block the main window, nor the report viewer its yearly summary opens.
+    on("mnuName", [parent] { openUserEditor(parent); });
     on("mnuSortNamesFile", [] { SortNamesFile(); });
     ModForm::setLeavePanelBuilder(buildEditorLeavePanel);
     RS232Form::setLeaveWindowHook(

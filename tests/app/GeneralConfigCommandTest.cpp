@@ -1,5 +1,6 @@
 #include "app/Wiring.h"
 
+#include "admin/ui/ModForm.h"
 #include "platform/TextFile.h"
 #include "platform/ui/Dialogs.h"
 #include "records/Program.h"
@@ -65,4 +66,23 @@ TEST(GeneralConfigCommandTest, SettingsAreSavedAndTheScreenLaidOutAfterOkAndCanc
     EXPECT_TRUE(dir.read("KESTROVA.INI").contains("Acme  West, Company Name"));
     EXPECT_EQ(form.WelcomeLabel->text(), "Acme  West welcome");
     Dialogs::clearAnswers();
+}
+
+TEST(UserEditorCommandTest, TheEditorOpensWithoutBlockingAndOnceOnly)
+{
+    ScratchDir dir;
+    FakeMessages shown;
+    NameForm form;
+    wireProgram(form);
+    QAction* entry = form.menuEntry("mnuName");
+    ASSERT_NE(entry, nullptr);
+    entry->trigger(); // returns: nothing waits on the window
+    ModForm* editor = ModForm::instance();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(editor->isModal());
+    EXPECT_NE(editor->findChild<QPushButton*>("SickBut"), nullptr); // the leave panel is in it
+    entry->trigger();
+    EXPECT_EQ(ModForm::instance(), editor);
+    delete editor;
 }
