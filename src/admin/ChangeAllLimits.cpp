@@ -1,5 +1,7 @@
 #include "admin/ChangeAllLimits.h"
 
+#include "admin/RecordsInStep.h"
+#include "records/Messages.h"
 #include "records/NamesFile.h"
 #include "records/NumberText.h"
 #include "records/Program.h"
@@ -62,6 +64,10 @@ qint32 applyAllLimits(EmployeeTable& table, const AllLimitsChoice& choice)
 bool ChangeAllLimits(const AllLimitsChoice& choice)
 {
     const RecordsBusy busy;
+    if (!tableHoldsNamesFile()) {
+        messages().warningBox(namesNotReadText());
+        return false;
+    }
     applyAllLimits(program().table, choice);
     return WriteNamesFile();
 }

@@ -39,6 +39,8 @@ qint32 applyAllLimits(EmployeeTable& table, const AllLimitsChoice& choice);
 
 /**
  * The OK of the window: applies the choice to the table as it stands and writes the records file, without
- * reading it before or after. Returns whether the file was written (a failure was reported by the write).
+ * reading it before or after, unless the table does not hold the file (its read failed): then the file is read
+ * first, and when that fails nothing is changed or written. Returns whether the file was written (a failure was
+ * reported).
  */
 bool ChangeAllLimits(const AllLimitsChoice& choice);

@@ -1,5 +1,6 @@
 #include "admin/PasswordsAndResets.h"
 
+#include "admin/RecordsInStep.h"
 #include "platform/BusyPointer.h"
 #include "platform/Clock.h"
 #include "platform/TextFile.h"
@@ -338,6 +339,10 @@ bool ResetVacationSickTime(AdminPrompts& prompts)
         return false;
     const BusyPointer busy;
     const RecordsBusy recordsBusy;
+    if (!tableHoldsNamesFile()) {
+        prompts.message(namesNotReadText());
+        return false;
+    }
     resetAttendanceAfter(program().table, Clock::today().dayOfYear());
     const bool written = WriteNamesFile();
     ReadNamesFile();

@@ -83,6 +83,7 @@ void resetAttendanceAfter(EmployeeTable& table, int dayOfYear);
 
 /**
  * After two questions, clears every employee's leave for the rest of the year in the table as it stands, writes
- * the records file and reads it again. Run after the administrator check. Returns whether the file was written.
+ * the records file and reads it again; nothing when the table does not hold the file and reading it fails. Run
+ * after the administrator check. Returns whether the file was written.
  */
 bool ResetVacationSickTime(AdminPrompts& prompts);

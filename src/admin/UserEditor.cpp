@@ -1,6 +1,8 @@
 #include "admin/UserEditor.h"
 
 #include "admin/ChangeAllLimits.h"
+#include "admin/LeaveStatus.h"
+#include "admin/RecordsInStep.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
@@ -26,8 +28,7 @@ constexpr int kScrollLimit = 32767;
 
 QString notReadText()
 {
-    return QStringLiteral("Nothing was changed: the records file ") + program().settings.NamesPath +
-           QStringLiteral(" could not be read.");
+    return namesNotReadText();
 }
 
 QString goneText()
@@ -96,6 +97,22 @@ QString composedID(const QString& group, const QString& id, const QString& store
     return storedID.startsWith(u'-') ? u'-' + id : id;
 }
 
+// Month, day and year as typed, separated as the records file's dates may be; a month or day that does not exist
+// is no date here (the log reader carries it into the next month, which would store "14.3.26" as a day of 2027).
+QDate calendarDate(const QString& text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{1,2}) *[/.\\\\-] *(\\d{1,2}) *[/.\\\\-] *(\\d{1,4})$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return {};
+    const QString yearText = m.captured(3);
+    const bool shortYear = yearText.size() <= 2;
+    const int year = shortYear ? windowedYear(yearText.toInt()) : yearText.toInt();
+    const QDate date(year, m.captured(1).toInt(), m.captured(2).toInt());
+    return FixCenturyOfDate(date, shortYear);
+}
+
 struct DateBox {
     const QString* text;
     const char* name;
@@ -161,9 +178,7 @@ QDate dateOfBox(QStringView text)
     date = locale.toDate(t, twoDigits);
     if (date.isValid())
         return FixCenturyOfDate(date, true);
-    bool shortYear = false;
-    date = ParseLogDate(t, &shortYear);
-    return FixCenturyOfDate(date, shortYear);
+    return calendarDate(t);
 }
 
 QString storeRefusal(const UserFields& f, const QByteArray& workingAttendance)
@@ -177,7 +192,6 @@ QString storeRefusal(const UserFields& f, const QByteArray& workingAttendance)
         {boxText(f.Group), "Grp"},
         {boxText(f.ID), "ID"},
         {boxText(f.Badge), "Badge"},
-        {boxText(f.Status), "Status ="},
         {firstCharacter(f.CertificationType), "Type"},
     };
     for (const auto& box : texts) {
@@ -194,10 +208,8 @@ QString storeRefusal(const UserFields& f, const QByteArray& workingAttendance)
         return QStringLiteral("The ID box may not hold a colon (:).");
     if (boxText(f.Badge).contains(u':'))
         return QStringLiteral("The Badge box may not hold a colon (:).");
-    for (const char c : workingAttendance) {
-        if (c == ',' || static_cast<unsigned char>(c) < 32)
-            return QStringLiteral("The yearly leave letters may not hold a comma or a control character.");
-    }
+    if (const QString leave = leaveStoreRefusal(f.Status, workingAttendance); !leave.isEmpty())
+        return leave;
     const DateBox dates[] = {{&f.StatusStartDate, "Leave date from:"},
                              {&f.StatusStopDate, "through date:"},
                              {&f.CertificationDate, "Expiration Date"}};
@@ -409,15 +421,15 @@ UserEditor::Outcome UserEditor::Modify(UserFields& fields)
     }
     if (!read) {
         tell(notReadText());
-        return Outcome::Unchanged;
+        return Outcome::Refused;
     }
     if (!findShownAgain(fields)) {
         tell(goneText());
-        return Outcome::Unchanged;
+        return Outcome::Refused;
     }
     if (const QString refusal = storeRefusal(fields, WorkingAttendance); !refusal.isEmpty()) {
         tell(refusal);
-        return Outcome::Unchanged;
+        return Outcome::Refused;
     }
     const EmployeeRecord& shown = t[EditIndex];
     if ((boxText(fields.FirstName) != shown.FirstName || boxText(fields.LastName) != shown.LastName) &&
@@ -428,8 +440,7 @@ UserEditor::Outcome UserEditor::Modify(UserFields& fields)
     fields.Line = QString::number(qint64(EditIndex) + 1);
     storeFields(fields, WorkingAttendance, t[EditIndex], Clock::today());
     rememberShown();
-    writeAndReadAgain(fields, previousName, previousID, true);
-    return Outcome::Changed;
+    return writeAndReadAgain(fields, previousName, previousID, true) ? Outcome::Changed : Outcome::Refused;
 }
 
 bool UserEditor::readBeforeAdding()
@@ -451,7 +462,7 @@ void UserEditor::storeNew(UserFields& fields)
     storeFields(fields, WorkingAttendance, t[EditIndex], Clock::today());
 }
 
-void UserEditor::writeAndReadAgain(UserFields& fields, const QString& previousName, const QString& previousID,
+bool UserEditor::writeAndReadAgain(UserFields& fields, const QString& previousName, const QString& previousID,
                                    bool previousValid)
 {
     const bool written = WriteNamesFile();
@@ -463,6 +474,7 @@ void UserEditor::writeAndReadAgain(UserFields& fields, const QString& previousNa
         m_shownValid = previousValid;
     }
     findShownAgain(fields);
+    return written;
 }
 
 UserEditor::Outcome UserEditor::Append(UserFields& fields)
@@ -559,7 +571,8 @@ UserEditor::Outcome UserEditor::Delete(UserFields& fields)
 UserEditor::Outcome UserEditor::moveTo(qint32 index, UserFields& fields)
 {
     const Outcome outcome = ConfirmUnsavedChanges(fields);
-    if (outcome == Outcome::Closed)
+    // A refused store keeps the typed boxes on the record they belong to.
+    if (outcome == Outcome::Closed || outcome == Outcome::Refused)
         return outcome;
     EditIndex = index;
     fields = ShowRecord();

@@ -41,7 +41,8 @@ qint32 lineIndex(QStringView line, qint32 nameCount);
 
 /**
  * The date in a date box: the locale's short form (the form the box shows), then the records file's date forms.
- * A year typed with one or two digits gets the century rule. Null when the text is no date.
+ * A year typed with one or two digits gets the century rule. Month and day must make a calendar date as typed
+ * (never carried into the next month or year). Null when the text is no date.
  */
 QDate dateOfBox(QStringView text);
 
@@ -87,8 +88,12 @@ class UserEditor {
 public:
     /** Asks a Yes/No question; true for any answer but No. */
     using Ask = std::function<bool(const QString& question)>;
-    /** Unchanged covers refusals and a No; Closed: the editor must close now (No to the rename question). */
-    enum class Outcome { Unchanged, Changed, Closed };
+    /**
+     * Unchanged covers a No and the refusals of Append, Insert and Delete; Refused: Modify could not store the
+     * boxes (refused, file unreadable or not written), so the window must stay on them; Closed: the editor must
+     * close now (No to the rename question).
+     */
+    enum class Outcome { Unchanged, Changed, Refused, Closed };
 
     explicit UserEditor(Ask ask);
 
@@ -99,7 +104,10 @@ public:
     UserFields Load();
     /** The boxes of record EditIndex; WorkingAttendance takes its letters. */
     UserFields ShowRecord();
-    /** Asks whether to apply what the boxes hold and the record shown does not, and runs Modify on a yes. */
+    /**
+     * Asks whether to apply what the boxes hold and the record shown does not, and runs Modify on a yes. The
+     * caller goes on (closes, moves) only when this is not Refused or Closed.
+     */
     Outcome ConfirmUnsavedChanges(UserFields& fields);
     /** Stores the boxes at the line typed in the Line box. */
     Outcome Modify(UserFields& fields);
@@ -122,7 +130,7 @@ private:
     void rememberShown();
     bool readBeforeAdding();
     void storeNew(UserFields& fields);
-    void writeAndReadAgain(UserFields& fields, const QString& previousName, const QString& previousID,
+    bool writeAndReadAgain(UserFields& fields, const QString& previousName, const QString& previousID,
                            bool previousValid);
 
     Ask m_ask;

@@ -1,12 +1,19 @@
 #include "app/Wiring.h"
 
+#include "admin/ui/LeavePanel.h"
 #include "admin/ui/ModForm.h"
 #include "admin/ui/PasswordsAndResets.h"
+#include "admin/ui/SickForm.h"
 #include "platform/ui/BusyPointerUi.h"
 #include "records/Messages.h"
+#include "records/Program.h"
+#include "records/SettingsFile.h"
 #include "records/ui/SortNamesFile.h"
 #include "records/ui/WindowMessages.h"
+#include "setup/ui/Configform.h"
 #include "station/ui/NameForm.h"
+#include "station/ui/ProxReader.h"
+#include "station/ui/RS232Form.h"
 #include "station/ui/SimForm.h"
 
 void installProgramServices()
@@ -25,8 +32,22 @@ void wireProgram(NameForm& form)
     };
 
     // Setup: employee records.
-    on("mnuName", [parent] { showUserEditor(parent); });
+    // The editor does not block the main window, nor the report viewer its yearly summary opens.
+    on("mnuName", [parent] { openUserEditor(parent); });
     on("mnuSortNamesFile", [] { SortNamesFile(); });
+    ModForm::setLeavePanelBuilder(buildEditorLeavePanel);
+    RS232Form::setLeaveWindowHook(
+        [](const EmployeeRecord& person, QWidget* owner) { SickForm::showFor(person, owner); });
+
+    // Setup: general configuration; the settings are saved and the station laid out again after OK and Cancel.
+    on("mnuConfig", [&form] {
+        Configform::showModal(form.Comm1, &form);
+        SaveSettings();
+        form.LayoutMainScreen();
+        const qint16 reader = program().settings.BarCodeFlag;
+        if (reader >= 2 && reader <= 5)
+            ProxReader::attach(form)->OpenProxPort();
+    });
 
     // Setup: passwords.
     on("mnuChangeEmployeePassword", [parent] { runChangeEmployeePassword(parent); });

@@ -103,6 +103,27 @@ TEST_F(ChangeAllLimitsTest, EveryValueAppliesInTheTableAsItStands)
     EXPECT_EQ(names(), crlf(expected));
 }
 
+TEST_F(ChangeAllLimitsTest, AFileWhoseReadFailedIsNeverWrittenOver)
+{
+    AllLimitsChoice choice;
+    choice.wristMax = 12.5f;
+    const QByteArray broken = "\r\n" + crlf(records(kPellwick, "0", kDoe, "0", kQuill));
+    // Failed at start-up (the table stays empty), or at a later read (the table is the older file).
+    for (const bool atStartUp : {true, false}) {
+        if (atStartUp) {
+            resetProgram();
+            program().settings.NamesPath = dir.file("NAMES.TXT");
+            EnsureNameCapacity();
+        }
+        dir.write("NAMES.TXT", broken);
+        EXPECT_FALSE(ReadNamesFile());
+        EXPECT_FALSE(ChangeAllLimits(choice)) << atStartUp;
+        EXPECT_EQ(names(), broken) << atStartUp;
+        ASSERT_FALSE(shown.shown.empty());
+        EXPECT_TRUE(shown.shown.back().text.startsWith("Nothing was changed")) << atStartUp;
+    }
+}
+
 class LimitsFormTest : public ChangeAllLimitsTest {
 protected:
     void TearDown() override

@@ -375,6 +375,21 @@ TEST(ResetSickTimeTest, KeepsTheYearUpToTodayInTheTableAsItStandsAndMarksEveryRe
                                            line("Roe, Ann", unsaved, "1")}));
     EXPECT_EQ(program().table.NameCount, 2); // read again
     EXPECT_EQ(p.asked[1].left(40), "Are you absolutely sure you want to loos");
+
+    // A file whose read failed is never written over, whether that left the table empty or older.
+    const QByteArray broken = "\r\n" + before;
+    for (const bool emptyTable : {true, false}) {
+        if (emptyTable)
+            program().table.NameCount = 0;
+        dir.write("NAMES.TXT", broken);
+        EXPECT_FALSE(ReadNamesFile());
+        ScriptedPrompts again;
+        again.answers = {true, true};
+        EXPECT_FALSE(ResetVacationSickTime(again)) << emptyTable;
+        EXPECT_EQ(dir.read("NAMES.TXT"), broken) << emptyTable;
+        ASSERT_EQ(again.messages.size(), 1) << emptyTable;
+        EXPECT_TRUE(again.messages[0].startsWith("Nothing was changed")) << emptyTable;
+    }
     Clock::reset();
 }
 

@@ -124,7 +124,15 @@ TEST_F(UserEditorTest, CenturyFixMovesOnlyShortYearsMoreThanThirtyYearsBack)
         {"3/4/5", QDate(2005, 3, 4)},
         {"03-04-2024", QDate(2024, 3, 4)},
         {" 12/31/2027 ", QDate(2027, 12, 31)},
-        {"2/30/2026", QDate(2026, 3, 2)},
+        // A box holds a calendar date: nothing is carried into the next month or year.
+        {"2/30/2026", {}},
+        {"14.3.26", {}},
+        {"13/1/2026", {}},
+        {"0/5/2026", {}},
+        {"2/29/2027", {}},
+        {"2/29/2028", QDate(2028, 2, 29)},
+        {"3.14.26", QDate(2026, 3, 14)},
+        {"3/4/26 12:00", {}},
         {"", {}},
         {"soon", {}},
         {"12//2026", {}},
@@ -303,6 +311,7 @@ TEST_F(UserEditorTest, TextsThatWouldBreakTheFileAreRefusedNamingTheBox)
         {[](UserFields& f) { f.Group = "7-8"; }, "Grp"},
         {[](UserFields& f) { f.StatusStartDate = "June"; }, "Leave date from:"},
         {[](UserFields& f) { f.StatusStopDate = "6/"; }, "through date:"},
+        {[](UserFields& f) { f.StatusStartDate = "14.3.26"; }, "Leave date from:"},
         {[](UserFields& f) { f.CertificationDate = "never"; }, "Expiration Date"},
     };
     const QByteArray letters(kAttendanceLength, 'A');
@@ -464,7 +473,7 @@ TEST_F(UserEditorTest, ModifyStoresAtTheTypedLineAndAsksBeforeARename)
     EXPECT_EQ(table()[2].FullName, "Quenby, Marta");
 
     f.Status = "V,S";
-    EXPECT_EQ(e.Modify(f), UserEditor::Outcome::Unchanged);
+    EXPECT_EQ(e.Modify(f), UserEditor::Outcome::Refused);
     ASSERT_EQ(shown.shown.size(), 1u);
     EXPECT_TRUE(shown.shown[0].text.contains("Status"));
 }
@@ -488,7 +497,7 @@ TEST_F(UserEditorTest, TheShownRecordIsFollowedWhenAnotherWriterChangesTheFile)
     // And takes it away: nothing is stored over whoever holds its line now.
     dir.write("NAMES.TXT", namesFile({kPellwick, kRask}));
     const QByteArray without = file();
-    EXPECT_EQ(e.Modify(f), UserEditor::Outcome::Unchanged);
+    EXPECT_EQ(e.Modify(f), UserEditor::Outcome::Refused);
     answers = {true};
     EXPECT_EQ(e.Delete(f), UserEditor::Outcome::Unchanged);
     EXPECT_EQ(file(), without);

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 QByteArray namesFile(int count)
@@ -142,6 +144,58 @@ TEST_F(UserEditorWindowTest, EscOffersUnsavedChangesAndTheCloseBoxDoesNot)
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(Dialogs::asked().empty());
     EXPECT_EQ(dir.read("NAMES.TXT"), before);
+}
+
+TEST_F(UserEditorWindowTest, ARefusedStoreKeepsTheWindowOnTheTypedBoxes)
+{
+    useFile(3, 1);
+    const QByteArray before = dir.read("NAMES.TXT");
+    const struct {
+        const char* what;
+        std::function<void(ModForm&)> leave;
+    } ways[] = {
+        {"Cancel", [](ModForm& form) { form.CancelBut->click(); }},
+        {"Esc", [](ModForm& form) { QTest::keyClick(&form, Qt::Key_Escape); }},
+        {"scroll bar", [](ModForm& form) { form.UserNumScroll->setValue(2); }},
+    };
+    for (const auto& way : ways) {
+        ModForm form;
+        form.Form_Load();
+        form.show();
+        form.IDText->setText("12:34");
+        form.StatusStartDateText->setText("14.3.26");
+        Dialogs::setNextAnswers({Dialogs::press(Dialogs::Button::Yes)});
+        way.leave(form);
+        EXPECT_TRUE(form.isVisible()) << way.what;
+        ASSERT_EQ(Dialogs::asked().size(), 1u) << way.what;
+        ASSERT_EQ(shown.shown.size(), 1u) << way.what;
+        EXPECT_TRUE(shown.shown[0].text.contains("ID")) << way.what;
+        shown.shown.clear();
+        EXPECT_EQ(form.LastNameText->text(), "Last1") << way.what;
+        EXPECT_EQ(form.IDText->text(), "12:34") << way.what;
+        EXPECT_EQ(form.StatusStartDateText->text(), "14.3.26") << way.what;
+        EXPECT_EQ(form.UserNumText->text(), "2") << way.what;
+        EXPECT_EQ(form.UserNumScroll->value(), 1) << way.what;
+        EXPECT_EQ(dir.read("NAMES.TXT"), before) << way.what;
+
+        // Once the boxes can be stored, the same way stores them and goes on.
+        form.IDText->setText("99");
+        Dialogs::setNextAnswers({Dialogs::press(Dialogs::Button::Yes)});
+        way.leave(form);
+        EXPECT_TRUE(shown.shown.size() == 1u && shown.shown[0].text.contains("Leave date from:")) << way.what;
+        shown.shown.clear();
+        form.StatusStartDateText->setText("3/14/26");
+        Dialogs::setNextAnswers({Dialogs::press(Dialogs::Button::Yes)});
+        way.leave(form);
+        EXPECT_TRUE(shown.shown.empty()) << way.what;
+        EXPECT_EQ(program().table[1].EmployeeID, "7-99") << way.what;
+        EXPECT_EQ(program().table[1].StatusStartDate, QDate(2026, 3, 14)) << way.what;
+        const bool moves = std::string(way.what) == "scroll bar";
+        EXPECT_EQ(form.isVisible(), moves) << way.what;
+        dir.write("NAMES.TXT", before);
+        ASSERT_TRUE(ReadNamesFile());
+        program().table.CurrentPerson = 1;
+    }
 }
 
 TEST_F(UserEditorWindowTest, TheScrollBarMovesThroughTheRecordsAndStopsAtLine32768)

@@ -19,7 +19,7 @@ const std::set<QString> kWaiting = {
     "mnuPrintReport", "mnuDisplayReport", "mnuViewLog",       "mnuDaily",          "mnuIndividualLog",
     "mnuExceptions",  "mnuExceptions2",   "mnuCertification", "mnuAttendance",     "mnuVacation",
     "mnuAutoGen",     "mnuRunLogSort",    "mnuGetNames",      "mnuSendNames",      "mnuChangeAllLimits",
-    "mnuResetLog",    "mnuResetSickTime", "mnuConfig",        "mnuSelConfig",      "mnuUnknownID",
+    "mnuResetLog",    "mnuResetSickTime", "mnuSelConfig",      "mnuUnknownID",
     "mnuCertExp",     "mnuDirectories",   "mnuSimpleHelp",    "mnuUserManual",     "mnuNetworkHelp",
     "mnuCheckUpdates", "mnuNewProducts",  "mnuAbout",
 };

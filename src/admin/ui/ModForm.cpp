@@ -298,7 +298,9 @@ void ModForm::UserNumScroll_Change()
         return;
     }
     setFields(f);
-    setScroll(scrollMaximum(program().table.NameCount), -1);
+    // A refused store did not move: the scroll bar goes back to the record whose boxes are still typed.
+    setScroll(scrollMaximum(program().table.NameCount),
+              outcome == UserEditor::Outcome::Refused ? scrollPosition(m_editor.EditIndex) : -1);
 }
 
 void ModForm::ModifyBut_Click()
@@ -339,7 +341,10 @@ void ModForm::DeleteBut_Click()
 void ModForm::CancelBut_Click()
 {
     UserFields f = fields();
-    m_editor.ConfirmUnsavedChanges(f);
+    if (m_editor.ConfirmUnsavedChanges(f) == UserEditor::Outcome::Refused) {
+        UserNumText->setText(f.Line);
+        return;
+    }
     close();
 }
 

@@ -1,0 +1,161 @@
+#include "admin/LeaveStatus.h"
+
+#include "admin/RecordsInStep.h"
+#include "admin/UserEditor.h"
+#include "platform/Clock.h"
+#include "platform/Cp1252.h"
+#include "records/DateText.h"
+#include "records/NamesFile.h"
+#include "records/Program.h"
+#include "station/UnknownBadge.h"
+
+#include <algorithm>
+
+const LeaveStatusButton kLeaveStatusButtons[13] = {
+    {'A', "&A OK", "AOKBut"},           {'S', "&Sick", "SickBut"},          {'V', "&Vacation", "VacationBut"},
+    {'P', "&Personal", "PersonalBut"},  {'T', "&Training", "TrainingBut"},  {'D', "&Disabled", "DisabledBut"},
+    {'4', "&4 hours", "HalfDayBut"},    {'h', "&Holiday", "HolidayBut"},    {'M', "Misc Abs", "MiscBut"},
+    {'N', "&No report", "NoReasonBut"}, {'U', "Unplanned", "UnplannedBut"}, {'n', "not tested", "NotTestedBut"},
+    {'X', "e&Xpired", "Command1"},
+};
+
+namespace {
+
+QString illegalDateText(const char* which, const QDate& today)
+{
+    return QStringLiteral("The ") + QLatin1String(which) + QStringLiteral(" date is illegal.  Use ") +
+           FormatShortDate(today) + QStringLiteral("  format.");
+}
+
+} // namespace
+
+QString UpdateAttendance(QByteArray& attendance, const QString& status, const QString& startText,
+                         const QString& stopText, const QDate& today)
+{
+    const QDate start = dateOfBox(startText);
+    if (!start.isValid())
+        return illegalDateText("Start", today);
+    QDate stop = dateOfBox(stopText);
+    if (!stop.isValid())
+        return illegalDateText("Stop", today);
+    if (stop < start)
+        stop = start;
+    const QString letter = status.trimmed().left(1);
+    if (letter.isEmpty())
+        return {};
+    attendance.resize(std::max<qsizetype>(attendance.size(), kAttendanceLength), 'A');
+    const int first = start.dayOfYear();
+    // A range over New Year would otherwise mark nothing: it runs to the end of the start's year instead.
+    const int last = stop.dayOfYear() < first ? start.daysInYear() : stop.dayOfYear();
+    const char c = cp1252::encode(letter).at(0);
+    for (int d = first; d <= last; ++d)
+        attendance[d - 1] = c;
+    return {};
+}
+
+QString YearlySummaryText(const EmployeeRecord& r, const QByteArray& attendance, int year)
+{
+    const QString eol = QStringLiteral("\r\n");
+    QString text = QString(28, u' ') + QStringLiteral("Leave Status in ") +
+                   QString::number(year).rightJustified(4, u'0') + QStringLiteral(" for ") + r.FirstName + u' ' +
+                   r.LastName + QStringLiteral(" ID# ") + r.EmployeeID + eol;
+    text += eol;
+    text += QString(42, u' ') + QStringLiteral("Day of Month") + eol;
+    text += QStringLiteral("Mo");
+    for (int d = 1; d <= 31; ++d)
+        text += u' ' + QString::number(d).rightJustified(2, u'0');
+    text += eol + QString(96, u'-') + eol;
+    const QString letters = cp1252::decode(attendance);
+    int day = 0;
+    for (int month = 1; month <= 12; ++month) {
+        text += QString::number(month).rightJustified(2, u'0') + QStringLiteral("  ");
+        const int days = QDate(year, month, 1).daysInMonth();
+        for (int d = 0; d < days; ++d, ++day)
+            text += (day < letters.size() ? letters.at(day) : QChar(u' ')) + QStringLiteral("  ");
+        text += eol;
+    }
+    return text;
+}
+
+QString leaveStoreRefusal(const QString& status, const QByteArray& attendance)
+{
+    const QString t = status.trimmed();
+    if (breaksRecordField(t) || cp1252::decode(cp1252::encode(t)) != t)
+        return QStringLiteral("The Status = box may not hold a comma, a control character or a character that "
+                              "Names.txt can not keep.");
+    for (const char c : attendance) {
+        if (c == ',' || static_cast<unsigned char>(c) < 32)
+            return QStringLiteral("The yearly leave letters may not hold a comma or a control character.");
+    }
+    return {};
+}
+
+void StoreLeaveStatus(EmployeeRecord& r, const QString& status, const QString& startText, const QString& stopText,
+                      const QByteArray& attendance, const QDate& today)
+{
+    const QString s = status.trimmed();
+    r.LeaveStatus = s.isEmpty() ? QStringLiteral("A") : s;
+    const QDate start = dateOfBox(startText);
+    const QDate stop = dateOfBox(stopText);
+    // The leave window stores a box that holds no date as today, where the editor refuses it.
+    r.StatusStartDate = start.isValid() ? start : today;
+    r.StatusStopDate = stop.isValid() ? stop : today;
+    r.Attendance = attendance;
+    r.UpdateFlag = true;
+}
+
+// ---- the leave window's records cycle ---------------------------------------------------------------------------
+
+LeaveEditor::LeaveEditor(const EmployeeRecord& person) : m_fullName(person.FullName), m_id(person.EmployeeID) {}
+
+bool LeaveEditor::findAgain()
+{
+    EmployeeTable& t = program().table;
+    EditIndex = t.find(m_fullName, m_id);
+    if (EditIndex >= 0)
+        t.CurrentPerson = EditIndex;
+    return EditIndex >= 0;
+}
+
+const EmployeeRecord& LeaveEditor::record() const
+{
+    return program().table[std::max<qint32>(EditIndex, 0)];
+}
+
+bool LeaveEditor::Load()
+{
+    RecordsBusy busy;
+    EnsureNameCapacity();
+    if (program().table.NameCount > 0)
+        ReadNamesFile();
+    if (!findAgain())
+        return false;
+    WorkingAttendance = record().Attendance;
+    return true;
+}
+
+LeaveEditor::Outcome LeaveEditor::OK(const QString& status, const QString& startText, const QString& stopText,
+                                     QString& message)
+{
+    RecordsBusy busy;
+    message = leaveStoreRefusal(status, WorkingAttendance);
+    if (!message.isEmpty())
+        return Outcome::Refused;
+    if (!ReadNamesFile()) {
+        message = namesNotReadText();
+        return Outcome::Refused;
+    }
+    if (!findAgain()) {
+        message = m_fullName + QStringLiteral(" is no longer in Names.txt; another station or window has changed the "
+                                              "file.  Nothing was changed.");
+        return Outcome::Gone;
+    }
+    StoreLeaveStatus(program().table[EditIndex], status, startText, stopText, WorkingAttendance, Clock::today());
+    const bool written = WriteNamesFile();
+    ReadNamesFile();
+    findAgain();
+    // A failed write was reported by the write; the boxes stay for another try.
+    if (!written)
+        return Outcome::Refused;
+    return Outcome::Stored;
+}

@@ -1,0 +1,186 @@
+#include "setup/ui/Configform.h"
+
+#include "platform/SerialPort.h"
+#include "platform/ui/Dialogs.h"
+#include "records/Program.h"
+#include "reports/ui/DialogForm.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* plainLabel(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QLineEdit* lineEdit(const char* name, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+} // namespace
+
+Configform::Configform(SerialPort* testerPort, QWidget* parent) : QDialog(parent), m_testerPort(testerPort)
+{
+    setObjectName(QStringLiteral("Configform"));
+    setWindowTitle(QStringLiteral("Configuration Window"));
+
+    CompanyNameTextBox = lineEdit("CompanyNameTextBox", this);
+    ComPortTextBox = lineEdit("ComPortTextBox", this);
+    PrinterFontSizeTextBox = lineEdit("PrinterFontSizeTextBox", this);
+    PrinterFontNameLabel = plainLabel(QString(), this);
+    PrinterFontNameLabel->setObjectName(QStringLiteral("PrinterFontNameLabel"));
+    ChangeFontNameBut = new QPushButton(QStringLiteral("Change Font Name"), this);
+    ChangeFontNameBut->setObjectName(QStringLiteral("ChangeFontNameBut"));
+    ChangeFontNameBut->setAutoDefault(false);
+    IgnoreWorkGroupTextBox = lineEdit("IgnoreWorkGroupTextBox", this);
+    TagText = lineEdit("TagText", this);
+    PasswordExpirationTimeText = lineEdit("PasswordExpirationTimeText", this);
+    AltViewerText = lineEdit("AltViewerText", this);
+    RetestTimeText = lineEdit("RetestTimeText", this);
+    WelcomeText = lineEdit("WelcomeText", this);
+    ScanBadgeText = lineEdit("ScanBadgeText", this);
+    AllowOfflineTestingCheck = new QCheckBox(QStringLiteral("Allow offline testing"), this);
+    AllowOfflineTestingCheck->setObjectName(QStringLiteral("AllowOfflineTestingCheck"));
+    ShowFailedExceptionsCheck = new QCheckBox(QStringLiteral("Show failures only on exception reports."), this);
+    ShowFailedExceptionsCheck->setObjectName(QStringLiteral("ShowFailedExceptionsCheck"));
+    OKBut = new QPushButton(QStringLiteral("OK"), this);
+    OKBut->setObjectName(QStringLiteral("OKBut"));
+    CancelBut = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBut->setObjectName(QStringLiteral("CancelBut"));
+
+    const struct {
+        const char* label;
+        QWidget* control;
+        const char* note;
+    } rows[] = {
+        {"Company Name:", CompanyNameTextBox, nullptr},
+        {"Comm Port:", ComPortTextBox, "( Usually 1-4 depending on which comm board.)"},
+        {"Printer Font Size:", PrinterFontSizeTextBox, "( Typically 7.5 , and set Landscape mode for monthly report.)"},
+        {"Printer Font Name:", PrinterFontNameLabel, nullptr},
+        {"Ignore workgroup:", IgnoreWorkGroupTextBox, "(The workgroup ID that will be ignored by exception reports.)"},
+        {"Print a tag of type:", TagText,
+         "( Prints a tag when an employee passes, 0 for none, 1 for S600,                      2 for generic.)"},
+        {"Password expire time:", PasswordExpirationTimeText, "( minutes.  0 = infinite.)"},
+        {"Alt. viewer program", AltViewerText, nullptr},
+        {"Max retest time:", RetestTimeText, "( seconds.  0 = infinite.)"},
+        {"Welcome message", WelcomeText, nullptr},
+        {"Scan badge message", ScanBadgeText, nullptr},
+        {nullptr, AllowOfflineTestingCheck, "( Will not charge battery and will allow unauthorized door entry)"},
+        {nullptr, ShowFailedExceptionsCheck, nullptr},
+    };
+    auto* grid = new QGridLayout;
+    int row = 0;
+    for (const auto& r : rows) {
+        if (r.label) {
+            QLabel* label = plainLabel(QString::fromLatin1(r.label), this);
+            label->setBuddy(r.control);
+            grid->addWidget(label, row, 0);
+        }
+        grid->addWidget(r.control, row, 1);
+        if (r.control == PrinterFontNameLabel)
+            grid->addWidget(ChangeFontNameBut, row, 2);
+        else if (r.note)
+            grid->addWidget(plainLabel(QString::fromLatin1(r.note), this), row, 2);
+        ++row;
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBut);
+    buttons->addWidget(CancelBut);
+    auto* whole = new QVBoxLayout(this);
+    whole->addLayout(grid);
+    whole->addLayout(buttons);
+
+    const GeneralChoices c = loadGeneralChoices(program().settings);
+    CompanyNameTextBox->setText(c.companyName);
+    ComPortTextBox->setText(c.comPort);
+    PrinterFontSizeTextBox->setText(c.printerFontSize);
+    PrinterFontNameLabel->setText(c.printerFontName);
+    IgnoreWorkGroupTextBox->setText(c.ignoreWorkGroup);
+    TagText->setText(c.tagType);
+    PasswordExpirationTimeText->setText(c.passwordExpiration);
+    AltViewerText->setText(c.altViewer);
+    RetestTimeText->setText(c.retestTime);
+    WelcomeText->setText(c.welcome);
+    ScanBadgeText->setText(c.scanBadge);
+    AllowOfflineTestingCheck->setChecked(c.allowOfflineTesting);
+    ShowFailedExceptionsCheck->setChecked(c.showFailedExceptions);
+
+    connect(ChangeFontNameBut, &QPushButton::clicked, this, &Configform::ChangeFontNameBut_Click);
+    connect(OKBut, &QPushButton::clicked, this, &Configform::OKBut_Click);
+    connect(CancelBut, &QPushButton::clicked, this, &Configform::CancelBut_Click);
+}
+
+bool Configform::showModal(SerialPort* testerPort, QWidget* parent)
+{
+    Configform form(testerPort, parent);
+    return form.exec() == QDialog::Accepted;
+}
+
+GeneralChoices Configform::choices() const
+{
+    GeneralChoices c;
+    c.companyName = CompanyNameTextBox->text();
+    c.comPort = ComPortTextBox->text();
+    c.printerFontSize = PrinterFontSizeTextBox->text();
+    c.printerFontName = PrinterFontNameLabel->text();
+    c.ignoreWorkGroup = IgnoreWorkGroupTextBox->text();
+    c.tagType = TagText->text();
+    c.passwordExpiration = PasswordExpirationTimeText->text();
+    c.altViewer = AltViewerText->text();
+    c.retestTime = RetestTimeText->text();
+    c.welcome = WelcomeText->text();
+    c.scanBadge = ScanBadgeText->text();
+    c.allowOfflineTesting = AllowOfflineTestingCheck->isChecked();
+    c.showFailedExceptions = ShowFailedExceptionsCheck->isChecked();
+    return c;
+}
+
+void Configform::ChangeFontNameBut_Click()
+{
+    Dialogs::message(QStringLiteral("Please enter the printer Font Name (Courier or fixed width font) for the report. "
+                                    "Setup printer for landscape mode."));
+    const Settings& s = program().settings;
+    QFont initial(s.PrinterFontName);
+    if (s.PrinterFontSize > 0)
+        initial.setPointSizeF(s.PrinterFontSize);
+    DialogForm dialogs(this);
+    const std::optional<QFont> chosen = dialogs.ShowFont(initial);
+    if (!chosen || chosen->family().isEmpty()) {
+        Dialogs::message(QStringLiteral(" Cancel pressed or error"));
+        return;
+    }
+    // Only the name is taken; the size stays that of its own box.
+    PrinterFontNameLabel->setText(chosen->family());
+}
+
+void Configform::OKBut_Click()
+{
+    Settings& s = program().settings;
+    const ConfigOutcome outcome = storeGeneralChoices(choices(), s);
+    for (const QString& message : outcome.messages)
+        Dialogs::message(message, Dialogs::Buttons::Ok, outcome.stored ? Dialogs::Icon::None : Dialogs::Icon::Warning);
+    if (!outcome.stored)
+        return;
+    // The tester powers the door and charges its battery through DTR; offline testing keeps it off.
+    if (m_testerPort && m_testerPort->isOpen())
+        m_testerPort->setDtr(s.AllowOfflineTesting == 0);
+    done(QDialog::Accepted);
+}
+
+void Configform::CancelBut_Click()
+{
+    done(QDialog::Rejected);
+}
