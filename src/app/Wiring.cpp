@@ -1,13 +1,19 @@
 #include "app/Wiring.h"
 
+#include "admin/ui/CertExForm.h"
+#include "admin/ui/LimitsForm.h"
 #include "admin/ui/ModForm.h"
 #include "admin/ui/PasswordsAndResets.h"
 #include "platform/ui/BusyPointerUi.h"
 #include "records/Messages.h"
 #include "records/ui/SortNamesFile.h"
 #include "records/ui/WindowMessages.h"
+#include "reports/ui/ReportCommands.h"
+#include "setup/ui/DirForm.h"
+#include "setup/ui/MenuCommands.h"
 #include "station/ui/NameForm.h"
 #include "station/ui/SimForm.h"
+#include "station/ui/TitleForm.h"
 
 void installProgramServices()
 {
@@ -24,12 +30,45 @@ void wireProgram(NameForm& form)
         form.setMenuCommand(QString::fromLatin1(entry), std::move(command));
     };
 
+    // Reports.
+    on("mnuPrintReport", [parent] { mnuPrintReport_Click(parent); });
+    on("mnuDisplayReport", [parent] { mnuDisplayReport_Click(parent); });
+    on("mnuViewLog", [parent] { mnuViewLog_Click(parent); });
+    on("mnuDaily", [parent] { mnuDaily_Click(parent); });
+    on("mnuIndividualLog", [parent] { mnuIndividualLog_Click(parent); });
+    on("mnuExceptions", [parent] { mnuExceptions_Click(parent); });
+    on("mnuExceptions2", [parent] { mnuExceptions2_Click(parent); });
+    on("mnuCertification", [parent] { mnuCertification_Click(parent); });
+    on("mnuAttendance", [parent] { mnuAttendance_Click(parent); });
+    on("mnuVacation", [parent] { mnuVacation_Click(parent); });
+    // The attendance writer's year prompt: setAttendanceYearStep(...) is connected here once it exists.
+    on("mnuRunLogSort", [parent] { mnuRunLogSort_Click(parent); });
+
     // Setup: employee records.
     on("mnuName", [parent] { showUserEditor(parent); });
     on("mnuSortNamesFile", [] { SortNamesFile(); });
+    on("mnuGetNames", [parent] { mnuGetNames_Click(parent); });
+    on("mnuSendNames", [] { mnuSendNames_Click(); });
+    on("mnuChangeAllLimits", [parent] { runChangeAllLimits(parent); });
+    on("mnuResetLog", [parent] { runResetLog(parent); });
+    on("mnuResetSickTime", [parent] { runResetSickTime(parent); });
 
     // Setup: passwords.
     on("mnuChangeEmployeePassword", [parent] { runChangeEmployeePassword(parent); });
     on("mnuChangePassWord", [parent] { runChangeAdminPassword(parent); });
     on("mnuUsePassWord", [parent] { runUseAdminPassword(parent); });
+
+    // Setup: configuration.
+    on("mnuSelConfig", [&form] { mnuSelConfig_Click(form); });
+    on("mnuUnknownID", [&form] { mnuUnknownID_Click(form); });
+    on("mnuCertExp", [parent] { runCertificationSettings(parent); });
+    on("mnuDirectories", [parent] { DirForm::showModal(parent); });
+
+    // Help.
+    on("mnuSimpleHelp", [parent] { mnuSimpleHelp_Click(parent); });
+    on("mnuUserManual", [] { mnuUserManual_Click(); });
+    on("mnuNetworkHelp", [] { mnuNetworkHelp_Click(); });
+    on("mnuCheckUpdates", [] { mnuCheckUpdates_Click(); });
+    on("mnuNewProducts", [] { mnuNewProducts_Click(); });
+    on("mnuAbout", [parent] { showTitleWindow(parent); });
 }
