@@ -1,5 +1,5 @@
-#include "platform/Clock.h"
 #include "reports/PromptAnswers.h"
+#include "platform/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -85,8 +85,12 @@ TEST(PromptMonthTest, MonthAnswersRoundHalvesToEven)
         const char* answer;
         qint64 month;
     } cases[] = {
-        {" 7", 7},  {"12", 12}, {"6.5", 6}, {"7.5", 8},     {"0.5", 0},          {"12.4", 12},
-        {"3abc", 3}, {"", 0},   {"June", 0}, {" - 1", 0},  {"-1", -1},         {"99999", 99999},
+        {" 7", 7},   {"12", 12},
+        {"6.5", 6},  {"7.5", 8},
+        {"0.5", 0},  {"12.4", 12},
+        {"3abc", 3}, {"", 0},
+        {"June", 0}, {" - 1", 0},
+        {"-1", -1},  {"99999", 99999},
         {"1e1", 10}, {"1e300", std::numeric_limits<qint64>::max()},
     };
     for (const auto& c : cases)

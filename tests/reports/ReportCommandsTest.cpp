@@ -1,15 +1,18 @@
+#include "reports/ui/ReportCommands.h"
 #include "platform/Clock.h"
 #include "platform/ProcessStarter.h"
 #include "platform/ui/Dialogs.h"
 #include "records/NamesFile.h"
 #include "records/Program.h"
+#include "reports/ui/DialogForm.h"
 #include "reports/ui/DispForm.h"
 #include "reports/ui/IndividualEmployeeSelectionForm.h"
-#include "reports/ui/ReportCommands.h"
+#include "reports/ui/ReportPrinter.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -69,8 +72,8 @@ protected:
         s.DailyCsvPath = m_dir.file("DAILY.CSV");
         s.IndivTxtPath = m_dir.file("INDIV.TXT");
         s.IndivCsvPath = m_dir.file("INDIV.CSV");
-        m_dir.write("NAMES.TXT", crlf({"# one", "# two", record("Roe", "Tilda", "1-1001"),
-                                        record("Ashgrove", "Pim", "2-2002")}));
+        m_dir.write("NAMES.TXT",
+                    crlf({"# one", "# two", record("Roe", "Tilda", "1-1001"), record("Ashgrove", "Pim", "2-2002")}));
         ReadNamesFile();
         m_dir.write("LOG.TXT",
                     crlf({"Roe, Tilda, 1-1001, 03/13/2026, 08:00:00, Wok, Lok, Rok, 05.67, 30.12, 40.45",
@@ -268,8 +271,8 @@ TEST_F(ReportCommandsTest, MonthPromptRefusesNumbersOutsideTheYear)
         qint16 month;
         bool refused;
     } cases[] = {
-        {" 3", 3, false}, {"6.5", 6, false}, {"7.5", 8, false}, {"March", 0, false}, {"", 0, false},
-        {"13", 0, true},  {"-2", 0, true},   {"65543", 0, true},
+        {" 3", 3, false}, {"6.5", 6, false}, {"7.5", 8, false}, {"March", 0, false},
+        {"", 0, false},   {"13", 0, true},   {"-2", 0, true},   {"65543", 0, true},
     };
     for (const auto& c : cases) {
         program().report.ReportMonth = 5;
@@ -352,6 +355,41 @@ TEST_F(ReportCommandsTest, AttendancePickerRequiresOneEmployeeAndAnEmptyTableEnd
     ASSERT_TRUE(empty.seen);
     EXPECT_EQ(yearSteps, 1);
     EXPECT_EQ(DispForm::openWindow(), nullptr);
+}
+
+TEST_F(ReportCommandsTest, PrintMonthlyPrintsOneJobPerCopyAndSaysWhenTheDialogIsCancelled)
+{
+    program().settings.ReportTxtPath = m_dir.file("REPORT.TXT");
+    m_dir.write("REPORT.TXT", "Monthly line one\r\nMonthly line two\r\n");
+    QStringList jobs;
+    reportPrinter().setPdfOutput([&] {
+        jobs << m_dir.file(QStringLiteral("job%1.pdf").arg(jobs.size() + 1));
+        return jobs.back();
+    });
+    const struct {
+        std::optional<int> copies;
+        int jobs;
+        QStringList messages;
+    } cases[] = {
+        {3, 3, {}},
+        {0, 0, {}},
+        {std::nullopt, 0, {" Cancel pressed or printer error"}},
+    };
+    for (const auto& c : cases) {
+        jobs.clear();
+        Dialogs::setNextAnswers({});
+        DialogForm::setPrinterDialogHook([&c](QPrinter&) { return c.copies; });
+        printMonthlyReportCopies(nullptr);
+        EXPECT_EQ(jobs.size(), c.jobs) << c.copies.value_or(-1);
+        for (const QString& job : jobs)
+            EXPECT_TRUE(QFileInfo(job).size() > 0) << job.toStdString();
+        QStringList messages;
+        for (const Dialogs::Asked& a : Dialogs::asked())
+            messages << a.text;
+        EXPECT_EQ(messages, c.messages) << c.copies.value_or(-1);
+    }
+    DialogForm::setPrinterDialogHook({});
+    resetReportPrinter();
 }
 
 } // namespace

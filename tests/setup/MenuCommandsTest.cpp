@@ -1,7 +1,7 @@
+#include "setup/ui/MenuCommands.h"
 #include "setup/HelpTexts.h"
 #include "setup/TaskFiles.h"
 #include "setup/ui/HelpForm.h"
-#include "setup/ui/MenuCommands.h"
 
 #include "platform/ProcessStarter.h"
 #include "platform/ui/Dialogs.h"
@@ -180,11 +180,10 @@ TEST_F(MenuCommandsTest, UpdatesShowVersionAndAddressThenOpenThePageWithTheBrows
     const QString address = updateAddress(5);
     ASSERT_TRUE(address.startsWith("https://"));
     mnuCheckUpdates_Click();
-    EXPECT_EQ(askedTexts(),
-              QStringList{"This is Kestrova version 7.28.\r\n"
-                          "Please close this Kestrova program before installing any updates.\r\n"
-                          "If your web brouser does not automatically open, then go to \r\n " +
-                          address});
+    EXPECT_EQ(askedTexts(), QStringList{"This is Kestrova version 7.28.\r\n"
+                                        "Please close this Kestrova program before installing any updates.\r\n"
+                                        "If your web brouser does not automatically open, then go to \r\n " +
+                                        address});
     EXPECT_EQ(m_opener.opened, QStringList{address});
     EXPECT_TRUE(m_starter.started.isEmpty());
 
@@ -212,6 +211,15 @@ TEST_F(MenuCommandsTest, UpdatesShowVersionAndAddressThenOpenThePageWithTheBrows
                                           products}
                             : QStringList{});
     }
+    // Only a web address goes to the browser: anything else could pass for one of its options.
+    m_opener.result = DocumentOpener::Result::Failed;
+    m_starter.succeeds = true;
+    m_starter.started.clear();
+    Dialogs::setNextAnswers({});
+    openWebAddress("--new-window=file:///etc/passwd");
+    EXPECT_TRUE(m_starter.started.isEmpty());
+    EXPECT_EQ(Dialogs::asked().size(), 1u);
+
     EXPECT_NE(updateAddress(5), updateAddress(1));
     EXPECT_NE(productsAddress(5), productsAddress(1));
 }

@@ -116,8 +116,8 @@ QString logColumnHeader()
 QString datedCaption(const QString& title)
 {
     const QDateTime now = Clock::now();
-    return title + program().settings.CompanyName + QStringLiteral(" as of ") + FormatShortDate(now.date()) +
-           u' ' + now.time().toString(QStringLiteral("HH:mm:ss"));
+    return title + program().settings.CompanyName + QStringLiteral(" as of ") + FormatShortDate(now.date()) + u' ' +
+           now.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 void GetIndividualName(QWidget* parent)
@@ -149,8 +149,7 @@ void GetReportMonth()
 {
     report().ReportMonth = 0;
     const QString answer = ask(QStringLiteral("Please enter the month number (1-12) for the report."),
-                               QStringLiteral("Month of report"),
-                               u' ' + QString::number(Clock::today().month()));
+                               QStringLiteral("Month of report"), u' ' + QString::number(Clock::today().month()));
     const qint64 month = readMonthAnswer(answer);
     if (month == 0)
         return;
@@ -174,6 +173,11 @@ void mnuPrintReport_Click(QWidget* parent)
     ReloadNamesFileIfChanged();
     if (!monthlyPrompts(parent) || !MakeMonthlyReport())
         return;
+    printMonthlyReportCopies(parent);
+}
+
+void printMonthlyReportCopies(QWidget* parent)
+{
     // Every print job of the program ends within its own step, so none can still be open here.
     const std::optional<qint16> copies = PrinterDialogCopies(parent);
     if (!copies) {
@@ -282,8 +286,8 @@ void mnuCertification_Click(QWidget* parent)
     GetReportDate();
     if (!report().ReportDate.isValid() || !groupOrEmployee(parent) || !MakeCertificationReport())
         return;
-    showFile(program().settings.CertifTxtPath, QStringLiteral("Grintallo Certification Expiration Report"),
-             QString(), QStringLiteral("Certif.bat"));
+    showFile(program().settings.CertifTxtPath, QStringLiteral("Grintallo Certification Expiration Report"), QString(),
+             QStringLiteral("Certif.bat"));
 }
 
 void mnuAttendance_Click(QWidget* parent)

@@ -39,6 +39,12 @@ void mnuCertification_Click(QWidget* parent);
 void mnuAttendance_Click(QWidget* parent);
 void mnuVacation_Click(QWidget* parent);
 
+/**
+ * The printing steps of "Print Monthly" once the report is written: the printer dialog, then the report file
+ * printed once per copy, each copy its own job. Cancel or a failing dialog is said in a box.
+ */
+void printMonthlyReportCopies(QWidget* parent);
+
 /** The column header of the log reports and the whole log, each line ended by CR LF. */
 QString logColumnHeader();
 /** A viewer caption: the title, the company name, " as of ", today's short date and the time of day. */

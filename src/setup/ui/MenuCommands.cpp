@@ -102,8 +102,8 @@ void mnuUserManual_Click()
         Dialogs::message(QStringLiteral("Could not locate the file ") + path);
         return;
     case DocumentOpener::Result::Failed:
-        Dialogs::message(QStringLiteral("Could not automaticaly open Adobe Acrobat.  Please open it manually to read ") +
-                         path);
+        Dialogs::message(
+            QStringLiteral("Could not automaticaly open Adobe Acrobat.  Please open it manually to read ") + path);
         return;
     }
 }
@@ -112,7 +112,10 @@ void openWebAddress(const QString& address)
 {
     if (documentOpener().open(address) == DocumentOpener::Result::Opened)
         return;
-    if (processStarter().start(QStringLiteral("x-www-browser"), {address}))
+    // The browser gets web addresses only, so that nothing else is ever taken for one of its options.
+    const bool web = address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+                     address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    if (web && processStarter().start(QStringLiteral("x-www-browser"), {address}))
         return;
     Dialogs::message(QStringLiteral("Could not open browser. Please open your web browser manually and go to ") +
                      address);
