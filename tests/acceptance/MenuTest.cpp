@@ -221,10 +221,43 @@ TEST_F(MenuTest, UnknownIdConfigurationIsSavedToTheSettingsFile)
     ASSERT_TRUE(station.keys({"space", "Return"})); // allow unknown IDs, OK
     ASSERT_TRUE(station.waitForNoWindow("UnRecognized Employee Configuration Window", 5000));
     const QByteArray after = waitForChange(dir.file("KESTROVA.INI"), before, 5000);
-    EXPECT_NE(after, before);
-    EXPECT_TRUE(after.contains("\r\n 1, ")) << after.toStdString();
+    ASSERT_TRUE(before.contains("\r\n 0 , Add unknown id to the name.txt file"));
+    EXPECT_TRUE(after.contains("\r\n 1 , Add unknown id to the name.txt file")) << after.toStdString();
     // The main screen is laid out again and keeps running.
     EXPECT_EQ(station.windows(kMain).size(), 1);
+}
+
+TEST_F(MenuTest, WholeLogIsShownWithItsHeaderWithoutAnyPrompt)
+{
+    menu({"alt+r", "l"});
+    const auto viewer = station.waitForWindowStartingWith("Grintallo Test Log    as of ", 10000);
+    ASSERT_TRUE(viewer) << "no log shown";
+    const QStringList shown = viewerLines(viewer->first);
+    ASSERT_GE(shown.size(), 4 + kLog.size()) << shown.join('|').toStdString();
+    EXPECT_EQ(shown[2], "                    Date is in mm-dd-yyyy format");
+    EXPECT_EQ(shown[3], "");
+    EXPECT_EQ(shown.mid(4, kLog.size()), kLog);
+}
+
+TEST_F(MenuTest, SimpleHelpAndNetworkHelpShowTheirTexts)
+{
+    writeFile(dir.file("HELP.TXT"), "How to test\r\nPick your name.\r\n");
+    writeFile(dir.file("NETWORK.TXT"), "Shared folders\r\n");
+    menu({"alt+h", "h"});
+    const auto help = station.waitForWindow("Help.txt", 5000);
+    ASSERT_TRUE(help) << "no help window";
+    ASSERT_TRUE(station.focus(*help));
+    ASSERT_TRUE(station.keys({"Tab", "ctrl+a", "ctrl+c"}));
+    QThread::msleep(300);
+    EXPECT_EQ(station.clipboardText().value_or(QString()), "How to test\nPick your name.");
+    ASSERT_TRUE(station.keys({"Escape"}));
+    EXPECT_TRUE(station.waitForNoWindow("Help.txt", 3000));
+
+    // Simple Help, User manual, then Network help.
+    menu({"alt+h", "Down", "Down", "Return"});
+    const auto network = station.waitForWindow("Network Help", 5000);
+    ASSERT_TRUE(network) << "no network help";
+    EXPECT_EQ(viewerLines(*network).value(0), "Shared folders");
 }
 
 TEST_F(MenuTest, AboutShowsTheTitleWindowOfTheEdition)
