@@ -9,6 +9,7 @@ packages=(
     clang libclang-rt-14-dev
     fonts-liberation2 fonts-urw-base35
     xvfb xauth xdotool socat poppler-utils ntpsec-ntpdate
+    xdg-utils xclip
 )
 missing=()
 for p in "${packages[@]}"; do

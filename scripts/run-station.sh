@@ -14,6 +14,8 @@ if [ ! -e "$dir/KESTROVA.INI" ] && [ -z "${1:-}" ]; then
     mkdir -p "$dir"
     cp -n "$root"/src/resources/demo/* "$dir"/
 fi
+# The help texts, also for a demo made before they came with it.
+[ -z "${1:-}" ] && cp -n "$root"/src/resources/demo/{HELP,NETWORK,HelpAutoGen,HelpVacation}.TXT "$dir"/
 cd "$dir"
 # The demo has no tester: a pseudo-terminal pair stands in for its port, so that start-up finds COM1.
 if [ -z "${1:-}" ] && [ ! -e COM1 ] && command -v socat >/dev/null; then

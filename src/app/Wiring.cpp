@@ -1,20 +1,22 @@
 #include "app/Wiring.h"
 
+#include "admin/ui/CertExForm.h"
 #include "admin/ui/LeavePanel.h"
+#include "admin/ui/LimitsForm.h"
 #include "admin/ui/ModForm.h"
 #include "admin/ui/PasswordsAndResets.h"
 #include "admin/ui/SickForm.h"
 #include "platform/ui/BusyPointerUi.h"
 #include "records/Messages.h"
-#include "records/Program.h"
-#include "records/SettingsFile.h"
 #include "records/ui/SortNamesFile.h"
 #include "records/ui/WindowMessages.h"
-#include "setup/ui/Configform.h"
+#include "reports/ui/ReportCommands.h"
+#include "setup/ui/DirForm.h"
+#include "setup/ui/MenuCommands.h"
 #include "station/ui/NameForm.h"
-#include "station/ui/ProxReader.h"
 #include "station/ui/RS232Form.h"
 #include "station/ui/SimForm.h"
+#include "station/ui/TitleForm.h"
 
 void installProgramServices()
 {
@@ -31,26 +33,52 @@ void wireProgram(NameForm& form)
         form.setMenuCommand(QString::fromLatin1(entry), std::move(command));
     };
 
-    // Setup: employee records.
-    // The editor does not block the main window, nor the report viewer its yearly summary opens.
-    on("mnuName", [parent] { openUserEditor(parent); });
-    on("mnuSortNamesFile", [] { SortNamesFile(); });
+    // Leave time: the editor's panel and the test window's leave window.
     ModForm::setLeavePanelBuilder(buildEditorLeavePanel);
     RS232Form::setLeaveWindowHook(
         [](const EmployeeRecord& person, QWidget* owner) { SickForm::showFor(person, owner); });
 
-    // Setup: general configuration; the settings are saved and the station laid out again after OK and Cancel.
-    on("mnuConfig", [&form] {
-        Configform::showModal(form.Comm1, &form);
-        SaveSettings();
-        form.LayoutMainScreen();
-        const qint16 reader = program().settings.BarCodeFlag;
-        if (reader >= 2 && reader <= 5)
-            ProxReader::attach(form)->OpenProxPort();
-    });
+    // Reports.
+    on("mnuPrintReport", [parent] { mnuPrintReport_Click(parent); });
+    on("mnuDisplayReport", [parent] { mnuDisplayReport_Click(parent); });
+    on("mnuViewLog", [parent] { mnuViewLog_Click(parent); });
+    on("mnuDaily", [parent] { mnuDaily_Click(parent); });
+    on("mnuIndividualLog", [parent] { mnuIndividualLog_Click(parent); });
+    on("mnuExceptions", [parent] { mnuExceptions_Click(parent); });
+    on("mnuExceptions2", [parent] { mnuExceptions2_Click(parent); });
+    on("mnuCertification", [parent] { mnuCertification_Click(parent); });
+    on("mnuAttendance", [parent] { mnuAttendance_Click(parent); });
+    on("mnuVacation", [parent] { mnuVacation_Click(parent); });
+    // The attendance writer's year prompt: setAttendanceYearStep(...) is connected here once it exists.
+    on("mnuRunLogSort", [parent] { mnuRunLogSort_Click(parent); });
+
+    // Setup: employee records.
+    // The editor does not block the main window, nor the report viewer its yearly summary opens.
+    on("mnuName", [parent] { openUserEditor(parent); });
+    on("mnuSortNamesFile", [] { SortNamesFile(); });
+    on("mnuGetNames", [parent] { mnuGetNames_Click(parent); });
+    on("mnuSendNames", [] { mnuSendNames_Click(); });
+    on("mnuChangeAllLimits", [parent] { runChangeAllLimits(parent); });
+    on("mnuResetLog", [parent] { runResetLog(parent); });
+    on("mnuResetSickTime", [parent] { runResetSickTime(parent); });
 
     // Setup: passwords.
     on("mnuChangeEmployeePassword", [parent] { runChangeEmployeePassword(parent); });
     on("mnuChangePassWord", [parent] { runChangeAdminPassword(parent); });
     on("mnuUsePassWord", [parent] { runUseAdminPassword(parent); });
+
+    // Setup: configuration; the settings are saved and the station laid out again after OK and Cancel alike.
+    on("mnuConfig", [&form] { mnuConfig_Click(form); });
+    on("mnuSelConfig", [&form] { mnuSelConfig_Click(form); });
+    on("mnuUnknownID", [&form] { mnuUnknownID_Click(form); });
+    on("mnuCertExp", [parent] { runCertificationSettings(parent); });
+    on("mnuDirectories", [parent] { DirForm::showModal(parent); });
+
+    // Help.
+    on("mnuSimpleHelp", [parent] { mnuSimpleHelp_Click(parent); });
+    on("mnuUserManual", [] { mnuUserManual_Click(); });
+    on("mnuNetworkHelp", [] { mnuNetworkHelp_Click(); });
+    on("mnuCheckUpdates", [] { mnuCheckUpdates_Click(); });
+    on("mnuNewProducts", [] { mnuNewProducts_Click(); });
+    on("mnuAbout", [parent] { showTitleWindow(parent); });
 }

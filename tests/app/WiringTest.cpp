@@ -16,12 +16,7 @@ namespace {
 
 // Entries whose commands are still to be built; this list must end empty.
 const std::set<QString> kWaiting = {
-    "mnuPrintReport", "mnuDisplayReport", "mnuViewLog",       "mnuDaily",          "mnuIndividualLog",
-    "mnuExceptions",  "mnuExceptions2",   "mnuCertification", "mnuAttendance",     "mnuVacation",
-    "mnuAutoGen",     "mnuRunLogSort",    "mnuGetNames",      "mnuSendNames",      "mnuChangeAllLimits",
-    "mnuResetLog",    "mnuResetSickTime", "mnuSelConfig",      "mnuUnknownID",
-    "mnuCertExp",     "mnuDirectories",   "mnuSimpleHelp",    "mnuUserManual",     "mnuNetworkHelp",
-    "mnuCheckUpdates", "mnuNewProducts",  "mnuAbout",
+    "mnuAutoGen",
 };
 
 } // namespace

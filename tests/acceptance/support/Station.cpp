@@ -358,6 +358,38 @@ std::optional<QString> Station::waitForWindow(const QString& caption, int timeou
     return ids.first();
 }
 
+std::optional<std::pair<QString, QString>> Station::waitForWindowStartingWith(const QString& prefix,
+                                                                              int timeoutMs) const
+{
+    std::optional<std::pair<QString, QString>> found;
+    waitUntil(timeoutMs, [&] {
+        const auto ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                  u'^' + regexEscaped(prefix)});
+        for (const QString& id : ids.value_or(QString()).split(u'\n', Qt::SkipEmptyParts)) {
+            auto name = xdotool({QStringLiteral("getwindowname"), id});
+            if (name && name->endsWith(u'\n'))
+                name->chop(1);
+            if (name && name->startsWith(prefix)) {
+                found = std::make_pair(id, *name);
+                return true;
+            }
+        }
+        return !isRunning();
+    });
+    return found;
+}
+
+std::optional<QString> Station::clipboardText() const
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                 QStringLiteral("-display"), m_x.display()});
+    if (!xclip.waitForFinished(5000) || xclip.exitStatus() != QProcess::NormalExit || xclip.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(xclip.readAllStandardOutput());
+}
+
 bool Station::waitForNoWindow(const QString& caption, int timeoutMs) const
 {
     return waitUntil(timeoutMs, [&] { return windows(caption).isEmpty(); });

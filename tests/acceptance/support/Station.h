@@ -31,6 +31,7 @@
 
 #include <map>
 #include <optional>
+#include <utility>
 
 /** A 71-character tester line of the 100-megohm scale that every strap passes with the tester's limits. */
 inline constexpr char kPassLine[] = "W=05.67M=OK, L=30.12M=OK, R=40.45M=OK, 00.50M<W<10.00M, 00.75M<F<50.00M";
@@ -122,6 +123,10 @@ public:
     QStringList windows(const QString& caption) const;
     /** Waits until a visible window has exactly this caption; its id, or nothing when the time ran out. */
     std::optional<QString> waitForWindow(const QString& caption, int timeoutMs) const;
+    /** Waits until a visible window's caption begins with `prefix`; its id and whole caption, or nothing. */
+    std::optional<std::pair<QString, QString>> waitForWindowStartingWith(const QString& prefix, int timeoutMs) const;
+    /** The text the program put on the clipboard, or nothing when none can be read. */
+    std::optional<QString> clipboardText() const;
     /** Waits until no visible window has this caption; false when one is still there. */
     bool waitForNoWindow(const QString& caption, int timeoutMs) const;
     /**

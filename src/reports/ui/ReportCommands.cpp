@@ -1,0 +1,320 @@
+#include "reports/ui/ReportCommands.h"
+
+#include "platform/Clock.h"
+#include "platform/ProcessStarter.h"
+#include "platform/TextFile.h"
+#include "platform/ui/Dialogs.h"
+#include "records/DateText.h"
+#include "records/NamesFile.h"
+#include "records/Program.h"
+#include "reports/PromptAnswers.h"
+#include "reports/ReportWriters.h"
+#include "reports/ui/DialogForm.h"
+#include "reports/ui/DispForm.h"
+#include "reports/ui/IndividualEmployeeSelectionForm.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+#include <limits>
+
+namespace {
+
+// The viewer hands files above this size to the alternate viewer.
+constexpr qint64 kViewerLimit = 32000;
+
+std::function<bool()>& attendanceYearStep()
+{
+    static std::function<bool()> step;
+    return step;
+}
+
+ReportParameters& report()
+{
+    return program().report;
+}
+
+/** The answer of an input box; Cancel and an emptied field both give "". */
+QString ask(const QString& prompt, const QString& caption, const QString& defaultText)
+{
+    return Dialogs::input(prompt, caption, defaultText).value_or(QString());
+}
+
+QDate askDate(const QString& prompt)
+{
+    const QString answer = ask(prompt, QStringLiteral("Date"), FormatShortDate(Clock::today()));
+    if (answer.isEmpty())
+        return {};
+    const QDate date = promptDateAnswer(answer);
+    if (!date.isValid())
+        Dialogs::message(QStringLiteral("Illegal date"));
+    return date;
+}
+
+/** " " (the picker's "all") becomes "", which the writers read as all employees. */
+void allEmployeesAsEmpty()
+{
+    if (report().SelectedEmployeeName == QLatin1String(" "))
+        report().SelectedEmployeeName.clear();
+}
+
+/** The work group, then the picker when no group was given; false when either was cancelled. */
+bool groupOrEmployee(QWidget* parent)
+{
+    GetWorkGroup();
+    ReportParameters& r = report();
+    if (r.WorkGroupFilter.isEmpty())
+        return false;
+    if (r.WorkGroupFilter == QLatin1String(" "))
+        r.WorkGroupFilter.clear();
+    r.SelectedEmployeeIndex = -1;
+    if (r.WorkGroupFilter.isEmpty()) {
+        GetIndividualName(parent);
+        if (r.SelectedEmployeeName.isEmpty())
+            return false;
+        allEmployeesAsEmpty();
+    } else {
+        // A group's report covers the group, whoever was picked for an earlier report.
+        r.SelectedEmployeeName.clear();
+    }
+    return true;
+}
+
+/** The month, then the group or the employee. */
+bool monthlyPrompts(QWidget* parent)
+{
+    GetReportMonth();
+    return report().ReportMonth != 0 && groupOrEmployee(parent);
+}
+
+QString dailyHeader()
+{
+    return logColumnHeader() + QStringLiteral("\r\n");
+}
+
+void showFile(const QString& path, const QString& caption, const QString& header, const QString& batch,
+              bool landscape = false)
+{
+    ShowReportFile(path, caption, header, batch, 0, landscape);
+}
+
+} // namespace
+
+void setAttendanceYearStep(std::function<bool()> step)
+{
+    attendanceYearStep() = std::move(step);
+}
+
+QString logColumnHeader()
+{
+    return QStringLiteral("LastName, FirstName, ID#, Date, Time, WristStat, LeftStat, RightStat, WristMegs, LeftMegs, "
+                          "RightMegs\r\n"
+                          "          Stat key: ok=in range, hi=resistance too high, lo=resistance too low, -=not "
+                          "used\r\n");
+}
+
+QString datedCaption(const QString& title)
+{
+    const QDateTime now = Clock::now();
+    return title + program().settings.CompanyName + QStringLiteral(" as of ") + FormatShortDate(now.date()) + u' ' +
+           now.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+void GetIndividualName(QWidget* parent)
+{
+    QPointer<IndividualEmployeeSelectionForm> picker = new IndividualEmployeeSelectionForm(parent);
+    picker->exec();
+    delete picker;
+}
+
+void GetReportDate()
+{
+    report().ReportDate = QDate();
+    report().ReportDate = askDate(QStringLiteral("Please enter the date of the day to generate a report for "));
+}
+
+void GetReportStartDate()
+{
+    report().ReportStartDate = QDate();
+    report().ReportStartDate = askDate(QStringLiteral("Please enter the starting date to generate a report for "));
+}
+
+void GetReportStopDate()
+{
+    report().ReportStopDate = QDate();
+    report().ReportStopDate = askDate(QStringLiteral("Please enter the stopping date to generate a report for "));
+}
+
+void GetReportMonth()
+{
+    report().ReportMonth = 0;
+    const QString answer = ask(QStringLiteral("Please enter the month number (1-12) for the report."),
+                               QStringLiteral("Month of report"), u' ' + QString::number(Clock::today().month()));
+    const qint64 month = readMonthAnswer(answer);
+    if (month == 0)
+        return;
+    // A 16-bit month would wrap 65543 into July; every number outside the year is refused instead.
+    if (!isReportMonth(month)) {
+        Dialogs::message(QStringLiteral("Illegal month. Please enter a month number from 1 to 12."));
+        return;
+    }
+    report().ReportMonth = static_cast<qint16>(month);
+}
+
+void GetWorkGroup()
+{
+    report().WorkGroupFilter = ask(QStringLiteral("Please enter a work group designator of the employees to include "
+                                                  "in the report, or leave blank to include all employees."),
+                                   QStringLiteral("Work group designator"), QStringLiteral(" "));
+}
+
+void mnuPrintReport_Click(QWidget* parent)
+{
+    ReloadNamesFileIfChanged();
+    if (!monthlyPrompts(parent) || !MakeMonthlyReport())
+        return;
+    printMonthlyReportCopies(parent);
+}
+
+void printMonthlyReportCopies(QWidget* parent)
+{
+    // Every print job of the program ends within its own step, so none can still be open here.
+    const std::optional<qint16> copies = PrinterDialogCopies(parent);
+    if (!copies) {
+        Dialogs::message(QStringLiteral(" Cancel pressed or printer error"));
+        return;
+    }
+    for (qint16 copy = 0; copy < *copies; ++copy)
+        PrintReportFile();
+}
+
+void mnuDisplayReport_Click(QWidget* parent)
+{
+    ReloadNamesFileIfChanged();
+    if (!monthlyPrompts(parent) || !MakeMonthlyReport())
+        return;
+    showFile(program().settings.ReportTxtPath, QStringLiteral("Grintallo Monthly Test Report"), QString(),
+             QStringLiteral("Report.bat"), true);
+}
+
+void mnuViewLog_Click(QWidget*)
+{
+    // The log is only read here; the records file is not needed.
+    const Settings& s = program().settings;
+    const QString path = resolveFileNoCase(s.LogPath);
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() > kViewerLimit) {
+        // A log of hundreds of megabytes would freeze the window for minutes: it never goes into the viewer.
+        if (!processStarter().start(s.AlternateViewerPath, {info.absoluteFilePath()})) {
+            Dialogs::message(QStringLiteral(" Could not find ") + s.AlternateViewerPath +
+                             QStringLiteral(". Please check the path of the alternate viewer in the Setup General "
+                                            "Configuration window.\r\nThe log ") +
+                             s.LogPath + QStringLiteral(" is too large to be shown here."));
+        }
+        return;
+    }
+    const QString header =
+        logColumnHeader() + QStringLiteral("                    Date is in mm-dd-yyyy format\r\n\r\n");
+    ShowReportFile(s.LogPath, datedCaption(QStringLiteral("Grintallo Test Log   ")), header,
+                   QStringLiteral("ViewLog.bat"), 1, false);
+}
+
+void mnuDaily_Click(QWidget*)
+{
+    ReloadNamesFileIfChanged();
+    GetReportDate();
+    if (!report().ReportDate.isValid())
+        return;
+    GetWorkGroup();
+    if (report().WorkGroupFilter.isEmpty())
+        return;
+    if (report().WorkGroupFilter == QLatin1String(" "))
+        report().WorkGroupFilter.clear();
+    if (!MakeDailyLogReport())
+        return;
+    showFile(program().settings.DailyTxtPath, datedCaption(QStringLiteral("Grintallo Daily Log Report   ")),
+             dailyHeader(), QStringLiteral("LogRep.bat"));
+}
+
+void mnuIndividualLog_Click(QWidget* parent)
+{
+    ReloadNamesFileIfChanged();
+    GetReportStartDate();
+    if (!report().ReportStartDate.isValid())
+        return;
+    GetReportStopDate();
+    if (!report().ReportStopDate.isValid())
+        return;
+    report().SelectedEmployeeIndex = -1;
+    GetIndividualName(parent);
+    if (report().SelectedEmployeeName.isEmpty())
+        return;
+    allEmployeesAsEmpty();
+    if (!MakeIndividualLogReport())
+        return;
+    showFile(program().settings.IndivTxtPath, datedCaption(QStringLiteral("Grintallo Individual Log Report   ")),
+             dailyHeader(), QStringLiteral("Indiv.bat"));
+}
+
+void mnuExceptions_Click(QWidget* parent)
+{
+    report().ExceptStartTime = QTime(0, 0, 0);
+    report().ExceptStopTime = QTime(23, 59, 59);
+    ReloadNamesFileIfChanged();
+    GetReportDate();
+    if (!report().ReportDate.isValid() || !groupOrEmployee(parent) || !MakeExceptionReport())
+        return;
+    showFile(program().settings.ExceptTxtPath, QStringLiteral("Grintallo Exceptions Test Report"), QString(),
+             QStringLiteral("Except.bat"));
+}
+
+void mnuExceptions2_Click(QWidget* parent)
+{
+    report().ExceptStartTime = QTime(0, 0, 0);
+    report().ExceptStopTime = QTime(23, 59, 59);
+    ReloadNamesFileIfChanged();
+    report().ReportDate = Clock::today();
+    if (!groupOrEmployee(parent) || !MakeTwiceTestedExceptionReport())
+        return;
+    showFile(program().settings.ExceptTxtPath, QStringLiteral("Grintallo Exceptions Test Report"), QString(),
+             QStringLiteral("Except.bat"));
+}
+
+void mnuCertification_Click(QWidget* parent)
+{
+    ReloadNamesFileIfChanged();
+    GetReportDate();
+    if (!report().ReportDate.isValid() || !groupOrEmployee(parent) || !MakeCertificationReport())
+        return;
+    showFile(program().settings.CertifTxtPath, QStringLiteral("Grintallo Certification Expiration Report"), QString(),
+             QStringLiteral("Certif.bat"));
+}
+
+void mnuAttendance_Click(QWidget* parent)
+{
+    report().SelectedEmployeeIndex = -1;
+    ReloadNamesFileIfChanged();
+    QPointer<IndividualEmployeeSelectionForm> picker = new IndividualEmployeeSelectionForm(parent);
+    picker->requireOneEmployee();
+    picker->exec();
+    delete picker;
+    const QString& name = report().SelectedEmployeeName;
+    if (name.isEmpty() || name == QLatin1String(" "))
+        return;
+    if (const std::function<bool()>& yearStep = attendanceYearStep(); yearStep && !yearStep())
+        return;
+    // A cancelled year writes nothing, and the writer says so like any other failure.
+    if (!MakeAttendanceReport())
+        return;
+    showFile(program().settings.AttendTxtPath, datedCaption(QStringLiteral("Grintallo Attendance Report   ")),
+             QString(), QStringLiteral("Attend.bat"));
+}
+
+void mnuVacation_Click(QWidget* parent)
+{
+    ReloadNamesFileIfChanged();
+    if (!monthlyPrompts(parent) || !MakeVacationReport())
+        return;
+    showFile(program().settings.VacationTxtPath, QStringLiteral("Grintallo Monthly Vacation"), QString(),
+             QStringLiteral("Vacation.bat"));
+}
