@@ -1,5 +1,7 @@
 #include "reports/ReportCommon.h"
 
+#include "reports/LogScan.h"
+
 #include "platform/BusyPointer.h"
 #include "platform/Cp1252.h"
 #include "records/DateText.h"
@@ -20,16 +22,7 @@ namespace {
 constexpr qsizetype kNameRoom = 34; // the cell's 39 characters less its four fixed blanks and the comma
 constexpr qsizetype kIdRoom = 17;
 constexpr qsizetype kFirstNameRoom = 9;
-
-QString nameKey(QStringView fullName)
-{
-    return fullName.toString().toCaseFolded();
-}
-
-QString nameAndIdKey(QStringView fullName, QStringView id)
-{
-    return nameKey(fullName) + QChar(u'\x1f') + id.toString();
-}
+constexpr qsizetype kWriteChunk = qsizetype(1) << 20;
 
 } // namespace
 
@@ -233,20 +226,58 @@ EmployeeNameIndex::EmployeeNameIndex(const EmployeeTable& table)
 {
     const auto count = static_cast<qint32>(std::min<qint64>(table.NameCount, qint64(table.records.size())));
     m_byName.reserve(count);
-    // Walked from the end, so that where a key repeats the earliest entry is the one kept.
-    for (qint32 i = count - 1; i >= 0; --i) {
+    for (qint32 i = 0; i < count; ++i) {
         const EmployeeRecord& r = table[i];
-        m_byName.insert(nameKey(r.FullName), i);
-        m_byNameAndId.insert(nameAndIdKey(r.FullName, r.EmployeeID), i);
+        QByteArray key = cp1252::encode(r.FullName);
+        for (char& c : key)
+            c = foldCp1252(c);
+        Entry& entry = m_byName[key];
+        if (entry.first < 0) {
+            entry.first = i;
+            continue;
+        }
+        if (!entry.shared) {
+            entry.shared = true;
+            m_byNameAndId.insert(key + '\x1f' + cp1252::encode(table[entry.first].EmployeeID), entry.first);
+        }
+        // The earliest employee with the same name and ID is the one kept.
+        const QByteArray withId = key + '\x1f' + cp1252::encode(r.EmployeeID);
+        if (!m_byNameAndId.contains(withId))
+            m_byNameAndId.insert(withId, i);
     }
+}
+
+qint32 EmployeeNameIndex::lookUp(QByteArrayView employeeID) const
+{
+    const auto it = m_byName.constFind(m_key);
+    if (it == m_byName.constEnd())
+        return -1;
+    if (!it->shared)
+        return it->first;
+    m_key += '\x1f';
+    m_key += employeeID;
+    return m_byNameAndId.value(m_key, it->first);
 }
 
 qint32 EmployeeNameIndex::find(QStringView fullName, QStringView employeeID) const
 {
-    const auto byId = m_byNameAndId.constFind(nameAndIdKey(fullName, employeeID));
-    if (byId != m_byNameAndId.constEnd())
-        return *byId;
-    return m_byName.value(nameKey(fullName), -1);
+    m_key = cp1252::encode(fullName.toString());
+    for (char& c : m_key)
+        c = foldCp1252(c);
+    return lookUp(cp1252::encode(employeeID.toString()));
+}
+
+qint32 EmployeeNameIndex::find(QByteArrayView lastName, QByteArrayView firstName, QByteArrayView employeeID) const
+{
+    m_key.resize(lastName.size() + 2 + firstName.size());
+    char* out = m_key.data();
+    for (char c : lastName)
+        *out++ = foldCp1252(c);
+    *out++ = ',';
+    *out++ = ' ';
+    for (char c : firstName)
+        *out++ = foldCp1252(c);
+    return lookUp(employeeID);
 }
 
 ReportFilePair::ReportFilePair(const QString& textPath, const QString& csvPath)
@@ -311,6 +342,112 @@ bool ReportFilePair::commit()
             m_csv.cancelWriting();
     }
     return done;
+}
+
+ReportFile::ReportFile(const QString& path) : m_file(resolveFileNoCase(path))
+{
+    // Shared folders where no new file may be created still get the report, in place.
+    m_file.setDirectWriteFallback(true);
+}
+
+ReportFile::~ReportFile()
+{
+    if (m_file.isOpen())
+        m_file.cancelWriting();
+}
+
+bool ReportFile::open()
+{
+    m_pending.clear();
+    m_pending.reserve(kWriteChunk + 4096);
+    m_ok = m_file.open(QIODevice::WriteOnly);
+    return m_ok;
+}
+
+void ReportFile::line(QStringView text)
+{
+    m_pending += cp1252::encode(text.toString());
+    endLine();
+}
+
+void ReportFile::endLine()
+{
+    m_pending += "\r\n";
+    if (m_pending.size() >= kWriteChunk)
+        flush();
+}
+
+void ReportFile::flush()
+{
+    if (m_ok && !m_pending.isEmpty() && m_file.write(m_pending) != m_pending.size())
+        m_ok = false;
+    m_pending.clear();
+}
+
+bool ReportFile::commit()
+{
+    flush();
+    if (!m_file.isOpen())
+        return false;
+    if (!m_ok) {
+        m_file.cancelWriting();
+        return false;
+    }
+    return m_file.commit();
+}
+
+QString dateSeparator()
+{
+    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    for (const QChar c : format)
+        if (!c.isLetter())
+            return QString(c);
+    return QStringLiteral("/");
+}
+
+QString monthName(int month)
+{
+    static const char* const names[] = {"January", "February", "March",     "April",   "May",      "June",
+                                        "July",    "August",   "September", "October", "November", "December"};
+    return month >= 1 && month <= 12 ? QString::fromLatin1(names[month - 1]) : QString();
+}
+
+int reportYearOf(int month, const QDate& today, bool* laterMonth)
+{
+    const bool later = month > today.month();
+    if (laterMonth)
+        *laterMonth = later;
+    return later ? today.year() - 1 : today.year();
+}
+
+const QString kPreviousYearMessage =
+    QStringLiteral("The month specified is greater than this month, so will use the previous year data.");
+
+bool findSelectedEmployeeAgain(ReportParameters& report)
+{
+    if (report.SelectedEmployeeIndex < 0)
+        return true;
+    const EmployeeTable& table = program().table;
+    const qint32 i = report.SelectedEmployeeIndex;
+    const bool valid = i < table.NameCount && static_cast<size_t>(i) < table.records.size();
+    // A caller that named the employee by index alone keeps that index.
+    if (report.SelectedEmployeeName.trimmed().isEmpty() && report.SelectedEmployeeID.isEmpty())
+        return valid;
+    // Without an ID (a caller that knows the name only) the name alone identifies.
+    const auto same = [&report](const EmployeeRecord& r) {
+        return r.FullName == report.SelectedEmployeeName &&
+               (report.SelectedEmployeeID.isEmpty() || r.EmployeeID == report.SelectedEmployeeID);
+    };
+    if (valid && same(table[i]))
+        return true;
+    report.SelectedEmployeeIndex = -1;
+    for (qint32 k = 0; k < table.NameCount && static_cast<size_t>(k) < table.records.size(); ++k) {
+        if (same(table[k])) {
+            report.SelectedEmployeeIndex = k;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool reportFailure(BusyPointer& busy, const QString& message)
