@@ -59,7 +59,8 @@ LogOpen LogScanner::open()
     if (info.isDir())
         return LogOpen::Failed;
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadOnly))
+    // Read straight into our buffer: the file's own buffer would copy every byte once more.
+    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return LogOpen::Failed;
     m_buffer.resize(kChunk);
     m_pos = m_end = 0;

@@ -190,7 +190,7 @@ bool MakeMonthlyReport()
         if (!isListedEntry(i, report, p.settings))
             continue;
         QByteArray& row = text.bytes();
-        row += cp1252::encode(formatCount(++number, 5) + FormatEmployeeNameCell(i));
+        appendCp1252(row, formatCount(++number, 5) + FormatEmployeeNameCell(i));
         const char* cells = grid.cells.data() + qsizetype(i) * kCellsPerEmployee;
         for (int d = 0; d < days; ++d) {
             row.append(cells + 3 * d, 3);
@@ -221,7 +221,7 @@ bool MakeMonthlyReport()
             continue;
         const EmployeeRecord& r = table[i];
         QByteArray& row = csv.bytes();
-        row += cp1252::encode(formatRowNumber(i + 1) + QStringLiteral(", ") + r.FullName + QStringLiteral(", ") +
+        appendCp1252(row, formatRowNumber(i + 1) + QStringLiteral(", ") + r.FullName + QStringLiteral(", ") +
                               r.EmployeeID + QStringLiteral(", "));
         const char* cells = grid.cells.data() + qsizetype(i) * kCellsPerEmployee;
         for (int d = 0; d < days; ++d) {

@@ -15,6 +15,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -222,23 +223,59 @@ bool LogFieldReader::next(LogFieldRecord& record)
     return false;
 }
 
+namespace {
+
+// FNV-1a: short keys, one pass, no seed needed for a table that lives for one run.
+quint32 nameHash(QByteArrayView key)
+{
+    quint32 h = 2166136261u;
+    for (char c : key)
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
+}
+
+// Most names are ASCII, whose Windows-1252 bytes are their Latin-1 ones.
+QByteArray encodeFolded(const QString& text)
+{
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    QByteArray bytes = ascii ? text.toLatin1() : cp1252::encode(text);
+    for (char& c : bytes)
+        c = foldCp1252(c);
+    return bytes;
+}
+
+} // namespace
+
 EmployeeNameIndex::EmployeeNameIndex(const EmployeeTable& table)
 {
     const auto count = static_cast<qint32>(std::min<qint64>(table.NameCount, qint64(table.records.size())));
-    m_byName.reserve(count);
+    quint32 capacity = 16;
+    while (capacity < quint32(count) * 2)
+        capacity *= 2;
+    m_slots.assign(capacity, Slot());
+    m_mask = capacity - 1;
+    m_names.reserve(size_t(count));
+    m_pool.reserve(qsizetype(count) * 24);
     for (qint32 i = 0; i < count; ++i) {
         const EmployeeRecord& r = table[i];
-        QByteArray key = cp1252::encode(r.FullName);
-        for (char& c : key)
-            c = foldCp1252(c);
-        Entry& entry = m_byName[key];
-        if (entry.first < 0) {
-            entry.first = i;
+        const QByteArray key = encodeFolded(r.FullName);
+        const quint32 hash = nameHash(key);
+        const qint32 found = findName(key, hash);
+        if (found < 0) {
+            quint32 slot = hash & m_mask;
+            while (m_slots[slot].name >= 0)
+                slot = (slot + 1) & m_mask;
+            m_slots[slot] = {hash, qint32(m_names.size())};
+            m_names.push_back({qint32(m_pool.size()), qint32(key.size()), i, false});
+            m_pool += key;
             continue;
         }
-        if (!entry.shared) {
-            entry.shared = true;
-            m_byNameAndId.insert(key + '\x1f' + cp1252::encode(table[entry.first].EmployeeID), entry.first);
+        Name& name = m_names[size_t(found)];
+        if (!name.shared) {
+            name.shared = true;
+            m_byNameAndId.insert(key + '\x1f' + cp1252::encode(table[name.first].EmployeeID), name.first);
         }
         // The earliest employee with the same name and ID is the one kept.
         const QByteArray withId = key + '\x1f' + cp1252::encode(r.EmployeeID);
@@ -247,16 +284,31 @@ EmployeeNameIndex::EmployeeNameIndex(const EmployeeTable& table)
     }
 }
 
+qint32 EmployeeNameIndex::findName(QByteArrayView folded, quint32 hash) const
+{
+    for (quint32 slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+        const Slot& s = m_slots[slot];
+        if (s.name < 0)
+            return -1;
+        if (s.hash != hash)
+            continue;
+        const Name& n = m_names[size_t(s.name)];
+        if (n.length == folded.size() && std::memcmp(m_pool.constData() + n.offset, folded.data(), size_t(n.length)) == 0)
+            return s.name;
+    }
+}
+
 qint32 EmployeeNameIndex::lookUp(QByteArrayView employeeID) const
 {
-    const auto it = m_byName.constFind(m_key);
-    if (it == m_byName.constEnd())
+    const qint32 found = findName(m_key, nameHash(m_key));
+    if (found < 0)
         return -1;
-    if (!it->shared)
-        return it->first;
+    const Name& name = m_names[size_t(found)];
+    if (!name.shared)
+        return name.first;
     m_key += '\x1f';
     m_key += employeeID;
-    return m_byNameAndId.value(m_key, it->first);
+    return m_byNameAndId.value(m_key, name.first);
 }
 
 qint32 EmployeeNameIndex::find(QStringView fullName, QStringView employeeID) const
@@ -366,8 +418,23 @@ bool ReportFile::open()
 
 void ReportFile::line(QStringView text)
 {
-    m_pending += cp1252::encode(text.toString());
+    appendCp1252(m_pending, text);
     endLine();
+}
+
+void appendCp1252(QByteArray& out, QStringView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* p = out.data() + start;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            out.resize(start);
+            out += cp1252::encode(text.toString());
+            return;
+        }
+        *p++ = static_cast<char>(c.unicode());
+    }
 }
 
 void ReportFile::endLine()
@@ -381,7 +448,7 @@ void ReportFile::flush()
 {
     if (m_ok && !m_pending.isEmpty() && m_file.write(m_pending) != m_pending.size())
         m_ok = false;
-    m_pending.clear();
+    m_pending.resize(0); // keeps its room, so the next chunk is not grown again
 }
 
 bool ReportFile::commit()

@@ -15,6 +15,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <vector>
 
 class BusyPointer;
 struct ReportParameters;
@@ -137,13 +138,24 @@ public:
     qint32 find(QByteArrayView lastName, QByteArrayView firstName, QByteArrayView employeeID) const;
 
 private:
-    struct Entry {
+    // An open-addressing table over one pool of folded names: a log line costs one probe and one compare.
+    struct Name {
+        qint32 offset = 0; // in m_pool
+        qint32 length = 0;
         qint32 first = -1;
         bool shared = false; // another employee has the same name: the ID decides
     };
+    struct Slot {
+        quint32 hash = 0;
+        qint32 name = -1; // in m_names; -1 for an empty slot
+    };
+    qint32 findName(QByteArrayView folded, quint32 hash) const;
     qint32 lookUp(QByteArrayView employeeID) const;
-    QHash<QByteArray, Entry> m_byName;        // folded full name
-    QHash<QByteArray, qint32> m_byNameAndId;  // folded full name, a unit separator and the ID, for shared names
+    QByteArray m_pool;
+    std::vector<Name> m_names;
+    std::vector<Slot> m_slots;
+    quint32 m_mask = 0;
+    QHash<QByteArray, qint32> m_byNameAndId; // folded name, a unit separator and the ID, for shared names only
     mutable QByteArray m_key;
 };
 
@@ -197,6 +209,9 @@ private:
     QByteArray m_pending;
     bool m_ok = true;
 };
+
+/** Appends `text` as Windows-1252 bytes (ASCII directly, anything else through the code table). */
+void appendCp1252(QByteArray& out, QStringView text);
 
 /** The short date form's separator of the system's locale ("/" under en-US, "-" under en-CA). */
 QString dateSeparator();

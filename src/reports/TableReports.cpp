@@ -142,7 +142,7 @@ bool MakeVacationReport()
         if (!isListedEntry(i, report, p.settings))
             continue;
         QByteArray& row = text.bytes();
-        row += cp1252::encode(formatCount(++number, 3) + FormatEmployeeNameCell(i));
+        appendCp1252(row, formatCount(++number, 3) + FormatEmployeeNameCell(i));
         for (int d = 0; d < days; ++d) {
             row += vacationLetter(table[i], firstDay + d);
             row += "  ";
@@ -162,7 +162,7 @@ bool MakeVacationReport()
             continue;
         const EmployeeRecord& r = table[i];
         QByteArray& row = csv.bytes();
-        row += cp1252::encode(formatRowNumber(i + 1) + QStringLiteral(", ") + r.FullName + QStringLiteral(", ") +
+        appendCp1252(row, formatRowNumber(i + 1) + QStringLiteral(", ") + r.FullName + QStringLiteral(", ") +
                               r.EmployeeID + QStringLiteral(", "));
         for (int d = 0; d < days; ++d) {
             row += vacationLetter(r, firstDay + d);
