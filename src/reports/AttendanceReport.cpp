@@ -31,6 +31,11 @@ bool nextField(QByteArrayView& rest, QByteArrayView& field, bool& more)
 {
     if (!more)
         return false;
+    if (rest.isEmpty()) {
+        field = {};
+        more = false;
+        return true;
+    }
     const char* comma = static_cast<const char*>(std::memchr(rest.data(), ',', size_t(rest.size())));
     if (comma) {
         field = trimBlankBytes(QByteArrayView(rest.data(), comma - rest.data()));

@@ -128,6 +128,8 @@ bool LogScanner::next(QByteArrayView& line)
 
 bool splitLogFieldBytes(QByteArrayView line, LogFieldBytes& record)
 {
+    if (line.isEmpty())
+        return false;
     constexpr int kMaxFields = 8;
     QByteArrayView fields[kMaxFields];
     int count = 0;

@@ -4,7 +4,9 @@
 #include "records/DateText.h"
 #include "records/LogFile.h"
 #include "records/Program.h"
+#include "platform/ui/Dialogs.h"
 #include "reports/AttendanceReport.h"
+#include "reports/ui/YearEntryPrompt.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -560,6 +562,23 @@ TEST_F(Attendance, AnswersThatEndIt)
     EXPECT_EQ(readYearAnswer(QString("2025.5")).year, 2026);
     EXPECT_EQ(readYearAnswer(QString("1")).year, 1);
     EXPECT_EQ(readYearAnswer(QString("9999")).year, 9999);
+}
+
+TEST_F(Attendance, TheYearIsAskedInTheYearEntryBox)
+{
+    installAttendanceYearPrompt();
+    Dialogs::setNextAnswers({Dialogs::type("2024"), Dialogs::press(Dialogs::Button::Cancel)});
+    EXPECT_TRUE(MakeAttendanceReport());
+    EXPECT_FALSE(MakeAttendanceReport());
+    const auto asked = Dialogs::asked();
+    Dialogs::clearAnswers();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].kind, Dialogs::Asked::Kind::Input);
+    EXPECT_EQ(asked[0].caption, "Year entry");
+    EXPECT_EQ(asked[0].text, "Year?");
+    EXPECT_EQ(asked[0].defaultText, " 2026");
+    EXPECT_EQ(program().report.ReportMonth, 0);
+    EXPECT_TRUE(lines("ATTEND.TXT").value(0).contains("Leave Status in 2024"));
 }
 
 TEST_F(Attendance, EmployeeFoundAgainOrTheReportIsCancelled)
