@@ -12,6 +12,7 @@
 
 #include <QSet>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -107,6 +108,20 @@ LogRead readMonth(const QString& logPath, int month, int year, const EmployeeNam
     return failed ? LogRead::Failed : LogRead::Done;
 }
 
+/** The three letters of each of `days` days, each followed by `sep`, written in place. */
+void appendDays(QByteArray& row, const char* cells, int days, const char* sep)
+{
+    const qsizetype sepLength = qsizetype(std::strlen(sep));
+    const qsizetype start = row.size();
+    row.resize(start + days * (3 + sepLength));
+    char* out = row.data() + start;
+    for (int d = 0; d < days; ++d, cells += 3) {
+        std::memcpy(out, cells, 3);
+        std::memcpy(out + 3, sep, size_t(sepLength));
+        out += 3 + sepLength;
+    }
+}
+
 /** The unneeded-strap rule and the leave letters, for every entry of the table. */
 void finishGrid(const EmployeeTable& table, qint32 count, const QDate& first, MonthGrid& grid)
 {
@@ -191,11 +206,7 @@ bool MakeMonthlyReport()
             continue;
         QByteArray& row = text.bytes();
         appendCp1252(row, formatCount(++number, 5) + FormatEmployeeNameCell(i));
-        const char* cells = grid.cells.data() + qsizetype(i) * kCellsPerEmployee;
-        for (int d = 0; d < days; ++d) {
-            row.append(cells + 3 * d, 3);
-            row += ' ';
-        }
+        appendDays(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, days, " ");
         text.endLine();
     }
     if (!grid.unmatched.empty()) {
@@ -221,13 +232,13 @@ bool MakeMonthlyReport()
             continue;
         const EmployeeRecord& r = table[i];
         QByteArray& row = csv.bytes();
-        appendCp1252(row, formatRowNumber(i + 1) + QStringLiteral(", ") + r.FullName + QStringLiteral(", ") +
-                              r.EmployeeID + QStringLiteral(", "));
-        const char* cells = grid.cells.data() + qsizetype(i) * kCellsPerEmployee;
-        for (int d = 0; d < days; ++d) {
-            row.append(cells + 3 * d, 3);
-            row += ", ";
-        }
+        appendCp1252(row, formatRowNumber(i + 1));
+        row += ", ";
+        appendCp1252(row, r.FullName);
+        row += ", ";
+        appendCp1252(row, r.EmployeeID);
+        row += ", ";
+        appendDays(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, days, ", ");
         csv.endLine();
     }
     if (!csv.commit())

@@ -48,6 +48,19 @@ char vacationLetter(const EmployeeRecord& r, int dayOfYear)
     return c == 'A' || c == 0 ? '-' : c;
 }
 
+/** The letters of `days` days from `firstDay` of the year, each followed by the two characters of `sep`. */
+void appendLetters(QByteArray& row, const EmployeeRecord& r, int firstDay, int days, const char* sep)
+{
+    const qsizetype start = row.size();
+    row.resize(start + days * 3);
+    char* out = row.data() + start;
+    for (int d = 0; d < days; ++d) {
+        *out++ = vacationLetter(r, firstDay + d);
+        *out++ = sep[0];
+        *out++ = sep[1];
+    }
+}
+
 } // namespace
 
 bool MakeCertificationReport()
@@ -143,10 +156,7 @@ bool MakeVacationReport()
             continue;
         QByteArray& row = text.bytes();
         appendCp1252(row, formatCount(++number, 3) + FormatEmployeeNameCell(i));
-        for (int d = 0; d < days; ++d) {
-            row += vacationLetter(table[i], firstDay + d);
-            row += "  ";
-        }
+        appendLetters(row, table[i], firstDay, days, "  ");
         text.endLine();
     }
     if (!text.commit())
@@ -162,12 +172,13 @@ bool MakeVacationReport()
             continue;
         const EmployeeRecord& r = table[i];
         QByteArray& row = csv.bytes();
-        appendCp1252(row, formatRowNumber(i + 1) + QStringLiteral(", ") + r.FullName + QStringLiteral(", ") +
-                              r.EmployeeID + QStringLiteral(", "));
-        for (int d = 0; d < days; ++d) {
-            row += vacationLetter(r, firstDay + d);
-            row += ", ";
-        }
+        appendCp1252(row, formatRowNumber(i + 1));
+        row += ", ";
+        appendCp1252(row, r.FullName);
+        row += ", ";
+        appendCp1252(row, r.EmployeeID);
+        row += ", ";
+        appendLetters(row, r, firstDay, days, ", ");
         csv.endLine();
     }
     if (!csv.commit())
