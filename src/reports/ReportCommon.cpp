@@ -180,37 +180,25 @@ void LogLineReader::close()
 
 bool parseLogFields(QStringView line, LogFieldRecord& record)
 {
-    constexpr int kMaxFields = 8;
-    QStringView fields[kMaxFields];
-    int count = 0;
-    qsizetype start = 0;
-    while (count < kMaxFields) {
-        const qsizetype comma = line.indexOf(u',', start);
-        fields[count++] = trimBlanks(comma < 0 ? line.sliced(start) : line.sliced(start, comma - start));
-        if (comma < 0)
-            break;
-        start = comma + 1;
-    }
-    if (fields[0].isEmpty() || fields[0] == u"*")
+    // One set of field rules for every report: those of the byte reader the writers use.
+    const QByteArray bytes = cp1252::encode(line.toString());
+    LogFieldBytes f;
+    if (!splitLogFieldBytes(bytes, f))
         return false;
-    if (count < 6)
-        return false;
-    const bool comFail = fields[5] == u"ComFail";
-    if (!comFail && count < 8)
-        return false;
-    const QDate date = ParseLogDate(fields[3]);
+    const QDate date = ParseLogDate(QString::fromLatin1(f.DateText));
     if (!date.isValid())
         return false;
-    record.LastName = fields[0].toString();
-    record.FirstName = fields[1].toString();
-    record.EmployeeID = fields[2].toString();
-    record.DateText = fields[3].toString();
-    record.TimeText = fields[4].toString();
+    const auto text = [](QByteArrayView v) { return cp1252::decode(v.toByteArray()); };
+    record.LastName = text(f.LastName);
+    record.FirstName = text(f.FirstName);
+    record.EmployeeID = text(f.EmployeeID);
+    record.DateText = text(f.DateText);
+    record.TimeText = text(f.TimeText);
     record.Date = date;
-    record.WristCode = fields[5].toString();
-    record.ComFail = comFail;
-    record.LeftCode = comFail ? QString() : fields[6].toString();
-    record.RightCode = comFail ? QString() : fields[7].toString();
+    record.WristCode = text(f.WristCode);
+    record.ComFail = f.ComFail;
+    record.LeftCode = text(f.LeftCode);
+    record.RightCode = text(f.RightCode);
     return true;
 }
 
