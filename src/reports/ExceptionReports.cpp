@@ -142,14 +142,22 @@ bool runExceptionReport(bool twiceTested)
         LogFieldBytes r;
         LogDateCache dates;
         while (opened == LogOpen::Opened && log.next(line)) {
-            if (!splitLogFieldBytes(line, r))
+            if (!splitLogFieldHead(line, r))
                 continue;
             const QDate date = dates.dateOf(r.DateText);
             if (!date.isValid())
                 continue;
-            // The log is in time order: the first later record ends the reading.
-            if (date > reportDate)
-                break;
+            // The log is in time order: the first later record ends the reading (a line cut short is no record).
+            if (date > reportDate) {
+                if (splitLogFieldTail(r))
+                    break;
+                continue;
+            }
+            // Most lines lie before the report day: their rest is not split.
+            if (!twiceTested && date != reportDate)
+                continue;
+            if (!splitLogFieldTail(r))
+                continue;
             qint64 moment = 0;
             if (twiceTested) {
                 const qint64 time = minuteOfDay(r.TimeText);

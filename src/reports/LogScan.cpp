@@ -126,39 +126,69 @@ bool LogScanner::next(QByteArrayView& line)
     }
 }
 
-bool splitLogFieldBytes(QByteArrayView line, LogFieldBytes& record)
+namespace {
+
+/** Up to `max` fields of `text`, blanks dropped; the count found, and in `rest` what follows the last comma read. */
+int splitFields(QByteArrayView text, QByteArrayView* fields, int max, QByteArrayView* rest, bool* moreAfter)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    int count = 0;
+    *moreAfter = false;
+    while (count < max) {
+        const char* comma = p == end ? nullptr : static_cast<const char*>(std::memchr(p, ',', size_t(end - p)));
+        fields[count++] = trimBlankBytes(QByteArrayView(p, (comma ? comma : end) - p));
+        if (!comma)
+            return count;
+        p = comma + 1;
+        if (count == max)
+            *moreAfter = true;
+    }
+    if (rest)
+        *rest = QByteArrayView(p, end - p);
+    return count;
+}
+
+} // namespace
+
+bool splitLogFieldHead(QByteArrayView line, LogFieldBytes& record)
 {
     if (line.isEmpty())
         return false;
-    constexpr int kMaxFields = 8;
-    QByteArrayView fields[kMaxFields];
-    int count = 0;
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    while (count < kMaxFields) {
-        const char* comma = static_cast<const char*>(std::memchr(p, ',', size_t(end - p)));
-        fields[count++] = trimBlankBytes(QByteArrayView(p, (comma ? comma : end) - p));
-        if (!comma)
-            break;
-        p = comma + 1;
-        if (count == 1 && (fields[0].isEmpty() || fields[0] == "*"))
-            return false;
-    }
-    if (fields[0].isEmpty() || fields[0] == "*" || count < 6)
-        return false;
-    const bool comFail = fields[5] == "ComFail";
-    if (!comFail && count < 8)
+    QByteArrayView fields[4];
+    bool more = false;
+    const int count = splitFields(line, fields, 4, &record.Rest, &more);
+    if (fields[0].isEmpty() || fields[0] == "*" || count < 4 || !more)
         return false;
     record.LastName = fields[0];
     record.FirstName = fields[1];
     record.EmployeeID = fields[2];
     record.DateText = fields[3];
-    record.TimeText = fields[4];
-    record.WristCode = fields[5];
-    record.ComFail = comFail;
-    record.LeftCode = comFail ? QByteArrayView() : fields[6];
-    record.RightCode = comFail ? QByteArrayView() : fields[7];
     return true;
+}
+
+bool splitLogFieldTail(LogFieldBytes& record)
+{
+    QByteArrayView fields[4];
+    bool more = false;
+    const int count = splitFields(record.Rest, fields, 4, nullptr, &more);
+    // A record has six fields at least, eight unless it is a communication failure.
+    if (count < 2)
+        return false;
+    const bool comFail = fields[1] == "ComFail";
+    if (!comFail && count < 4)
+        return false;
+    record.TimeText = fields[0];
+    record.WristCode = fields[1];
+    record.ComFail = comFail;
+    record.LeftCode = comFail ? QByteArrayView() : fields[2];
+    record.RightCode = comFail ? QByteArrayView() : fields[3];
+    return true;
+}
+
+bool splitLogFieldBytes(QByteArrayView line, LogFieldBytes& record)
+{
+    return splitLogFieldHead(line, record) && splitLogFieldTail(record);
 }
 
 char strapLetter(QByteArrayView code, char strap)

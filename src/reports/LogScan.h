@@ -45,6 +45,7 @@ struct LogFieldBytes {
     QByteArrayView LeftCode; // empty for a communication failure
     QByteArrayView RightCode;
     bool ComFail = false;
+    QByteArrayView Rest; // the line after the date field, while only the head is split
 };
 
 /**
@@ -52,6 +53,14 @@ struct LogFieldBytes {
  * than a record has (six for a communication failure, eight otherwise).
  */
 bool splitLogFieldBytes(QByteArrayView line, LogFieldBytes& record);
+
+/**
+ * The first part of splitLogFieldBytes: names, ID and date text, so that a reader can pass over a line by its
+ * date before it splits the rest. False when the line is passed over by its first field or has no field after
+ * its date; splitLogFieldTail then decides on the rest.
+ */
+bool splitLogFieldHead(QByteArrayView line, LogFieldBytes& record);
+bool splitLogFieldTail(LogFieldBytes& record);
 
 /** The text without the blanks at both ends. */
 QByteArrayView trimBlankBytes(QByteArrayView text);
