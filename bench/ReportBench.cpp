@@ -1,5 +1,6 @@
 // The daily log report over a log of 1,000,000 lines, for the last day (the whole log read) and the first (the
 // reading ends at the next day).
+#include "BenchFloor.h"
 #include "records/LogFile.h"
 #include "records/Program.h"
 #include "reports/LogReports.h"
@@ -41,26 +42,6 @@ QByteArray makeLog(const QDate& first)
     return bytes;
 }
 
-double seconds(const QElapsedTimer& t)
-{
-    return static_cast<double>(t.nsecsElapsed()) / 1e9;
-}
-
-double readBaseline(const QString& path)
-{
-    QElapsedTimer t;
-    t.start();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    qint64 lines = 0;
-    char buffer[1 << 16];
-    for (qint64 got; (got = file.read(buffer, sizeof buffer)) > 0;)
-        for (qint64 i = 0; i < got; ++i)
-            lines += buffer[i] == '\n';
-    return lines > 0 ? seconds(t) : -1;
-}
-
 qsizetype fileLines(const QString& path)
 {
     QFile file(path);
@@ -87,7 +68,6 @@ int main(int argc, char** argv)
     s.DailyTxtPath = dir.filePath("DAILY.TXT");
     s.DailyCsvPath = dir.filePath("DAILY.CSV");
     std::printf("log: %d lines, %.1f MB, %d days\n", kLines, static_cast<double>(log.size()) / 1e6, kDays);
-    std::printf("reading the log's bytes alone: %.3f s\n", readBaseline(s.LogPath));
 
     struct {
         const char* what;
@@ -101,12 +81,15 @@ int main(int argc, char** argv)
     for (const auto& run : runs) {
         program().report.ReportDate = run.day;
         program().report.WorkGroupFilter = run.filter;
-        QElapsedTimer t;
-        t.start();
-        const bool ok = MakeDailyLogReport();
-        const double took = seconds(t);
-        std::printf("daily report, %-22s %.3f s, %lld lines listed%s   target: reads the log once\n", run.what, took,
-                    static_cast<long long>(fileLines(s.DailyCsvPath)), ok ? "" : " (FAILED)");
+        bool ok = true;
+        const double took = benchfloor::bestOf(2, [&] { ok = MakeDailyLogReport() && ok; });
+        const double floor =
+            benchfloor::floorSeconds(s.LogPath, dir.path(), benchfloor::fileBytes({s.DailyTxtPath, s.DailyCsvPath}));
+        const QString what = QStringLiteral("daily report, %1 (%2 lines)%3")
+                                 .arg(run.what)
+                                 .arg(fileLines(s.DailyCsvPath))
+                                 .arg(ok ? "" : " FAILED");
+        benchfloor::printFigure(what.toLatin1().constData(), took, floor);
     }
     return 0;
 }

@@ -17,6 +17,7 @@ struct ReportParameters {
     qint16 ReportMonth = 0;           // 1 to 12
     QString WorkGroupFilter;          // empty for all groups
     QString SelectedEmployeeName;     // a FullName; empty for all employees
+    QString SelectedEmployeeID;       // with the name, who the chosen employee is after the table is read again
     qint32 SelectedEmployeeIndex = 0; // -1 for all employees; every caller sets it before a run
     QTime ExceptStartTime{0, 0, 0};
     QTime ExceptStopTime{0, 0, 0};

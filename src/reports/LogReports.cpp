@@ -118,13 +118,15 @@ LogReportSelector LogReportSelector::daily(const QDate& day, const QString& work
     return s;
 }
 
-LogReportSelector LogReportSelector::individual(const QDate& start, const QDate& stop, const QString& employeeName)
+LogReportSelector LogReportSelector::individual(const QDate& start, const QDate& stop, const QString& employeeName,
+                                                const QString& employeeID)
 {
     LogReportSelector s;
     s.m_daily = false;
     s.m_start = start;
     s.m_stop = stop;
     s.m_name = employeeName;
+    s.m_id = employeeID;
     return s;
 }
 
@@ -147,6 +149,8 @@ LogLineAction LogReportSelector::take(QStringView line, QString& textLine, QStri
             return LogLineAction::Skip;
         if (!m_name.isEmpty() &&
             m_name != QString(parts.LastName.toString() + QStringLiteral(", ")).append(parts.FirstName))
+            return LogLineAction::Skip;
+        if (!m_id.isEmpty() && parts.EmployeeID != QStringView(m_id))
             return LogLineAction::Skip;
     }
     if (date != m_shownDate) {
@@ -189,7 +193,14 @@ bool MakeDailyLogReport()
 bool MakeIndividualLogReport()
 {
     const Program& p = program();
+    // The logged ID decides only between employees who share the chosen name.
+    const QString& name = p.report.SelectedEmployeeName;
+    int sharing = 0;
+    if (!name.isEmpty()) {
+        for (qint32 i = 0; i < p.table.NameCount && static_cast<size_t>(i) < p.table.records.size(); ++i)
+            sharing += p.table[i].FullName == name;
+    }
+    const QString id = sharing > 1 ? p.report.SelectedEmployeeID : QString();
     return runLogReport(p.settings.IndivTxtPath, p.settings.IndivCsvPath,
-                        LogReportSelector::individual(p.report.ReportStartDate, p.report.ReportStopDate,
-                                                      p.report.SelectedEmployeeName));
+                        LogReportSelector::individual(p.report.ReportStartDate, p.report.ReportStopDate, name, id));
 }

@@ -39,8 +39,12 @@ class LogReportSelector {
 public:
     /** Every record of `day` whose logged work group passes `workGroupFilter`. */
     static LogReportSelector daily(const QDate& day, const QString& workGroupFilter);
-    /** The records from `start` to `stop` of `employeeName` (a full name, exact), or of everyone when empty. */
-    static LogReportSelector individual(const QDate& start, const QDate& stop, const QString& employeeName);
+    /**
+     * The records from `start` to `stop` of `employeeName` (a full name, exact), or of everyone when empty; a
+     * non-empty `employeeID` also asks for that logged ID (to tell apart two employees of the same name).
+     */
+    static LogReportSelector individual(const QDate& start, const QDate& stop, const QString& employeeName,
+                                        const QString& employeeID = {});
 
     /**
      * Takes the next log line. List fills both report lines; Stop means a later day was reached (the log is in
@@ -54,6 +58,7 @@ private:
     QDate m_stop;
     QString m_filter;
     QString m_name;
+    QString m_id;
     QDate m_shownDate; // the last date formatted, with its text, as most lines of a run share a day
     QString m_shownText;
 };
@@ -73,7 +78,8 @@ bool MakeDailyLogReport();
 
 /**
  * Writes INDIV.TXT and INDIV.CSV from the log: the records from ReportStartDate to ReportStopDate of
- * SelectedEmployeeName, or of everyone when it is empty. Shows its failures in a box; returns whether the
+ * SelectedEmployeeName, or of everyone when it is empty; where two employees share that name, of the one with
+ * SelectedEmployeeID. Shows its failures in a box; returns whether the
  * report was written.
  */
 bool MakeIndividualLogReport();

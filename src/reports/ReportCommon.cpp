@@ -1,5 +1,7 @@
 #include "reports/ReportCommon.h"
 
+#include "reports/LogScan.h"
+
 #include "platform/BusyPointer.h"
 #include "platform/Cp1252.h"
 #include "records/DateText.h"
@@ -13,6 +15,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -20,16 +23,7 @@ namespace {
 constexpr qsizetype kNameRoom = 34; // the cell's 39 characters less its four fixed blanks and the comma
 constexpr qsizetype kIdRoom = 17;
 constexpr qsizetype kFirstNameRoom = 9;
-
-QString nameKey(QStringView fullName)
-{
-    return fullName.toString().toCaseFolded();
-}
-
-QString nameAndIdKey(QStringView fullName, QStringView id)
-{
-    return nameKey(fullName) + QChar(u'\x1f') + id.toString();
-}
+constexpr qsizetype kWriteChunk = qsizetype(1) << 20;
 
 } // namespace
 
@@ -186,37 +180,25 @@ void LogLineReader::close()
 
 bool parseLogFields(QStringView line, LogFieldRecord& record)
 {
-    constexpr int kMaxFields = 8;
-    QStringView fields[kMaxFields];
-    int count = 0;
-    qsizetype start = 0;
-    while (count < kMaxFields) {
-        const qsizetype comma = line.indexOf(u',', start);
-        fields[count++] = trimBlanks(comma < 0 ? line.sliced(start) : line.sliced(start, comma - start));
-        if (comma < 0)
-            break;
-        start = comma + 1;
-    }
-    if (fields[0].isEmpty() || fields[0] == u"*")
+    // One set of field rules for every report: those of the byte reader the writers use.
+    const QByteArray bytes = cp1252::encode(line.toString());
+    LogFieldBytes f;
+    if (!splitLogFieldBytes(bytes, f))
         return false;
-    if (count < 6)
-        return false;
-    const bool comFail = fields[5] == u"ComFail";
-    if (!comFail && count < 8)
-        return false;
-    const QDate date = ParseLogDate(fields[3]);
+    const QDate date = ParseLogDate(QString::fromLatin1(f.DateText));
     if (!date.isValid())
         return false;
-    record.LastName = fields[0].toString();
-    record.FirstName = fields[1].toString();
-    record.EmployeeID = fields[2].toString();
-    record.DateText = fields[3].toString();
-    record.TimeText = fields[4].toString();
+    const auto text = [](QByteArrayView v) { return cp1252::decode(v.toByteArray()); };
+    record.LastName = text(f.LastName);
+    record.FirstName = text(f.FirstName);
+    record.EmployeeID = text(f.EmployeeID);
+    record.DateText = text(f.DateText);
+    record.TimeText = text(f.TimeText);
     record.Date = date;
-    record.WristCode = fields[5].toString();
-    record.ComFail = comFail;
-    record.LeftCode = comFail ? QString() : fields[6].toString();
-    record.RightCode = comFail ? QString() : fields[7].toString();
+    record.WristCode = text(f.WristCode);
+    record.ComFail = f.ComFail;
+    record.LeftCode = text(f.LeftCode);
+    record.RightCode = text(f.RightCode);
     return true;
 }
 
@@ -229,24 +211,113 @@ bool LogFieldReader::next(LogFieldRecord& record)
     return false;
 }
 
+namespace {
+
+// FNV-1a: short keys, one pass, no seed needed for a table that lives for one run.
+quint32 nameHash(QByteArrayView key)
+{
+    quint32 h = 2166136261u;
+    for (char c : key)
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
+}
+
+// Most names are ASCII, whose Windows-1252 bytes are their Latin-1 ones.
+QByteArray encodeFolded(const QString& text)
+{
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    QByteArray bytes = ascii ? text.toLatin1() : cp1252::encode(text);
+    for (char& c : bytes)
+        c = foldCp1252(c);
+    return bytes;
+}
+
+} // namespace
+
 EmployeeNameIndex::EmployeeNameIndex(const EmployeeTable& table)
 {
     const auto count = static_cast<qint32>(std::min<qint64>(table.NameCount, qint64(table.records.size())));
-    m_byName.reserve(count);
-    // Walked from the end, so that where a key repeats the earliest entry is the one kept.
-    for (qint32 i = count - 1; i >= 0; --i) {
+    quint32 capacity = 16;
+    while (capacity < quint32(count) * 2)
+        capacity *= 2;
+    m_slots.assign(capacity, Slot());
+    m_mask = capacity - 1;
+    m_names.reserve(size_t(count));
+    m_pool.reserve(qsizetype(count) * 24);
+    for (qint32 i = 0; i < count; ++i) {
         const EmployeeRecord& r = table[i];
-        m_byName.insert(nameKey(r.FullName), i);
-        m_byNameAndId.insert(nameAndIdKey(r.FullName, r.EmployeeID), i);
+        const QByteArray key = encodeFolded(r.FullName);
+        const quint32 hash = nameHash(key);
+        const qint32 found = findName(key, hash);
+        if (found < 0) {
+            quint32 slot = hash & m_mask;
+            while (m_slots[slot].name >= 0)
+                slot = (slot + 1) & m_mask;
+            m_slots[slot] = {hash, qint32(m_names.size())};
+            m_names.push_back({qint32(m_pool.size()), qint32(key.size()), i, false});
+            m_pool += key;
+            continue;
+        }
+        Name& name = m_names[size_t(found)];
+        if (!name.shared) {
+            name.shared = true;
+            m_byNameAndId.insert(key + '\x1f' + cp1252::encode(table[name.first].EmployeeID), name.first);
+        }
+        // The earliest employee with the same name and ID is the one kept.
+        const QByteArray withId = key + '\x1f' + cp1252::encode(r.EmployeeID);
+        if (!m_byNameAndId.contains(withId))
+            m_byNameAndId.insert(withId, i);
     }
+}
+
+qint32 EmployeeNameIndex::findName(QByteArrayView folded, quint32 hash) const
+{
+    for (quint32 slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+        const Slot& s = m_slots[slot];
+        if (s.name < 0)
+            return -1;
+        if (s.hash != hash)
+            continue;
+        const Name& n = m_names[size_t(s.name)];
+        if (n.length == folded.size() && std::memcmp(m_pool.constData() + n.offset, folded.data(), size_t(n.length)) == 0)
+            return s.name;
+    }
+}
+
+qint32 EmployeeNameIndex::lookUp(QByteArrayView employeeID) const
+{
+    const qint32 found = findName(m_key, nameHash(m_key));
+    if (found < 0)
+        return -1;
+    const Name& name = m_names[size_t(found)];
+    if (!name.shared)
+        return name.first;
+    m_key += '\x1f';
+    m_key += employeeID;
+    return m_byNameAndId.value(m_key, name.first);
 }
 
 qint32 EmployeeNameIndex::find(QStringView fullName, QStringView employeeID) const
 {
-    const auto byId = m_byNameAndId.constFind(nameAndIdKey(fullName, employeeID));
-    if (byId != m_byNameAndId.constEnd())
-        return *byId;
-    return m_byName.value(nameKey(fullName), -1);
+    m_key = cp1252::encode(fullName.toString());
+    for (char& c : m_key)
+        c = foldCp1252(c);
+    return lookUp(cp1252::encode(employeeID.toString()));
+}
+
+qint32 EmployeeNameIndex::find(QByteArrayView lastName, QByteArrayView firstName, QByteArrayView employeeID) const
+{
+    m_key.resize(lastName.size() + 2 + firstName.size());
+    char* out = m_key.data();
+    for (char c : lastName)
+        *out++ = foldCp1252(c);
+    *out++ = ',';
+    *out++ = ' ';
+    for (char c : firstName)
+        *out++ = foldCp1252(c);
+    return lookUp(employeeID);
 }
 
 ReportFilePair::ReportFilePair(const QString& textPath, const QString& csvPath)
@@ -311,6 +382,127 @@ bool ReportFilePair::commit()
             m_csv.cancelWriting();
     }
     return done;
+}
+
+ReportFile::ReportFile(const QString& path) : m_file(resolveFileNoCase(path))
+{
+    // Shared folders where no new file may be created still get the report, in place.
+    m_file.setDirectWriteFallback(true);
+}
+
+ReportFile::~ReportFile()
+{
+    if (m_file.isOpen())
+        m_file.cancelWriting();
+}
+
+bool ReportFile::open()
+{
+    m_pending.clear();
+    m_pending.reserve(kWriteChunk + 4096);
+    m_ok = m_file.open(QIODevice::WriteOnly);
+    return m_ok;
+}
+
+void ReportFile::line(QStringView text)
+{
+    appendCp1252(m_pending, text);
+    endLine();
+}
+
+void appendCp1252(QByteArray& out, QStringView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* p = out.data() + start;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            out.resize(start);
+            out += cp1252::encode(text.toString());
+            return;
+        }
+        *p++ = static_cast<char>(c.unicode());
+    }
+}
+
+void ReportFile::endLine()
+{
+    m_pending += "\r\n";
+    if (m_pending.size() >= kWriteChunk)
+        flush();
+}
+
+void ReportFile::flush()
+{
+    if (m_ok && !m_pending.isEmpty() && m_file.write(m_pending) != m_pending.size())
+        m_ok = false;
+    m_pending.resize(0); // keeps its room, so the next chunk is not grown again
+}
+
+bool ReportFile::commit()
+{
+    flush();
+    if (!m_file.isOpen())
+        return false;
+    if (!m_ok) {
+        m_file.cancelWriting();
+        return false;
+    }
+    return m_file.commit();
+}
+
+QString dateSeparator()
+{
+    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    for (const QChar c : format)
+        if (!c.isLetter())
+            return QString(c);
+    return QStringLiteral("/");
+}
+
+QString monthName(int month)
+{
+    static const char* const names[] = {"January", "February", "March",     "April",   "May",      "June",
+                                        "July",    "August",   "September", "October", "November", "December"};
+    return month >= 1 && month <= 12 ? QString::fromLatin1(names[month - 1]) : QString();
+}
+
+int reportYearOf(int month, const QDate& today, bool* laterMonth)
+{
+    const bool later = month > today.month();
+    if (laterMonth)
+        *laterMonth = later;
+    return later ? today.year() - 1 : today.year();
+}
+
+const QString kPreviousYearMessage =
+    QStringLiteral("The month specified is greater than this month, so will use the previous year data.");
+
+bool findSelectedEmployeeAgain(ReportParameters& report)
+{
+    if (report.SelectedEmployeeIndex < 0)
+        return true;
+    const EmployeeTable& table = program().table;
+    const qint32 i = report.SelectedEmployeeIndex;
+    const bool valid = i < table.NameCount && static_cast<size_t>(i) < table.records.size();
+    // A caller that named the employee by index alone keeps that index.
+    if (report.SelectedEmployeeName.trimmed().isEmpty() && report.SelectedEmployeeID.isEmpty())
+        return valid;
+    // Without an ID (a caller that knows the name only) the name alone identifies.
+    const auto same = [&report](const EmployeeRecord& r) {
+        return r.FullName == report.SelectedEmployeeName &&
+               (report.SelectedEmployeeID.isEmpty() || r.EmployeeID == report.SelectedEmployeeID);
+    };
+    if (valid && same(table[i]))
+        return true;
+    report.SelectedEmployeeIndex = -1;
+    for (qint32 k = 0; k < table.NameCount && static_cast<size_t>(k) < table.records.size(); ++k) {
+        if (same(table[k])) {
+            report.SelectedEmployeeIndex = k;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool reportFailure(BusyPointer& busy, const QString& message)

@@ -7,12 +7,15 @@
 #include <QChar>
 #include <QDate>
 #include <QDateTime>
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QSaveFile>
 #include <QString>
 #include <QStringView>
 
 #include <memory>
+#include <vector>
 
 class BusyPointer;
 struct ReportParameters;
@@ -131,10 +134,29 @@ public:
     explicit EmployeeNameIndex(const EmployeeTable& table);
     /** The table index of the employee, -1 when no name matches. */
     qint32 find(QStringView fullName, QStringView employeeID) const;
+    /** The same for the fields of a log line as its Windows-1252 bytes (the hot path of the reports). */
+    qint32 find(QByteArrayView lastName, QByteArrayView firstName, QByteArrayView employeeID) const;
 
 private:
-    QHash<QString, qint32> m_byName;
-    QHash<QString, qint32> m_byNameAndId;
+    // An open-addressing table over one pool of folded names: a log line costs one probe and one compare.
+    struct Name {
+        qint32 offset = 0; // in m_pool
+        qint32 length = 0;
+        qint32 first = -1;
+        bool shared = false; // another employee has the same name: the ID decides
+    };
+    struct Slot {
+        quint32 hash = 0;
+        qint32 name = -1; // in m_names; -1 for an empty slot
+    };
+    qint32 findName(QByteArrayView folded, quint32 hash) const;
+    qint32 lookUp(QByteArrayView employeeID) const;
+    QByteArray m_pool;
+    std::vector<Name> m_names;
+    std::vector<Slot> m_slots;
+    quint32 m_mask = 0;
+    QHash<QByteArray, qint32> m_byNameAndId; // folded name, a unit separator and the ID, for shared names only
+    mutable QByteArray m_key;
 };
 
 /**
@@ -161,6 +183,56 @@ private:
     QByteArray m_buffer;
     bool m_ok = true;
 };
+
+/**
+ * One report file, replaced whole when the run commits it: a reader never sees half a report, and a failed
+ * write leaves the old file as it was. Lines are Windows-1252 with CR LF, gathered into large writes.
+ */
+class ReportFile {
+public:
+    explicit ReportFile(const QString& path);
+    ~ReportFile();
+    ReportFile(const ReportFile&) = delete;
+    ReportFile& operator=(const ReportFile&) = delete;
+    bool open();
+    /** One line of text, encoded. */
+    void line(QStringView text);
+    /** The bytes of the line being built; endLine() ends it. */
+    QByteArray& bytes() { return m_pending; }
+    void endLine();
+    /** Puts the file in place; false when a write or the replace failed (the old file then stays). */
+    bool commit();
+
+private:
+    void flush();
+    QSaveFile m_file;
+    QByteArray m_pending;
+    bool m_ok = true;
+};
+
+/** Appends `text` as Windows-1252 bytes (ASCII directly, anything else through the code table). */
+void appendCp1252(QByteArray& out, QStringView text);
+
+/** The short date form's separator of the system's locale ("/" under en-US, "-" under en-CA). */
+QString dateSeparator();
+
+/** The English month name of month 1 to 12. */
+QString monthName(int month);
+
+/**
+ * The year of a monthly report: the current year, or the one before when `month` lies after the current
+ * month, which `laterMonth` then tells.
+ */
+int reportYearOf(int month, const QDate& today, bool* laterMonth = nullptr);
+
+/** The message shown when a monthly report's month lies after the current month. */
+extern const QString kPreviousYearMessage;
+
+/**
+ * Finds the chosen employee of the report parameters again after the table was read anew, by name and ID; the
+ * index is updated. False when that employee has gone (the report is then cancelled). Nothing to do for -1.
+ */
+bool findSelectedEmployeeAgain(ReportParameters& report);
 
 /**
  * Ends a failed phase of a writer: the hourglass restored first, then the phase's message in a box with an OK

@@ -118,6 +118,8 @@ TEST_F(EmployeePickerTest, SameFullNameGivesTheIndexOfTheEntryChosen)
     form.OKBut->click();
     EXPECT_EQ(answerName(), "Same, Name");
     EXPECT_EQ(answerIndex(), 2);
+    // The ID goes with the answer, so that a writer that reads the table again finds this one of the two.
+    EXPECT_EQ(program().report.SelectedEmployeeID, "B-2");
 }
 
 TEST_F(EmployeePickerTest, AttendanceFormDisablesAllAndChoosesTheFirstName)

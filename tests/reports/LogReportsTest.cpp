@@ -170,6 +170,30 @@ TEST_F(LogReportRun, WritesBothFilesAndReplacesThemEachRun)
     EXPECT_TRUE(boxes().isEmpty());
 }
 
+TEST_F(LogReportRun, NamesakesGetTheirOwnLines)
+{
+    const TestReading pass = reading("Wok", "Lok", "Rok", 5.67f, 30.12f, 50.45f);
+    dir.write("LOG.TXT", crlf({logLine("Moss, Eli", "A-1", 14, pass), logLine("Moss, Eli", "B-2", 14, pass),
+                               logLine("Moss, Eli", "B-2", 15, pass)}));
+    auto& t = program().table;
+    t.records.resize(3);
+    t.records[0].FullName = "Moss, Eli";
+    t.records[0].EmployeeID = "A-1";
+    t.records[1].FullName = "Moss, Eli";
+    t.records[1].EmployeeID = "B-2";
+    t.NameCount = 2;
+    program().report.SelectedEmployeeName = "Moss, Eli";
+    program().report.SelectedEmployeeID = "B-2";
+    ASSERT_TRUE(MakeIndividualLogReport());
+    EXPECT_EQ(splitTextLines(dir.read("INDIV.CSV")).size(), 2);
+    // With one employee of that name the name alone decides, as the log lines of an older ID still belong to it.
+    t.NameCount = 1;
+    program().report.SelectedEmployeeID = "A-1";
+    t.records[0].EmployeeID = "A-1";
+    ASSERT_TRUE(MakeIndividualLogReport());
+    EXPECT_EQ(splitTextLines(dir.read("INDIV.CSV")).size(), 3);
+}
+
 TEST_F(LogReportRun, MissingLogGivesEmptyReport)
 {
     ASSERT_TRUE(MakeDailyLogReport());

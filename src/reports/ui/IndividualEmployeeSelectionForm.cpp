@@ -148,4 +148,9 @@ void IndividualEmployeeSelectionForm::leaveAnswer(const QString& name, qint32 in
     ReportParameters& report = program().report;
     report.SelectedEmployeeName = name;
     report.SelectedEmployeeIndex = index;
+    // The ID goes with the name, so that the writers find this employee again, even beside a namesake.
+    const EmployeeTable& table = program().table;
+    report.SelectedEmployeeID = index >= 0 && index < table.NameCount && index < qint32(table.records.size())
+                                    ? table[index].EmployeeID
+                                    : QString();
 }

@@ -1,0 +1,116 @@
+#pragma once
+
+// The floor every report benchmark measures its writers against, in the same run: reading the log with the page
+// cache warm into one reused buffer and finding its line ends with memchr, plus writing as many bytes as the
+// writer's report files hold. A writer meets its goal when it takes at most `goal` times that floor.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+namespace benchfloor {
+
+inline double seconds(const QElapsedTimer& t)
+{
+    return static_cast<double>(t.nsecsElapsed()) / 1e9;
+}
+
+/** The best of `runs` timings of `work`, in seconds. */
+inline double bestOf(int runs, const std::function<void()>& work)
+{
+    double best = 1e30;
+    for (int k = 0; k < runs; ++k) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        best = std::min(best, seconds(t));
+    }
+    return best;
+}
+
+/** Reads the log into a reused 1 MiB buffer and counts its line ends with memchr; the best of three. */
+inline double logScanSeconds(const QString& logPath, qint64* linesOut = nullptr)
+{
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    qint64 lines = 0;
+    const double best = bestOf(3, [&] {
+        QFile file(logPath);
+        lines = 0;
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        for (qint64 got; (got = file.read(buffer.data(), buffer.size())) > 0;) {
+            const char* p = buffer.constData();
+            const char* end = p + got;
+            while (const void* nl = std::memchr(p, '\n', size_t(end - p))) {
+                ++lines;
+                p = static_cast<const char*>(nl) + 1;
+            }
+        }
+    });
+    if (linesOut)
+        *linesOut = lines;
+    return best;
+}
+
+/** Writes `bytes` bytes into a new file in `dir` in 1 MiB writes and closes it; the best of three. */
+inline double writeSeconds(const QString& dir, qint64 bytes)
+{
+    const QByteArray chunk(1 << 20, 'x');
+    const QString path = dir + QStringLiteral("/floor.tmp");
+    const double best = bestOf(3, [&] {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+        for (qint64 left = bytes; left > 0; left -= chunk.size())
+            file.write(chunk.constData(), std::min<qint64>(left, chunk.size()));
+        file.close();
+    });
+    QFile::remove(path);
+    return best;
+}
+
+/** The bytes the report files hold. */
+inline qint64 fileBytes(const QStringList& paths)
+{
+    qint64 total = 0;
+    for (const QString& p : paths)
+        total += QFileInfo(p).size();
+    return total;
+}
+
+/** The floor of a writer whose files hold `bytesWritten`: the log's scan plus that writing. */
+inline double floorSeconds(const QString& logPath, const QString& dir, qint64 bytesWritten)
+{
+    return logScanSeconds(logPath) + writeSeconds(dir, bytesWritten);
+}
+
+/** The peak resident memory of the process so far, in MB. */
+inline double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+/** One line: the figure, the floor, their ratio, the goal, and MISSED beside a goal that was missed. */
+inline bool printFigure(const char* what, double figure, double floor, double goal = 2.0)
+{
+    const double ratio = floor > 0 ? figure / floor : 0;
+    const bool met = floor > 0 && ratio <= goal;
+    std::printf("%-44s %8.3f s   floor %8.3f s   ratio %5.2f   goal <= %.1f x floor%s\n", what, figure, floor, ratio,
+                goal, met ? "" : "   MISSED");
+    std::fflush(stdout);
+    return met;
+}
+
+} // namespace benchfloor

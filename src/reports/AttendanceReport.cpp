@@ -1,0 +1,191 @@
+// The yearly attendance report of one employee: the leave letters by month and day, the days with a test starred.
+#include "reports/AttendanceReport.h"
+
+#include "platform/BusyPointer.h"
+#include "platform/Clock.h"
+#include "platform/Cp1252.h"
+#include "records/DateText.h"
+#include "records/Messages.h"
+#include "records/NumberText.h"
+#include "records/Program.h"
+#include "reports/LogScan.h"
+#include "reports/ReportCommon.h"
+#include "reports/ReportWriters.h"
+
+#include <cstring>
+
+namespace {
+
+const QString kLogError = QStringLiteral(" Error opening Log file to read");
+const QString kTextError = QStringLiteral(" Error opening report file to write");
+const QString kCsvError = QStringLiteral(" Error opening report .CSV file to write");
+
+AttendanceYearPrompt& yearPrompt()
+{
+    static AttendanceYearPrompt prompt;
+    return prompt;
+}
+
+/** The next comma-separated field of `rest`, blanks dropped; false when the line has no more fields. */
+bool nextField(QByteArrayView& rest, QByteArrayView& field, bool& more)
+{
+    if (!more)
+        return false;
+    if (rest.isEmpty()) {
+        field = {};
+        more = false;
+        return true;
+    }
+    const char* comma = static_cast<const char*>(std::memchr(rest.data(), ',', size_t(rest.size())));
+    if (comma) {
+        field = trimBlankBytes(QByteArrayView(rest.data(), comma - rest.data()));
+        rest = rest.sliced(comma - rest.data() + 1);
+    } else {
+        field = trimBlankBytes(rest);
+        more = false;
+    }
+    return true;
+}
+
+/** Stars the days of `year` on which the log holds a test of the employee; false when the log cannot be read. */
+bool markTestedDays(const QString& logPath, const EmployeeRecord& person, int year, QByteArray& copy)
+{
+    LogScanner log(logPath);
+    const LogOpen opened = log.open();
+    if (opened == LogOpen::Failed)
+        return false;
+    if (opened == LogOpen::Missing)
+        return true;
+    const QByteArray last = cp1252::encode(person.LastName);
+    const QByteArray first = cp1252::encode(person.FirstName);
+    const QByteArray id = cp1252::encode(person.EmployeeID);
+    LogDateCache dates;
+    QByteArrayView line, field;
+    while (log.next(line)) {
+        QByteArrayView rest = line;
+        bool more = true;
+        // Compared exactly, with regard to case; a communication failure marks its day like any test.
+        if (!nextField(rest, field, more) || field != QByteArrayView(last))
+            continue;
+        if (!nextField(rest, field, more) || field != QByteArrayView(first))
+            continue;
+        if (!nextField(rest, field, more) || field != QByteArrayView(id))
+            continue;
+        if (!nextField(rest, field, more))
+            continue;
+        const QDate date = dates.dateOf(field);
+        if (date.isValid() && date.year() == year && date.dayOfYear() <= copy.size())
+            copy[date.dayOfYear() - 1] = '*';
+    }
+    const bool failed = log.failed();
+    log.close();
+    return !failed;
+}
+
+} // namespace
+
+const QString kYearRangeMessage = QStringLiteral("The year must be a number from 1 to 9999.");
+
+void setAttendanceYearPrompt(AttendanceYearPrompt prompt)
+{
+    yearPrompt() = std::move(prompt);
+}
+
+QString defaultYearText(const QDate& today)
+{
+    return numtext::basicInt(today.year());
+}
+
+YearAnswer readYearAnswer(const std::optional<QString>& answer)
+{
+    YearAnswer out;
+    if (!answer)
+        return out;
+    bool found = false;
+    const double value = numtext::roundHalfEven(numtext::leadingNumber(*answer, &found));
+    if (!found || value == 0)
+        return out;
+    if (!(value >= 1 && value <= 9999)) {
+        out.outOfRange = true;
+        return out;
+    }
+    out.year = static_cast<qint16>(value);
+    return out;
+}
+
+bool MakeAttendanceReport()
+{
+    Program& p = program();
+    ReportParameters& report = p.report;
+    report.ReportMonth = 0;
+    const QDate today = Clock::today();
+    const AttendanceYearPrompt& prompt = yearPrompt();
+    const YearAnswer answer = readYearAnswer(prompt ? prompt(defaultYearText(today)) : std::nullopt);
+    if (answer.outOfRange)
+        messages().warningBox(kYearRangeMessage);
+    if (answer.year == 0)
+        return false;
+    // The table may have been read again while the prompt was open: the employee is found again, or the
+    // report is cancelled rather than written for someone else.
+    if (report.SelectedEmployeeIndex < 0 || !findSelectedEmployeeAgain(report))
+        return false;
+    report.ReportMonth = static_cast<qint16>(today.month());
+    const int year = answer.year;
+
+    BusyPointer busy;
+    const EmployeeRecord& person = p.table[report.SelectedEmployeeIndex];
+    QByteArray copy = person.Attendance;
+    if (copy.size() < kAttendanceLength)
+        copy.append(QByteArray(kAttendanceLength - copy.size(), 'A'));
+    if (!markTestedDays(p.settings.LogPath, person, year, copy))
+        return reportFailure(busy, kLogError);
+
+    ReportFile text(p.settings.AttendTxtPath);
+    if (!text.open())
+        return reportFailure(busy, kTextError);
+    text.line(QString(28, u' ') + QStringLiteral("Leave Status in ") + QString::number(year) +
+              QStringLiteral(" for ") + person.FirstName + u' ' + person.LastName + QStringLiteral(" ID# ") +
+              person.EmployeeID);
+    text.line(u"   * = Tested, A = Available, S = Sick, P = Personal Day, T = Training, X = Terminated");
+    text.line(u"");
+    text.line(QString(42, u' ') + QStringLiteral("Day of Month"));
+    QString days = QStringLiteral("Mo");
+    for (int d = 1; d <= 31; ++d)
+        days += u' ' + QString::number(d).rightJustified(2, u'0');
+    text.line(days);
+    text.line(QString(96, u'-'));
+    int k = 0;
+    for (int m = 1; m <= 12; ++m) {
+        QByteArray& row = text.bytes();
+        row += QByteArray::number(m).rightJustified(2, '0');
+        row += "  ";
+        const int length = QDate(year, m, 1).daysInMonth();
+        for (int d = 0; d < length; ++d) {
+            row += copy[k + d];
+            row += "  ";
+        }
+        k += length;
+        text.endLine();
+    }
+    if (!text.commit())
+        return reportFailure(busy, kTextError);
+
+    ReportFile csv(p.settings.AttendCsvPath);
+    if (!csv.open())
+        return reportFailure(busy, kCsvError);
+    csv.line(person.FirstName);
+    k = 0;
+    for (int m = 1; m <= 12; ++m) {
+        QByteArray& row = csv.bytes();
+        const int length = QDate(year, m, 1).daysInMonth();
+        for (int d = 0; d < length; ++d) {
+            row += copy[k + d];
+            row += " ,";
+        }
+        k += length;
+        csv.endLine();
+    }
+    if (!csv.commit())
+        return reportFailure(busy, kCsvError);
+    return true;
+}

@@ -1,0 +1,311 @@
+// The exceptions report and the not-tested-twice exceptions report: one report day's letters per strap, and for
+// the second report the first and last test of the last 12 hours.
+#include "platform/BusyPointer.h"
+#include "platform/Clock.h"
+#include "platform/Cp1252.h"
+#include "records/DateText.h"
+#include "records/Messages.h"
+#include "records/NamesFile.h"
+#include "records/Program.h"
+#include "reports/LogScan.h"
+#include "reports/ReportCommon.h"
+#include "reports/ReportWriters.h"
+
+#include <limits>
+#include <vector>
+
+namespace {
+
+const QString kTextError = QStringLiteral(" Error opening exception report file to write");
+const QString kCsvError = QStringLiteral(" Error opening exception report .CSV file to write");
+
+constexpr qint64 kSecondsPerDay = 24 * 3600;
+constexpr qint64 kLookBack = 12 * 3600;
+constexpr qint64 kTwiceApart = 181 * 60; // more than 3 hours, in whole minutes
+constexpr qint64 kNoTest = std::numeric_limits<qint64>::max();
+constexpr qint64 kNoLastTest = std::numeric_limits<qint64>::min();
+
+struct Letters {
+    char wrist, left, right;
+};
+
+/** What one run works out per employee of the table. */
+struct EmployeeDay {
+    Letters letters;
+    qint64 firstTest = kNoTest; // seconds since the epoch of the day numbers, whole minutes
+    qint64 lastTest = kNoLastTest;
+    bool twice = false;
+};
+
+/** The leading whole number of a text (blanks skipped, optional sign); 0 when it has none. */
+int leadingInt(QByteArrayView text)
+{
+    qsizetype k = 0;
+    while (k < text.size() && text[k] == ' ')
+        ++k;
+    bool negative = false;
+    if (k < text.size() && (text[k] == '-' || text[k] == '+'))
+        negative = text[k++] == '-';
+    int value = 0;
+    for (; k < text.size() && text[k] >= '0' && text[k] <= '9' && value < 100000; ++k)
+        value = value * 10 + (text[k] - '0');
+    return negative ? -value : value;
+}
+
+/**
+ * The time of day of a time text in seconds, whole minutes: the hour before its first ":" (which stands at
+ * the second character or later), the minute in the two characters after it; hours outside 0 to 23 and
+ * minutes outside 0 to 59 become 0. -1 when the text has no such ":".
+ */
+qint64 minuteOfDay(QByteArrayView time)
+{
+    const qsizetype colon = time.indexOf(':');
+    if (colon < 1)
+        return -1;
+    int hour = leadingInt(time.first(colon));
+    int minute = leadingInt(time.sliced(colon + 1).first(std::min<qsizetype>(2, time.size() - colon - 1)));
+    if (hour < 0 || hour > 23)
+        hour = 0;
+    if (minute < 0 || minute > 59)
+        minute = 0;
+    return hour * 3600 + minute * 60;
+}
+
+qint64 secondsOf(const QDate& date)
+{
+    return date.toJulianDay() * kSecondsPerDay;
+}
+
+/** The test of steps 8 of the exceptions report: a required strap without a good result, or two bad straps. */
+bool hasFault(const Letters& l, const EmployeeRecord& r)
+{
+    return (l.wrist != 'g' && r.WristEnable != 0) || (l.left != 'g' && r.FootEnable != 0) ||
+           (l.right != 'g' && r.FootEnable != 0) || (l.wrist != 'g' && l.left != 'g') ||
+           (l.wrist != 'g' && l.right != 'g');
+}
+
+bool noResult(const Letters& l)
+{
+    const auto none = [](char c) { return c == 'x' || c == '-'; };
+    return none(l.wrist) && none(l.left) && none(l.right);
+}
+
+bool lowOrHigh(const Letters& l)
+{
+    const auto bad = [](char c) { return c == 'L' || c == 'H'; };
+    return bad(l.wrist) || bad(l.left) || bad(l.right);
+}
+
+QString hourMinute(const QTime& t)
+{
+    return QString::number(t.hour()) + u':' + QString::number(t.minute());
+}
+
+QString clockOf(qint64 seconds)
+{
+    const qint64 inDay = ((seconds % kSecondsPerDay) + kSecondsPerDay) % kSecondsPerDay;
+    return QStringLiteral("%1:%2")
+        .arg(inDay / 3600, 2, 10, QLatin1Char('0'))
+        .arg((inDay / 60) % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool runExceptionReport(bool twiceTested)
+{
+    Program& p = program();
+    // The look-back window ends at the moment of the run, fixed before anything else.
+    const QDateTime now = Clock::now();
+    const qint64 windowEnd = secondsOf(now.date()) + now.time().msecsSinceStartOfDay() / 1000;
+    const qint64 windowStart = windowEnd - kLookBack;
+    BusyPointer busy;
+    ReloadNamesFileIfChanged();
+    ReportParameters& report = p.report;
+    if (!findSelectedEmployeeAgain(report)) {
+        busy.restore();
+        return false;
+    }
+    const EmployeeTable& table = p.table;
+    const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
+    std::vector<EmployeeDay> days(static_cast<size_t>(count));
+    for (qint32 i = 0; i < count; ++i) {
+        const char heel = table[i].FootEnable != 0 ? 'x' : '-';
+        days[size_t(i)].letters = {table[i].WristEnable != 0 ? 'x' : '-', heel, heel};
+    }
+
+    const QDate reportDate = report.ReportDate;
+    {
+        const EmployeeNameIndex index(table);
+        LogScanner log(p.settings.LogPath);
+        const LogOpen opened = log.open();
+        if (opened == LogOpen::Failed)
+            return reportFailure(busy, QStringLiteral(" Error opening ") + p.settings.LogPath + QStringLiteral(" to read"));
+        QByteArrayView line;
+        LogFieldBytes r;
+        LogDateCache dates;
+        while (opened == LogOpen::Opened && log.next(line)) {
+            if (!splitLogFieldHead(line, r))
+                continue;
+            const QDate date = dates.dateOf(r.DateText);
+            if (!date.isValid())
+                continue;
+            // The log is in time order: the first later record ends the reading (a line cut short is no record).
+            if (date > reportDate) {
+                if (splitLogFieldTail(r))
+                    break;
+                continue;
+            }
+            // Most lines lie before the report day: their rest is not split.
+            if (!twiceTested && date != reportDate)
+                continue;
+            if (!splitLogFieldTail(r))
+                continue;
+            qint64 moment = 0;
+            if (twiceTested) {
+                const qint64 time = minuteOfDay(r.TimeText);
+                if (time < 0)
+                    continue;
+                moment = secondsOf(date) + time;
+                if (moment <= windowStart || moment >= windowEnd)
+                    continue;
+            } else if (date != reportDate) {
+                continue;
+            }
+            const qint32 i = index.find(r.LastName, r.FirstName, r.EmployeeID);
+            if (i < 0)
+                continue;
+            EmployeeDay& e = days[size_t(i)];
+            if (twiceTested) {
+                if (moment < e.firstTest)
+                    e.firstTest = moment;
+                if (moment > e.lastTest)
+                    e.lastTest = moment;
+                if (e.lastTest - e.firstTest >= kTwiceApart)
+                    e.twice = true;
+            }
+            if (r.ComFail) {
+                e.letters = {'*', '*', '*'};
+                continue;
+            }
+            if (const char w = strapLetter(r.WristCode, 'W'))
+                e.letters.wrist = w;
+            if (const char l = strapLetter(r.LeftCode, 'L'))
+                e.letters.left = l;
+            if (const char rr = strapLetter(r.RightCode, 'R'))
+                e.letters.right = rr;
+        }
+        const bool failed = log.failed();
+        log.close();
+        if (failed)
+            return reportFailure(busy, QStringLiteral(" Error opening ") + p.settings.LogPath + QStringLiteral(" to read"));
+    }
+
+    // High results on straps the employee need not use do not count against the employee.
+    for (qint32 i = 0; i < count; ++i) {
+        const EmployeeRecord& r = table[i];
+        Letters& l = days[size_t(i)].letters;
+        if (r.FootEnable == -1 && r.WristEnable == 0 && l.wrist == 'H')
+            l.wrist = '-';
+        if (r.WristEnable == -1 && r.FootEnable == 0) {
+            if (l.left == 'H')
+                l.left = '-';
+            if (l.right == 'H')
+                l.right = '-';
+        }
+    }
+
+    const bool showFailedOnly = p.settings.showFailedExceptions();
+    const auto listedInText = [&](qint32 i) {
+        const EmployeeDay& e = days[size_t(i)];
+        const bool listed = hasFault(e.letters, table[i]) || (twiceTested && !e.twice);
+        return listed && !(showFailedOnly && noResult(e.letters));
+    };
+    const auto listedInCsv = [&](qint32 i) {
+        if (listedInText(i))
+            return true;
+        return !twiceTested && lowOrHigh(days[size_t(i)].letters);
+    };
+    const int dayNumber = reportDate.isValid() ? reportDate.dayOfYear() : 0;
+    const auto shown = [&](qint32 i) {
+        const char leave = table[i].attendanceOn(dayNumber);
+        if (leave != 'A' && leave != 0)
+            return Letters{leave, leave, leave};
+        return days[size_t(i)].letters;
+    };
+    const auto inWindow = [&](qint64 moment) { return moment > windowStart && moment < windowEnd; };
+
+    const QString stamp = reportStamp(now);
+    ReportFile text(p.settings.ExceptTxtPath);
+    if (!text.open())
+        return reportFailure(busy, kTextError);
+    text.line(u' ' + p.settings.CompanyName +
+              (twiceTested ? QStringLiteral(" ESD Protection Twice Tested Exception Report for ")
+                           : QStringLiteral(" ESD Protection Test Exception Report for ")) +
+              formatLongDate(reportDate) + QStringLiteral("    as of ") + stamp);
+    QString heading = QStringLiteral("    For Wrist strap, Left Heel, and Right Heel");
+    if (report.ExceptStartTime > QTime(0, 0, 0) || report.ExceptStopTime < QTime(23, 59, 59))
+        heading += QStringLiteral("  from ") + hourMinute(report.ExceptStartTime) + QStringLiteral(" - ") +
+                   hourMinute(report.ExceptStopTime);
+    text.line(heading);
+    text.line(u" g=good, H=high, L=Low, x=not measured today, -=not assigned, *=comfail");
+    if (!showFailedOnly) {
+        text.line(u" S=Sick, T=Training, V=Vacation, D=Disabled, h= Holiday, M=MiscAbs");
+        text.line(u" N=NoReport, n= notTested, P=Personal, U=Unplanned, X=eXpired, 4=4hours");
+    }
+    text.line(u"");
+    text.line(u"  #         USER             ID#           WLR");
+    qint64 number = 0;
+    for (qint32 i = 0; i < count; ++i) {
+        if (!isListedEntry(i, report, p.settings) || !listedInText(i))
+            continue;
+        const Letters l = shown(i);
+        QString row = formatCount(++number, 5) + FormatEmployeeNameCell(i) + QLatin1Char(l.wrist) +
+                      QLatin1Char(l.left) + QLatin1Char(l.right);
+        if (twiceTested) {
+            const EmployeeDay& e = days[size_t(i)];
+            row += inWindow(e.firstTest) ? QStringLiteral("  ") + clockOf(e.firstTest) : QString(7, u' ');
+            row += e.lastTest > e.firstTest && inWindow(e.lastTest) ? QStringLiteral("  ") + clockOf(e.lastTest)
+                                                                    : QString(7, u' ');
+        }
+        text.line(row);
+    }
+    if (!text.commit())
+        return reportFailure(busy, kTextError);
+
+    ReportFile csv(p.settings.ExceptCsvPath);
+    if (!csv.open())
+        return reportFailure(busy, kCsvError);
+    csv.line(FormatShortDate(reportDate) + QStringLiteral(" ,   as of ") + stamp);
+    number = 0;
+    for (qint32 i = 0; i < count; ++i) {
+        if (!isListedEntry(i, report, p.settings) || !listedInCsv(i))
+            continue;
+        const EmployeeRecord& r = table[i];
+        const Letters l = shown(i);
+        QString row = formatRowNumber(++number) + QStringLiteral(", ") + r.FullName + QStringLiteral(", ") +
+                      r.EmployeeID + QStringLiteral(", ") + QLatin1Char(l.wrist) + QLatin1Char(l.left) +
+                      QLatin1Char(l.right);
+        if (twiceTested) {
+            const EmployeeDay& e = days[size_t(i)];
+            if (inWindow(e.firstTest)) {
+                row += QStringLiteral(",  ") + clockOf(e.firstTest);
+                if (e.lastTest > e.firstTest && inWindow(e.lastTest))
+                    row += QStringLiteral(",  ") + clockOf(e.lastTest);
+            }
+        }
+        csv.line(row);
+    }
+    if (!csv.commit())
+        return reportFailure(busy, kCsvError);
+    return true;
+}
+
+} // namespace
+
+bool MakeExceptionReport()
+{
+    return runExceptionReport(false);
+}
+
+bool MakeTwiceTestedExceptionReport()
+{
+    return runExceptionReport(true);
+}

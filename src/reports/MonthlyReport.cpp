@@ -1,0 +1,247 @@
+// The monthly test report: a letter per strap and day for every employee, from the month's records of the log.
+#include "platform/BusyPointer.h"
+#include "platform/Clock.h"
+#include "platform/Cp1252.h"
+#include "records/Messages.h"
+#include "records/NamesFile.h"
+#include "records/NumberText.h"
+#include "records/Program.h"
+#include "reports/LogScan.h"
+#include "reports/ReportCommon.h"
+#include "reports/ReportWriters.h"
+
+#include <QSet>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const QString kLogError = QStringLiteral(" Error opening Log file to read");
+const QString kTextError = QStringLiteral(" Error opening report file to write");
+const QString kCsvError = QStringLiteral(" Error opening report .CSV file to write");
+
+constexpr int kGridDays = 31;
+constexpr int kCellsPerEmployee = 3 * kGridDays;
+constexpr qsizetype kMaxUnmatched = 1000;
+
+/** A number of `n` digits at `from` of the date text; -1 when one of them is no digit. */
+int digitsAt(QByteArrayView text, qsizetype from, int n)
+{
+    int value = 0;
+    for (int k = 0; k < n; ++k) {
+        const char c = text[from + k];
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+/** The month, day and year the monthly report takes from a date text by position (1-2, 4-5, 7-10). */
+struct PositionDate {
+    int month = 0, day = 0, year = 0;
+};
+
+bool positionDate(QByteArrayView text, PositionDate& d)
+{
+    if (text.size() < 10)
+        return false;
+    d.month = digitsAt(text, 0, 2);
+    d.day = digitsAt(text, 3, 2);
+    d.year = digitsAt(text, 6, 4);
+    return d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31 && d.year >= 0;
+}
+
+/** The month's grid of the whole table and the names of the log that match no employee. */
+struct MonthGrid {
+    std::vector<char> cells; // per employee: wrist, left and right for day 1, then day 2, and so on
+    std::vector<QByteArray> unmatched;
+    QSet<QByteArray> unmatchedSeen;
+};
+
+enum class LogRead { Done, Failed };
+
+LogRead readMonth(const QString& logPath, int month, int year, const EmployeeNameIndex& index, MonthGrid& grid)
+{
+    LogScanner log(logPath);
+    const LogOpen opened = log.open();
+    if (opened == LogOpen::Failed)
+        return LogRead::Failed;
+    if (opened == LogOpen::Missing)
+        return LogRead::Done;
+    QByteArrayView line;
+    LogFieldBytes r;
+    PositionDate d;
+    QByteArray name;
+    while (log.next(line)) {
+        if (!splitLogFieldBytes(line, r) || !positionDate(r.DateText, d))
+            continue;
+        // The log is in time order, yet only a record later in both month and year ends the reading.
+        if (d.month > month && d.year > year)
+            break;
+        if (d.month != month || d.year != year)
+            continue;
+        const qint32 i = index.find(r.LastName, r.FirstName, r.EmployeeID);
+        if (i < 0) {
+            if (qsizetype(grid.unmatched.size()) >= kMaxUnmatched)
+                continue;
+            name.clear();
+            name.append(r.LastName.data(), r.LastName.size()).append(", ").append(r.FirstName.data(),
+                                                                                    r.FirstName.size());
+            if (!grid.unmatchedSeen.contains(name)) {
+                grid.unmatchedSeen.insert(name);
+                grid.unmatched.push_back(name);
+            }
+            continue;
+        }
+        char* cell = grid.cells.data() + qsizetype(i) * kCellsPerEmployee + 3 * (d.day - 1);
+        if (const char w = strapLetter(r.WristCode, 'W'))
+            cell[0] = w;
+        if (const char l = strapLetter(r.LeftCode, 'L'))
+            cell[1] = l;
+        if (const char rr = strapLetter(r.RightCode, 'R'))
+            cell[2] = rr;
+    }
+    const bool failed = log.failed();
+    log.close();
+    return failed ? LogRead::Failed : LogRead::Done;
+}
+
+/** The three letters of each of `days` days, each followed by `sep`, written in place. */
+void appendDays(QByteArray& row, const char* cells, int days, const char* sep)
+{
+    const qsizetype sepLength = qsizetype(std::strlen(sep));
+    const qsizetype start = row.size();
+    row.resize(start + days * (3 + sepLength));
+    char* out = row.data() + start;
+    for (int d = 0; d < days; ++d, cells += 3) {
+        std::memcpy(out, cells, 3);
+        std::memcpy(out + 3, sep, size_t(sepLength));
+        out += 3 + sepLength;
+    }
+}
+
+/** The unneeded-strap rule and the leave letters, for every entry of the table. */
+void finishGrid(const EmployeeTable& table, qint32 count, const QDate& first, MonthGrid& grid)
+{
+    const int days = first.daysInMonth();
+    const int firstDay = first.dayOfYear();
+    for (qint32 i = 0; i < count; ++i) {
+        const EmployeeRecord& r = table[i];
+        char* cells = grid.cells.data() + qsizetype(i) * kCellsPerEmployee;
+        const bool wristOnlyHeels = r.FootEnable == 0 && r.WristEnable == -1;
+        const bool heelsOnlyWrist = r.FootEnable == -1 && r.WristEnable == 0;
+        for (int c = 0; c < kCellsPerEmployee; ++c) {
+            const bool wrist = c % 3 == 0;
+            if (cells[c] == 'H' && ((wrist && heelsOnlyWrist) || (!wrist && wristOnlyHeels)))
+                cells[c] = '-';
+        }
+        for (int d = 0; d < days; ++d) {
+            const char leave = r.attendanceOn(firstDay + d);
+            if (leave != 'A' && leave != 0)
+                cells[3 * d] = cells[3 * d + 1] = cells[3 * d + 2] = leave;
+        }
+    }
+}
+
+} // namespace
+
+bool MakeMonthlyReport()
+{
+    Program& p = program();
+    ReloadNamesFileIfChanged();
+    ReportParameters& report = p.report;
+    if (!findSelectedEmployeeAgain(report))
+        return false;
+    BusyPointer busy;
+    const int month = report.ReportMonth;
+    // A month that names no month has no grid: the text phase fails before any file is touched.
+    if (month < 1 || month > 12)
+        return reportFailure(busy, kTextError);
+    const QDateTime now = Clock::now();
+    bool laterMonth = false;
+    const int year = reportYearOf(month, now.date(), &laterMonth);
+    if (laterMonth)
+        messages().warningBox(kPreviousYearMessage);
+
+    const EmployeeTable& table = p.table;
+    const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
+    MonthGrid grid;
+    grid.cells.assign(size_t(count) * kCellsPerEmployee, '-');
+    {
+        const EmployeeNameIndex index(table);
+        // The whole log is read before a report file is opened, so a failed read leaves both as they were.
+        if (readMonth(p.settings.LogPath, month, year, index, grid) == LogRead::Failed)
+            return reportFailure(busy, kLogError);
+    }
+    const QDate first(year, month, 1);
+    finishGrid(table, count, first, grid);
+    const int days = first.daysInMonth();
+    const QString stamp = reportStamp(now);
+
+    ReportFile text(p.settings.ReportTxtPath);
+    if (!text.open())
+        return reportFailure(busy, kTextError);
+    text.line(QString(45, u' ') + p.settings.CompanyName + QStringLiteral(" Monthly ESD Protection Test Report for ") +
+              monthName(month) + u' ' + QString::number(year).rightJustified(4, u'0') + QStringLiteral("    as of ") +
+              stamp);
+    text.line(QString(48, u' ') + QStringLiteral("For Wrist strap, Left Heel, and Right Heel"));
+    text.line(QString(51, u' ') + QStringLiteral("g=good, H=high, L=Low, -=not measured"));
+    text.line(QString(51, u' ') +
+              QStringLiteral("D=Disabled, h= Holiday, M=MiscAbs, N=NoReport, n= notTested, P=Personal"));
+    text.line(QString(51, u' ') + QStringLiteral("S=Sick, T=TrainingU=Unplanned, V=Vacation, X=eXpired, 4=4hours"));
+    text.line(u"");
+    QString dayLine(43, u' ');
+    QString strapLine = QStringLiteral("  #         USER             ID#           ");
+    for (int d = 1; d <= days; ++d) {
+        dayLine += u' ' + QString::number(d).leftJustified(3, u' ');
+        strapLine += QStringLiteral("WLR ");
+    }
+    text.line(dayLine);
+    text.line(strapLine);
+    qint64 number = 0;
+    for (qint32 i = 0; i < count; ++i) {
+        if (!isListedEntry(i, report, p.settings))
+            continue;
+        QByteArray& row = text.bytes();
+        appendCp1252(row, formatCount(++number, 5) + FormatEmployeeNameCell(i));
+        appendDays(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, days, " ");
+        text.endLine();
+    }
+    if (!grid.unmatched.empty()) {
+        text.line(u"");
+        text.line(u"");
+        text.line(u"The following names were found in the log file but have been changed or deleted in the names "
+                  u"file");
+        for (const QByteArray& name : grid.unmatched) {
+            text.bytes() += name;
+            text.endLine();
+        }
+    }
+    if (!text.commit())
+        return reportFailure(busy, kTextError);
+
+    ReportFile csv(p.settings.ReportCsvPath);
+    if (!csv.open())
+        return reportFailure(busy, kCsvError);
+    csv.line(numtext::basicInt(month) + QStringLiteral(", =Month, ") + numtext::basicInt(year) +
+             QStringLiteral(", =Year, as of ") + stamp);
+    for (qint32 i = 0; i < count; ++i) {
+        if (!isListedEntry(i, report, p.settings))
+            continue;
+        const EmployeeRecord& r = table[i];
+        QByteArray& row = csv.bytes();
+        appendCp1252(row, formatRowNumber(i + 1));
+        row += ", ";
+        appendCp1252(row, r.FullName);
+        row += ", ";
+        appendCp1252(row, r.EmployeeID);
+        row += ", ";
+        appendDays(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, days, ", ");
+        csv.endLine();
+    }
+    if (!csv.commit())
+        return reportFailure(busy, kCsvError);
+    return true;
+}

@@ -1,0 +1,187 @@
+// The two reports that read the employee table alone: certification expirations and the month's leave letters.
+#include "platform/BusyPointer.h"
+#include "platform/Clock.h"
+#include "platform/Cp1252.h"
+#include "records/DateText.h"
+#include "records/Messages.h"
+#include "records/NamesFile.h"
+#include "records/NumberText.h"
+#include "records/Program.h"
+#include "reports/ReportCommon.h"
+#include "reports/ReportWriters.h"
+
+namespace {
+
+const QString kCertifTextError = QStringLiteral(" Error opening certification report file to write");
+const QString kCertifCsvError = QStringLiteral(" Error opening certification report .CSV file to write");
+const QString kVacationTextError = QStringLiteral(" Error opening vacation report file to write");
+const QString kVacationCsvError = QStringLiteral(" Error opening vacation report .CSV file to write");
+
+QString joinedDate(int a, int b, int c, int widthA, int widthB, int widthC, const QString& sep)
+{
+    return QString::number(a).rightJustified(widthA, u'0') + sep + QString::number(b).rightJustified(widthB, u'0') +
+           sep + QString::number(c).rightJustified(widthC, u'0');
+}
+
+// The certification report leaves the mouse pointer as it is.
+bool showFailure(const QString& message)
+{
+    messages().warningBox(message);
+    return false;
+}
+
+bool certificationListed(qint32 i, const ReportParameters& report)
+{
+    if (report.SelectedEmployeeIndex >= 0 && i != report.SelectedEmployeeIndex)
+        return false;
+    const EmployeeRecord& r = program().table[i];
+    if (!passesWorkGroupTest(report.WorkGroupFilter, workGroupOf(r.EmployeeID)))
+        return false;
+    return r.CertificationExpiration.isValid() && report.ReportDate.isValid() &&
+           r.CertificationExpiration <= report.ReportDate;
+}
+
+/** The letter of the vacation grid: the attendance letter, with "-" for an available day. */
+char vacationLetter(const EmployeeRecord& r, int dayOfYear)
+{
+    const char c = r.attendanceOn(dayOfYear);
+    return c == 'A' || c == 0 ? '-' : c;
+}
+
+/** The letters of `days` days from `firstDay` of the year, each followed by the two characters of `sep`. */
+void appendLetters(QByteArray& row, const EmployeeRecord& r, int firstDay, int days, const char* sep)
+{
+    const qsizetype start = row.size();
+    row.resize(start + days * 3);
+    char* out = row.data() + start;
+    for (int d = 0; d < days; ++d) {
+        *out++ = vacationLetter(r, firstDay + d);
+        *out++ = sep[0];
+        *out++ = sep[1];
+    }
+}
+
+} // namespace
+
+bool MakeCertificationReport()
+{
+    Program& p = program();
+    ReloadNamesFileIfChanged();
+    ReportParameters& report = p.report;
+    if (!findSelectedEmployeeAgain(report))
+        return false;
+    const QString stamp = reportStamp(Clock::now());
+    const QString sep = dateSeparator();
+    const EmployeeTable& table = p.table;
+    const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
+
+    ReportFile text(p.settings.CertifTxtPath);
+    if (!text.open())
+        return showFailure(kCertifTextError);
+    text.line(u' ' + p.settings.CompanyName + QStringLiteral(" ESD Protection Test Certification Report for ") +
+              formatLongDate(report.ReportDate) + QStringLiteral("    as of ") + stamp);
+    text.line(u"");
+    text.line(u"");
+    text.line(u"  #         USER             ID#         TYPE  CERTIFICATION EXPIRATION DATE");
+    qint64 number = 0;
+    for (qint32 i = 0; i < count; ++i) {
+        if (!certificationListed(i, report))
+            continue;
+        const EmployeeRecord& r = table[i];
+        const QDate& e = r.CertificationExpiration;
+        text.line(formatCount(++number, 3) + FormatEmployeeNameCell(i) + r.CertificationType + QStringLiteral(", ") +
+                  QString::number(e.month()) + sep + QString::number(e.day()) + sep + QString::number(e.year()));
+    }
+    if (!text.commit())
+        return showFailure(kCertifTextError);
+
+    ReportFile csv(p.settings.CertifCsvPath);
+    if (!csv.open())
+        return showFailure(kCertifCsvError);
+    const QDate& d = report.ReportDate;
+    csv.line(joinedDate(d.month(), d.day(), d.year(), 2, 2, 4, sep));
+    number = 0;
+    for (qint32 i = 0; i < count; ++i) {
+        if (!certificationListed(i, report))
+            continue;
+        const EmployeeRecord& r = table[i];
+        const QDate& e = r.CertificationExpiration;
+        csv.line(formatRowNumber(++number) + QStringLiteral(", ") + r.FullName + QStringLiteral(", ") + r.EmployeeID +
+                 QStringLiteral(", ") + r.CertificationType + QStringLiteral(", ") +
+                 joinedDate(e.month(), e.day(), e.year() % 100, 1, 1, 2, sep));
+    }
+    if (!csv.commit())
+        return showFailure(kCertifCsvError);
+    return true;
+}
+
+bool MakeVacationReport()
+{
+    Program& p = program();
+    ReloadNamesFileIfChanged();
+    ReportParameters& report = p.report;
+    if (!findSelectedEmployeeAgain(report))
+        return false;
+    BusyPointer busy;
+    const int month = report.ReportMonth;
+    // A month that names no month has no grid: the text phase fails before it touches a file.
+    if (month < 1 || month > 12)
+        return reportFailure(busy, kVacationTextError);
+    const QDateTime now = Clock::now();
+    bool laterMonth = false;
+    const int year = reportYearOf(month, now.date(), &laterMonth);
+    if (laterMonth)
+        messages().warningBox(kPreviousYearMessage);
+    const QString stamp = reportStamp(now);
+    const QDate first(year, month, 1);
+    const int days = first.daysInMonth();
+    const int firstDay = first.dayOfYear();
+    const EmployeeTable& table = p.table;
+    const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
+
+    ReportFile text(p.settings.VacationTxtPath);
+    if (!text.open())
+        return reportFailure(busy, kVacationTextError);
+    text.line(QString(45, u' ') + p.settings.CompanyName + QStringLiteral(" Monthly Vacation Report for ") +
+              monthName(month) + u' ' + numtext::basicInt(year) + QStringLiteral("    as of ") + stamp);
+    text.line(u"");
+    QString days3 = QString(43, u' ');
+    for (int d = 1; d <= days; ++d)
+        days3 += u' ' + QString::number(d).leftJustified(2, u' ');
+    text.line(days3);
+    text.line(u"  #         USER             ID#           ");
+    qint64 number = 0;
+    for (qint32 i = 0; i < count; ++i) {
+        if (!isListedEntry(i, report, p.settings))
+            continue;
+        QByteArray& row = text.bytes();
+        appendCp1252(row, formatCount(++number, 3) + FormatEmployeeNameCell(i));
+        appendLetters(row, table[i], firstDay, days, "  ");
+        text.endLine();
+    }
+    if (!text.commit())
+        return reportFailure(busy, kVacationTextError);
+
+    ReportFile csv(p.settings.VacationCsvPath);
+    if (!csv.open())
+        return reportFailure(busy, kVacationCsvError);
+    csv.line(numtext::basicInt(month) + QStringLiteral(", =Month, ") + numtext::basicInt(year) +
+             QStringLiteral(", =Year, as of ") + stamp);
+    for (qint32 i = 0; i < count; ++i) {
+        if (!isListedEntry(i, report, p.settings))
+            continue;
+        const EmployeeRecord& r = table[i];
+        QByteArray& row = csv.bytes();
+        appendCp1252(row, formatRowNumber(i + 1));
+        row += ", ";
+        appendCp1252(row, r.FullName);
+        row += ", ";
+        appendCp1252(row, r.EmployeeID);
+        row += ", ";
+        appendLetters(row, r, firstDay, days, ", ");
+        csv.endLine();
+    }
+    if (!csv.commit())
+        return reportFailure(busy, kVacationCsvError);
+    return true;
+}
