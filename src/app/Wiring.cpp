@@ -11,6 +11,7 @@
 #include "records/ui/SortNamesFile.h"
 #include "records/ui/WindowMessages.h"
 #include "reports/ui/ReportCommands.h"
+#include "reports/ui/YearEntryPrompt.h"
 #include "setup/ui/DirForm.h"
 #include "setup/ui/MenuCommands.h"
 #include "station/ui/NameForm.h"
@@ -24,6 +25,7 @@ void installProgramServices()
     setMessages(&windowMessages);
     installBusyPointer();
     SimForm::install();
+    installAttendanceYearPrompt();
 }
 
 void wireProgram(NameForm& form)
@@ -49,7 +51,6 @@ void wireProgram(NameForm& form)
     on("mnuCertification", [parent] { mnuCertification_Click(parent); });
     on("mnuAttendance", [parent] { mnuAttendance_Click(parent); });
     on("mnuVacation", [parent] { mnuVacation_Click(parent); });
-    // The attendance writer's year prompt: setAttendanceYearStep(...) is connected here once it exists.
     on("mnuRunLogSort", [parent] { mnuRunLogSort_Click(parent); });
 
     // Setup: employee records.

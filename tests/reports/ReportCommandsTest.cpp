@@ -1,4 +1,6 @@
 #include "reports/ui/ReportCommands.h"
+
+#include "reports/AttendanceReport.h"
 #include "platform/Clock.h"
 #include "platform/ProcessStarter.h"
 #include "platform/ui/Dialogs.h"
@@ -87,7 +89,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Dialogs::clearAnswers();
         setProcessStarter(nullptr);
-        setAttendanceYearStep({});
+        setAttendanceYearPrompt({});
         Clock::reset();
     }
 
@@ -333,9 +335,9 @@ TEST_F(ReportCommandsTest, LargeLogGoesToTheAlternateViewerAndIsNeverLoadedIntoT
 TEST_F(ReportCommandsTest, AttendancePickerRequiresOneEmployeeAndAnEmptyTableEndsTheCommand)
 {
     int yearSteps = 0;
-    setAttendanceYearStep([&yearSteps] {
+    setAttendanceYearPrompt([&yearSteps](const QString&) -> std::optional<QString> {
         ++yearSteps;
-        return false;
+        return std::nullopt;
     });
     PickerAction first{[](IndividualEmployeeSelectionForm& p) { p.OKBut->click(); }};
     whenPicker(first);

@@ -23,11 +23,6 @@ namespace {
 // The viewer hands files above this size to the alternate viewer.
 constexpr qint64 kViewerLimit = 32000;
 
-std::function<bool()>& attendanceYearStep()
-{
-    static std::function<bool()> step;
-    return step;
-}
 
 ReportParameters& report()
 {
@@ -99,11 +94,6 @@ void showFile(const QString& path, const QString& caption, const QString& header
 }
 
 } // namespace
-
-void setAttendanceYearStep(std::function<bool()> step)
-{
-    attendanceYearStep() = std::move(step);
-}
 
 QString logColumnHeader()
 {
@@ -300,8 +290,6 @@ void mnuAttendance_Click(QWidget* parent)
     delete picker;
     const QString& name = report().SelectedEmployeeName;
     if (name.isEmpty() || name == QLatin1String(" "))
-        return;
-    if (const std::function<bool()>& yearStep = attendanceYearStep(); yearStep && !yearStep())
         return;
     // A cancelled year writes nothing, and the writer says so like any other failure.
     if (!MakeAttendanceReport())

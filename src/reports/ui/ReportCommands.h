@@ -49,9 +49,3 @@ void printMonthlyReportCopies(QWidget* parent);
 QString logColumnHeader();
 /** A viewer caption: the title, the company name, " as of ", today's short date and the time of day. */
 QString datedCaption(const QString& title);
-
-/**
- * The attendance report's year step, run between the picker and the writer; false ends the command. Unset, the
- * command goes straight on to the writer.
- */
-void setAttendanceYearStep(std::function<bool()> step);
