@@ -9,6 +9,7 @@ packages=(
     clang libclang-rt-14-dev
     fonts-liberation2 fonts-urw-base35
     xvfb xauth xdotool socat poppler-utils ntpsec-ntpdate
+    libgmime-3.0-dev msmtp msmtp-mta python3-aiosmtpd
 )
 missing=()
 for p in "${packages[@]}"; do
