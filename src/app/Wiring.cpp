@@ -6,6 +6,7 @@
 #include "records/Messages.h"
 #include "records/ui/SortNamesFile.h"
 #include "records/ui/WindowMessages.h"
+#include "setup/ui/AutoFrm.h"
 #include "station/ui/NameForm.h"
 #include "station/ui/SimForm.h"
 
@@ -32,4 +33,8 @@ void wireProgram(NameForm& form)
     on("mnuChangeEmployeePassword", [parent] { runChangeEmployeePassword(parent); });
     on("mnuChangePassWord", [parent] { runChangeAdminPassword(parent); });
     on("mnuUsePassWord", [parent] { runUseAdminPassword(parent); });
+
+    // Reports: the scheduler and mailer, from the menu and, when it was running when last left, at start-up.
+    on("mnuAutoGen", [parent] { AutoFrm::showWindow(parent); });
+    form.setAutoStartEmail([parent] { AutoFrm::showWindow(parent); });
 }

@@ -1,6 +1,12 @@
 #include "setup/Scheduler.h"
 
+#include "platform/ProcessStarter.h"
+#include "platform/TextFile.h"
+#include "records/Program.h"
 #include "records/ReportParameters.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 bool isDueDay(const ScheduleEntry& entry, const QDate& today)
 {
@@ -88,4 +94,22 @@ void UndoRing::clear()
 {
     m_texts.fill(QString());
     m_count = 0;
+}
+
+bool startScheduledTask(int n)
+{
+    const QString name = QStringLiteral("M%1Task.Bat").arg(n);
+    const QString path = resolveFileNoCase(QDir(program().settings.ProgramDir).absoluteFilePath(name));
+    if (!QFileInfo(path).isFile())
+        return false;
+    processStarter().start(path);
+    return true;
+}
+
+QString scheduledTaskNotice(int code, bool batchFileFound)
+{
+    if (batchFileFound || code < 9 || code > 13)
+        return scheduledTaskNotice(code);
+    const int n = code - 8;
+    return QStringLiteral("M%1Task was not run: M%1Task.Bat is missing").arg(n);
 }

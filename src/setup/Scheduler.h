@@ -55,3 +55,12 @@ private:
     std::array<QString, kSlots> m_texts;
     qint64 m_count = 0;
 };
+
+/**
+ * Starts task batch file `n` ("M1Task.Bat" to "M5Task.Bat", matched without regard to case) of the program
+ * directory without waiting for it. False when the file is not there; a failure to start is ignored.
+ */
+bool startScheduledTask(int n);
+
+/** The notice of a task batch file: "M1Task was run", or that it was not run because its file is missing. */
+QString scheduledTaskNotice(int code, bool batchFileFound);

@@ -18,7 +18,7 @@ namespace {
 const std::set<QString> kWaiting = {
     "mnuPrintReport", "mnuDisplayReport", "mnuViewLog",       "mnuDaily",          "mnuIndividualLog",
     "mnuExceptions",  "mnuExceptions2",   "mnuCertification", "mnuAttendance",     "mnuVacation",
-    "mnuAutoGen",     "mnuRunLogSort",    "mnuGetNames",      "mnuSendNames",      "mnuChangeAllLimits",
+    "mnuRunLogSort",    "mnuGetNames",      "mnuSendNames",      "mnuChangeAllLimits",
     "mnuResetLog",    "mnuResetSickTime", "mnuConfig",        "mnuSelConfig",      "mnuUnknownID",
     "mnuCertExp",     "mnuDirectories",   "mnuSimpleHelp",    "mnuUserManual",     "mnuNetworkHelp",
     "mnuCheckUpdates", "mnuNewProducts",  "mnuAbout",
