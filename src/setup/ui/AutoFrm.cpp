@@ -15,7 +15,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -406,7 +406,8 @@ bool AutoFrm::runAction(size_t index)
                 mailNotice(to, scheduledTaskNotice(7), program().settings.ProgramDir);
         };
         if (combine)
-            connect(combine, &NamesForm::combineFinished, combine, notify, Qt::QueuedConnection);
+            // Queued, and not tied to the combine window, which closes itself soon after.
+            connect(combine, &NamesForm::combineFinished, qApp, notify, Qt::QueuedConnection);
         else
             notify();
         return true;
