@@ -8,12 +8,17 @@
 #include "records/SettingsFile.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -23,6 +28,8 @@ public:
     ~RecordingSender() override { setMailSender(nullptr); }
     bool send(const MailMessage& message, QString* error) override
     {
+        if (during)
+            std::exchange(during, {})();
         if (refuse) {
             *error = "relay refused";
             return false;
@@ -32,6 +39,7 @@ public:
     }
     std::vector<MailMessage> sent;
     bool refuse = false;
+    std::function<void()> during; // runs once, while the first message is being sent
 };
 
 const QDate kMonday(2026, 3, 9);
@@ -160,4 +168,22 @@ TEST_F(AutoFrmTest, ABadLineStopsTheSchedulerAndPauseAndUndoGiveTheEditsBack)
     form.SaveBut_Click();
     EXPECT_FALSE(form.changed());
     EXPECT_TRUE(dir.read("GENREPORTS.TXT").endsWith("one\r\n"));
+}
+
+TEST_F(AutoFrmTest, CancelWhileAnEntryMailsLetsThatEntryFinishAndRunsNoFurtherEntry)
+{
+    dir.write("GENREPORTS.TXT", "mo 7:30 daily all qa1@localhost\r\nmo 7:45 daily all qa2@localhost\r\n");
+    QPointer<AutoFrm> form = new AutoFrm;
+    form->Form_Load();
+    form->StartBut_Click();
+    sender.during = [&form] { form->CancelBut_Click(); };
+    form->Timer1_Timer();
+    ASSERT_EQ(sender.sent.size(), 1u);
+    EXPECT_EQ(sender.sent[0].to, "qa1@localhost");
+    const QStringList lines = scheduleLines();
+    EXPECT_TRUE(lines[0].endsWith("03/09/2026 08:00")) << qPrintable(lines[0]);
+    EXPECT_FALSE(lines[1].contains("2026")) << qPrintable(lines[1]);
+    EXPECT_EQ(program().settings.AutoStartEmail, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull()) << "Cancel closes the window once the entry is done";
 }

@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -106,6 +107,8 @@ AutoFrm::AutoFrm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::CustomizeWi
     headings->setTextFormat(Qt::PlainText);
     headings->setFont(font);
     headings->setText(QStringLiteral("Days           Time  Report      WorkGroup Email Address Last Executed"));
+    // Lined up with the edit box's first column: its frame and its document's margin.
+    headings->setContentsMargins(GenEdit->frameWidth() + int(GenEdit->document()->documentMargin()), 0, 0, 0);
 
     auto* checks = new QHBoxLayout;
     checks->addWidget(AttachBodyCheck);
