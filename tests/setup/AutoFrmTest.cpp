@@ -8,6 +8,7 @@
 #include "records/SettingsFile.h"
 #include "support/TestSupport.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
@@ -186,4 +187,26 @@ TEST_F(AutoFrmTest, CancelWhileAnEntryMailsLetsThatEntryFinishAndRunsNoFurtherEn
     EXPECT_EQ(program().settings.AutoStartEmail, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form.isNull()) << "Cancel closes the window once the entry is done";
+}
+
+TEST_F(AutoFrmTest, TheCheckBoxesKeepTheAttachmentBitsAndHelpNamesAMissingFile)
+{
+    dir.write("GENREPORTS.TXT", "mo 7:30 daily all qa1@localhost\r\n");
+    program().settings.EmailAttachFlags = 3;
+    AutoFrm form;
+    form.Form_Load();
+    EXPECT_TRUE(form.AttachBodyCheck->isChecked());
+    EXPECT_TRUE(form.AttachCsvFileCheck->isChecked());
+    EXPECT_FALSE(form.AttachTxtFileCheck->isChecked());
+    form.AttachTxtFileCheck->click();
+    form.AttachBodyCheck->click();
+    EXPECT_EQ(program().settings.EmailAttachFlags, 6);
+    LoadSettings(); // written at each click
+    EXPECT_EQ(program().settings.EmailAttachFlags, 6);
+
+    QFile::remove(dir.file("HelpAutoGen.TXT"));
+    form.HelpBut_Click();
+    ASSERT_EQ(Dialogs::asked().size(), 1u);
+    EXPECT_EQ(Dialogs::asked()[0].text, " Error opening " + program().settings.AutoGenHelpPath);
+    EXPECT_EQ(Dialogs::asked()[0].icon, Dialogs::Icon::Warning);
 }
