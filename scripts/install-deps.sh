@@ -10,6 +10,7 @@ packages=(
     fonts-liberation2 fonts-urw-base35
     xvfb xauth xdotool socat poppler-utils ntpsec-ntpdate
     xdg-utils xclip
+    libgmime-3.0-dev msmtp msmtp-mta python3-aiosmtpd
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -12,6 +12,7 @@
 #include "records/ui/WindowMessages.h"
 #include "reports/ui/ReportCommands.h"
 #include "reports/ui/YearEntryPrompt.h"
+#include "setup/ui/AutoFrm.h"
 #include "setup/ui/DirForm.h"
 #include "setup/ui/MenuCommands.h"
 #include "station/ui/NameForm.h"
@@ -52,6 +53,9 @@ void wireProgram(NameForm& form)
     on("mnuAttendance", [parent] { mnuAttendance_Click(parent); });
     on("mnuVacation", [parent] { mnuVacation_Click(parent); });
     on("mnuRunLogSort", [parent] { mnuRunLogSort_Click(parent); });
+    // The scheduler and mailer, from the menu and, when it was running when last left, at start-up.
+    on("mnuAutoGen", [parent] { AutoFrm::showWindow(parent); });
+    form.setAutoStartEmail([parent] { AutoFrm::showWindow(parent); });
 
     // Setup: employee records.
     // The editor does not block the main window, nor the report viewer its yearly summary opens.

@@ -10,10 +10,13 @@ bool runTaskFile(int number)
 {
     if (number < 1 || number > 5)
         return false;
-    const QString path = program().settings.ProgramDir + QStringLiteral("M%1Task.Bat").arg(number);
-    if (!QFileInfo(resolveFileNoCase(path)).isFile())
+    const QString path =
+        resolveFileNoCase(program().settings.ProgramDir + QStringLiteral("M%1Task.Bat").arg(number));
+    if (!QFileInfo(path).isFile())
         return false;
-    return processStarter().start(path);
+    // A task that cannot be started is not reported: the file was there.
+    processStarter().start(path);
+    return true;
 }
 
 void RunM1Task()

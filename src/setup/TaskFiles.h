@@ -11,5 +11,5 @@ void RunM3Task();
 void RunM4Task();
 void RunM5Task();
 
-/** Task `number` (1 to 5); true when its file exists and was started. */
+/** Starts task `number` (1 to 5); false when its file is not there. */
 bool runTaskFile(int number);

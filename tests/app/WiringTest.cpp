@@ -16,7 +16,6 @@ namespace {
 
 // Entries whose commands are still to be built; this list must end empty.
 const std::set<QString> kWaiting = {
-    "mnuAutoGen",
 };
 
 } // namespace

@@ -1,0 +1,471 @@
+#include "setup/ui/AutoFrm.h"
+
+#include "admin/NamesExchange.h"
+#include "admin/ui/NamesExchangeForm.h"
+#include "platform/Clock.h"
+#include "platform/TextFile.h"
+#include "platform/ui/Dialogs.h"
+#include "records/Program.h"
+#include "records/SettingsFile.h"
+#include "reports/ReportWriters.h"
+#include "reports/ui/DispForm.h"
+#include "setup/SchedulerMail.h"
+#include "setup/ui/LogSortForm.h"
+#include "station/ui/NameForm.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QApplication>
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<AutoFrm> g_open;
+
+bool adminCheck()
+{
+    NameForm* main = NameForm::instance();
+    return !main || main->CheckPassWord();
+}
+
+QPushButton* makeButton(const char* name, const QString& text, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QCheckBox* makeCheck(const char* name, const QString& text, QWidget* parent)
+{
+    auto* c = new QCheckBox(text, parent);
+    c->setObjectName(QString::fromLatin1(name));
+    return c;
+}
+
+} // namespace
+
+AutoFrm* AutoFrm::showWindow(QWidget* parent)
+{
+    if (!g_open) {
+        g_open = new AutoFrm(parent);
+        g_open->show();
+        g_open->Form_Load();
+    }
+    g_open->show();
+    g_open->raise();
+    g_open->activateWindow();
+    return g_open;
+}
+
+AutoFrm* AutoFrm::openWindow()
+{
+    return g_open;
+}
+
+AutoFrm::AutoFrm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("AutoFrm"));
+    setWindowTitle(QStringLiteral("Automatically generate and email reports"));
+
+    GenEdit = new QPlainTextEdit(this);
+    GenEdit->setObjectName(QStringLiteral("GenEdit"));
+    GenEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    GenEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    GenEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont font(QStringLiteral("Courier"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSizeF(9.75);
+    GenEdit->setFont(font);
+
+    StartBut = makeButton("StartBut", QStringLiteral("Start"), this);
+    PauseBut = makeButton("PauseBut", QStringLiteral("Pause / Edit"), this);
+    SaveBut = makeButton("SaveBut", QStringLiteral("Save"), this);
+    UndoBut = makeButton("UndoBut", QStringLiteral("Undo"), this);
+    CancelBut = makeButton("CancelBut", QStringLiteral("Cancel"), this);
+    HelpBut = makeButton("HelpBut", QStringLiteral("Help"), this);
+    AttachBodyCheck = makeCheck("AttachBodyCheck", QStringLiteral("Include message"), this);
+    AttachCsvFileCheck = makeCheck("AttachCsvFileCheck", QStringLiteral("Attach .csv file"), this);
+    AttachTxtFileCheck = makeCheck("AttachTxtFileCheck", QStringLiteral("Attach .txt file"), this);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+
+    // Headings over the columns of the written form (days 1, time 16, report 22, group 34, mail 43, last run 57).
+    auto* headings = new QLabel(this);
+    headings->setObjectName(QStringLiteral("HeadingLabels"));
+    headings->setTextFormat(Qt::PlainText);
+    headings->setFont(font);
+    headings->setText(QStringLiteral("Days           Time  Report      WorkGroup Email Address Last Executed"));
+    // Lined up with the edit box's first column: its frame and its document's margin.
+    headings->setContentsMargins(GenEdit->frameWidth() + int(GenEdit->document()->documentMargin()), 0, 0, 0);
+
+    auto* checks = new QHBoxLayout;
+    checks->addWidget(AttachBodyCheck);
+    checks->addWidget(AttachCsvFileCheck);
+    checks->addWidget(AttachTxtFileCheck);
+    checks->addStretch();
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {StartBut, PauseBut, SaveBut, UndoBut, CancelBut, HelpBut})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(headings);
+    layout->addWidget(GenEdit, 1);
+    layout->addLayout(checks);
+    layout->addLayout(buttons);
+    resize(820, 480);
+
+    connect(GenEdit, &QPlainTextEdit::textChanged, this, &AutoFrm::GenEdit_Change);
+    connect(StartBut, &QPushButton::clicked, this, &AutoFrm::StartBut_Click);
+    connect(PauseBut, &QPushButton::clicked, this, &AutoFrm::PauseBut_Click);
+    connect(SaveBut, &QPushButton::clicked, this, &AutoFrm::SaveBut_Click);
+    connect(UndoBut, &QPushButton::clicked, this, &AutoFrm::UndoBut_Click);
+    connect(CancelBut, &QPushButton::clicked, this, &AutoFrm::CancelBut_Click);
+    connect(HelpBut, &QPushButton::clicked, this, &AutoFrm::HelpBut_Click);
+    connect(AttachBodyCheck, &QCheckBox::clicked, this, [this] { AttachCheck_Click(AttachBodyCheck, 1); });
+    connect(AttachCsvFileCheck, &QCheckBox::clicked, this, [this] { AttachCheck_Click(AttachCsvFileCheck, 2); });
+    connect(AttachTxtFileCheck, &QCheckBox::clicked, this, [this] { AttachCheck_Click(AttachTxtFileCheck, 4); });
+    connect(Timer1, &QTimer::timeout, this, &AutoFrm::Timer1_Timer);
+}
+
+AutoFrm::~AutoFrm() = default;
+
+void AutoFrm::Form_Load()
+{
+    Program& p = program();
+    AttachBodyCheck->setChecked(p.settings.EmailAttachFlags & 1);
+    AttachCsvFileCheck->setChecked(p.settings.EmailAttachFlags & 2);
+    AttachTxtFileCheck->setChecked(p.settings.EmailAttachFlags & 4);
+    p.report.ExceptStartTime = QTime(0, 0, 0);
+    m_undo.clear();
+    ReadAutoFile();
+    DisplayVars();
+    PauseBut->setEnabled(false);
+    SaveBut->setEnabled(false);
+    UndoBut->setEnabled(false);
+    m_changed = false;
+    if (p.settings.AutoStartEmail != 0)
+        StartBut_Click();
+}
+
+void AutoFrm::ReadAutoFile()
+{
+    ScheduleRead read = readScheduleFile(program().settings.ScheduleFilePath);
+    m_schedule = std::move(read.entries);
+    if (read.stopsScheduler)
+        SchedulerStopped = true;
+    if (!read.error.isEmpty())
+        Dialogs::message(read.error);
+}
+
+void AutoFrm::DisplayVars()
+{
+    QString text = writtenSchedule(m_schedule);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    GenEdit->setPlainText(text);
+}
+
+void AutoFrm::SaveAutoGenFile()
+{
+    QString text = GenEdit->toPlainText();
+    text.remove(u'\r');
+    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\n'))
+        text.chop(1);
+    const QString path = program().settings.ScheduleFilePath;
+    if (!writeTextLinesAtomically(resolveFileNoCase(path), text.split(u'\n'))) {
+        Dialogs::message(QStringLiteral(" Error saving ") + path);
+        return;
+    }
+    m_changed = false;
+    SaveBut->setEnabled(false);
+}
+
+void AutoFrm::AskSaveSchedule()
+{
+    if (Dialogs::message(QStringLiteral("Save schedule changes?"), Dialogs::Buttons::YesNo, Dialogs::Icon::Question) ==
+        Dialogs::Button::Yes)
+        SaveAutoGenFile();
+}
+
+void AutoFrm::SendEmailTo(const QString& Eadr, const QString& FName, const QString& FcsvName)
+{
+    const Program& p = program();
+    const QString failure = mailReport(Eadr, FName, FcsvName, p.settings.EmailAttachFlags, p.settings.ProgramDir);
+    if (failure.isEmpty())
+        return;
+    SchedulerStopped = true;
+    Dialogs::message(failure);
+}
+
+void AutoFrm::SendEmailMsgTo(const QString& Eadr, const QString& Msg)
+{
+    const QString failure = mailNotice(Eadr, Msg, program().settings.ProgramDir);
+    if (failure.isEmpty())
+        return;
+    SchedulerStopped = true;
+    Dialogs::message(failure);
+}
+
+void AutoFrm::GenEdit_Change()
+{
+    m_changed = true;
+    if (!PauseBut->isEnabled()) {
+        SaveBut->setEnabled(true);
+        UndoBut->setEnabled(true);
+    }
+    m_undo.store(GenEdit->toPlainText());
+}
+
+void AutoFrm::StartBut_Click()
+{
+    if (m_changed)
+        AskSaveSchedule();
+    StartBut->setEnabled(false);
+    SaveBut->setEnabled(false);
+    UndoBut->setEnabled(false);
+    GenEdit->setEnabled(false);
+    PauseBut->setEnabled(true);
+    SchedulerStopped = false;
+    program().settings.AutoStartEmail = -1;
+    SaveSettings();
+    ReadAutoFile();
+    DisplayVars();
+    setCursor(Qt::WaitCursor);
+    if (!m_ticking)
+        Timer1->start();
+}
+
+void AutoFrm::PauseBut_Click()
+{
+    if (!adminCheck())
+        return;
+    Timer1->stop();
+    PauseBut->setEnabled(false);
+    if (m_changed)
+        SaveBut->setEnabled(true);
+    GenEdit->setEnabled(true);
+    if (m_undo.canUndo())
+        UndoBut->setEnabled(true);
+    SchedulerStopped = true;
+    program().settings.AutoStartEmail = 0;
+    SaveSettings();
+    unsetCursor();
+    StartBut->setEnabled(true);
+}
+
+void AutoFrm::UndoBut_Click()
+{
+    if (m_undo.canUndo()) {
+        if (const std::optional<QString> text = m_undo.beginUndo()) {
+            GenEdit->setPlainText(*text);
+            m_undo.finishUndo();
+        }
+    }
+    if (!m_undo.canUndo())
+        UndoBut->setEnabled(false);
+}
+
+void AutoFrm::CancelBut_Click()
+{
+    if (!adminCheck())
+        return;
+    SchedulerStopped = true;
+    program().settings.AutoStartEmail = 0;
+    StartBut->setEnabled(true);
+    Timer1->stop();
+    SaveSettings();
+    if (m_ticking) {
+        // The entry under way finishes with its mail and its stamp first; the tick then ends the Cancel.
+        m_cancelPending = true;
+        return;
+    }
+    finishCancel();
+}
+
+void AutoFrm::finishCancel()
+{
+    m_cancelPending = false;
+    if (m_changed)
+        AskSaveSchedule();
+    ReadAutoFile();
+    DisplayVars();
+    unsetCursor();
+    m_closing = true;
+    close();
+    if (g_open == this)
+        g_open = nullptr;
+    deleteLater();
+}
+
+void AutoFrm::HelpBut_Click()
+{
+    const Program& p = program();
+    QStringList lines;
+    if (!readTextLines(resolveFileNoCase(p.settings.AutoGenHelpPath), lines)) {
+        Dialogs::message(QStringLiteral(" Error opening ") + p.settings.AutoGenHelpPath, Dialogs::Buttons::Ok,
+                         Dialogs::Icon::Warning);
+        return;
+    }
+    DispForm::showText(QStringLiteral("Help"), lines.join(u'\n'), QStringLiteral("Help.bat"), 1, false);
+}
+
+void AutoFrm::AttachCheck_Click(QCheckBox* check, int bit)
+{
+    qint16& flags = program().settings.EmailAttachFlags;
+    flags = check->isChecked() ? qint16(flags | bit) : qint16(flags & ~bit);
+    SaveSettings();
+}
+
+void AutoFrm::Timer1_Timer()
+{
+    if (m_ticking)
+        return; // a Start during a running tick: that tick goes on and switches the timer on when it ends
+    Timer1->stop();
+    m_ticking = true;
+    const QDateTime noted = Clock::now();
+    for (size_t i = 0; i < m_schedule.size(); ++i) {
+        QCoreApplication::processEvents();
+        if (SchedulerStopped) {
+            Timer1->stop();
+            StartBut->setEnabled(true);
+            unsetCursor();
+            endTick();
+            return;
+        }
+        setCursor(Qt::WaitCursor);
+        if (!isEntryDue(m_schedule[i], noted))
+            continue;
+        const QDateTime now = Clock::now();
+        m_schedule[i].LastRunDate = now.date();
+        m_schedule[i].LastRunTime = now.time().toString(QStringLiteral("HH:mm:ss"));
+        setScheduledReportParameters(program().report, m_schedule[i], now.date());
+        if (!runAction(i)) {
+            Dialogs::message(QStringLiteral("No such case of report"));
+            StartBut->setEnabled(true);
+            unsetCursor();
+            endTick();
+            return;
+        }
+        DisplayVars();
+        SaveAutoGenFile();
+    }
+    if (!SchedulerStopped)
+        Timer1->start();
+    endTick();
+}
+
+void AutoFrm::endTick()
+{
+    m_ticking = false;
+    if (m_cancelPending)
+        finishCancel();
+}
+
+bool AutoFrm::runAction(size_t index)
+{
+    const ScheduleEntry entry = m_schedule[index];
+    const Settings& s = program().settings;
+    ReportParameters& report = program().report;
+    const QString& to = entry.EmailAddress;
+    switch (entry.ReportCode) {
+    case 1:
+        report.ExceptStopTime = Clock::now().time();
+        mailReportOrFailure(MakeExceptionReport(), to, s.ExceptTxtPath, s.ExceptCsvPath, entry.ReportCode);
+        return true;
+    case 2:
+        mailReportOrFailure(MakeCertificationReport(), to, s.CertifTxtPath, s.CertifCsvPath, entry.ReportCode);
+        return true;
+    case 3:
+        mailReportOrFailure(MakeDailyLogReport(), to, s.DailyTxtPath, s.DailyCsvPath, entry.ReportCode);
+        return true;
+    case 4:
+        mailReportOrFailure(MakeMonthlyReport(), to, s.ReportTxtPath, s.ReportCsvPath, entry.ReportCode);
+        return true;
+    case 5:
+        mailReportOrFailure(MakeVacationReport(), to, s.VacationTxtPath, s.VacationCsvPath, entry.ReportCode);
+        return true;
+    case 6:
+        ShowLogSortWindow(this);
+        SendEmailMsgTo(to, scheduledTaskNotice(6));
+        return true;
+    case 7: {
+        // The combine runs on the window's own timer; its notice goes once it has finished.
+        NamesForm* combine = startNamesCombine(parentWidget() ? parentWidget() : this);
+        QPointer<AutoFrm> self(this);
+        const auto notify = [self, to] {
+            if (self)
+                self->SendEmailMsgTo(to, scheduledTaskNotice(7));
+            else
+                mailNotice(to, scheduledTaskNotice(7), program().settings.ProgramDir);
+        };
+        if (combine)
+            // Queued, and not tied to the combine window, which closes itself soon after.
+            connect(combine, &NamesForm::combineFinished, qApp, notify, Qt::QueuedConnection);
+        else
+            notify();
+        return true;
+    }
+    case 8:
+        SendNamesToStations();
+        SendEmailMsgTo(to, scheduledTaskNotice(8));
+        return true;
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13: {
+        const bool found = runTaskFile(entry.ReportCode - 8);
+        SendEmailMsgTo(to, scheduledTaskNotice(entry.ReportCode, found));
+        return true;
+    }
+    case 18:
+        report.ExceptStopTime = Clock::now().time();
+        mailReportOrFailure(MakeTwiceTestedExceptionReport(), to, s.ExceptTxtPath, s.ExceptCsvPath,
+                            entry.ReportCode);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void AutoFrm::mailReportOrFailure(bool written, const QString& addresses, const QString& txt, const QString& csv,
+                                  int code)
+{
+    if (written) {
+        SendEmailTo(addresses, txt, csv);
+        return;
+    }
+    // A report that could not be made is never mailed from an older file.
+    SendEmailMsgTo(addresses, scheduleReportName(code).trimmed() + QStringLiteral(" report could not be made"));
+}
+
+void AutoFrm::closeEvent(QCloseEvent* event)
+{
+    if (!m_closing) {
+        event->ignore(); // left with Cancel only
+        return;
+    }
+    Timer1->stop();
+    program().settings.AutoStartEmail = 0;
+    unsetCursor();
+    QWidget::closeEvent(event);
+}
+
+void AutoFrm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
