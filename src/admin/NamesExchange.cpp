@@ -385,7 +385,8 @@ bool ReadServerNamesFile(NamesCombine& combine)
     // The stamp of the version opened, whatever replaces the file while it is read.
     const FileStamp stamp = statOpenFile(file.handle());
     QByteArray bytes;
-    if (!readAllOf(file, bytes)) {
+    // A file without a single line has not even its header: that read fails, as the records file's read does.
+    if (!readAllOf(file, bytes) || bytes.isEmpty() || bytes == "\xEF\xBB\xBF") {
         messages().showTimedMessage(QStringLiteral("Error reading server file ") + kServerFile, 3);
         return false;
     }
