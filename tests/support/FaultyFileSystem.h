@@ -2,6 +2,7 @@
 
 #include "platform/FileSystem.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,7 @@ public:
     QString limitedFile;          // this file cannot grow beyond limitedSize bytes (its disk is full there)
     qint64 limitedSize = 0;
     bool deadWhenLimitReached = false; // a kill or power cut there: nothing reaches the disk any more
+    QByteArray othersAppend;           // another station's line, appended to limitedFile just before its next write
     bool refuseCut = false;
     bool dead = false;
 
@@ -56,7 +58,15 @@ public:
         if (diskRoom >= 0)
             take = std::min(take, diskRoom);
         const bool limited = !limitedFile.isEmpty() && pathOf(fd) == limitedFile;
-        const qint64 at = limited ? qint64(::lseek(fd, 0, SEEK_CUR)) : 0;
+        if (limited && !othersAppend.isEmpty()) {
+            const int other = ::open(QFile::encodeName(limitedFile).constData(), O_WRONLY | O_APPEND);
+            if (other >= 0) {
+                (void)!::write(other, othersAppend.constData(), size_t(othersAppend.size()));
+                ::close(other);
+            }
+            othersAppend.clear();
+        }
+        const qint64 at = limited ? positionOf(fd) : 0;
         if (limited)
             take = std::max<qint64>(0, std::min(take, limitedSize - at));
         if (take == 0) {
@@ -102,6 +112,13 @@ public:
     qint64 freeBytes(int fd) override { return reportedFree >= 0 ? reportedFree : FileSystem::freeBytes(fd); }
 
 private:
+    static qint64 positionOf(int fd)
+    {
+        struct stat st {};
+        if ((::fcntl(fd, F_GETFL) & O_APPEND) && ::fstat(fd, &st) == 0)
+            return st.st_size;
+        return ::lseek(fd, 0, SEEK_CUR);
+    }
     static QString pathOf(int fd)
     {
         char buffer[4096];
