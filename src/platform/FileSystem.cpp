@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -256,7 +258,7 @@ bool AtomicFile::open()
             break;
     }
     if (m_fd >= 0) {
-        // No reader may see the file half written: another station's write meanwhile is seen by this lock.
+        // Held while the file is written, so that the start-up's removal of leftovers passes over it.
         ::flock(m_fd, LOCK_EX | LOCK_NB);
         if (exists)
             ::fchmod(m_fd, old.st_mode & 07777);
