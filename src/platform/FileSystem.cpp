@@ -337,11 +337,6 @@ bool AtomicFile::commitInPlace(FileStamp* stamp)
     QByteArray old;
     if (!readWhole(fd, old))
         return done(fail(QStringLiteral("Cannot read ") + m_path, errno));
-    const qint64 growth = m_inPlaceBytes.size() - old.size();
-    const qint64 free = fileSystem().freeBytes(fd);
-    if (growth > 0 && free >= 0 && growth + kFreeSpaceMargin > free)
-        return done(fail(QStringLiteral("Not enough free space for ") + m_path, ENOSPC));
-
     QString kept;
     if (!m_keepFolder.isEmpty()) {
         kept = keptPath(m_path, m_keepFolder);
@@ -353,6 +348,14 @@ bool AtomicFile::commitInPlace(FileStamp* stamp)
                                  m_keepFolder,
                              EACCES));
         }
+    }
+    // Checked after the copy, which may have taken room on the same disk.
+    const qint64 growth = m_inPlaceBytes.size() - old.size();
+    const qint64 free = fileSystem().freeBytes(fd);
+    if (growth > 0 && free >= 0 && growth + kFreeSpaceMargin > free) {
+        if (!kept.isEmpty())
+            removeFile(kept);
+        return done(fail(QStringLiteral("Not enough free space for ") + m_path, ENOSPC));
     }
     if (!overwrite(fd, m_inPlaceBytes)) {
         const int error = errno;

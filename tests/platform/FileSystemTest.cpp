@@ -121,9 +121,12 @@ TEST_F(InPlaceWrite, GoesInPlaceWithRoomAndLeavesNoCopy)
 TEST_F(InPlaceWrite, NotStartedWithoutTheRoomItGrowsBy)
 {
     fs.reportedFree = 1000; // the file grows by 2000 bytes
+    fs.limitedFile = QFileInfo(target()).canonicalFilePath();
+    fs.limitedSize = 0; // any write to it would fail
     EXPECT_FALSE(write(fresh, keep()));
-    EXPECT_EQ(fs.writes, 0);
     EXPECT_EQ(dir.read("share/NAMES.TXT"), old);
+    EXPECT_TRUE(filesIn(keep()).isEmpty());
+    fs.limitedFile.clear();
     // A smaller file needs no new room.
     EXPECT_TRUE(write(old.first(100), keep()));
 }
