@@ -86,7 +86,7 @@ bool readWhole(int fd, QByteArray& bytes)
 
 bool setTime(int fd, qint64 mtimeNs)
 {
-    struct timespec times[2] {};
+    struct timespec times[2]{};
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = time_t(mtimeNs / 1000000000);
     times[1].tv_nsec = long(mtimeNs % 1000000000);
@@ -344,9 +344,9 @@ bool AtomicFile::commitInPlace(FileStamp* stamp)
         const QByteArray header = keptHeader(m_inPlaceBytes);
         if (!copy.open() || copy.m_inPlace || !copy.write(header) || !copy.write(old) || !copy.commit()) {
             // Without the copy a cut write could not be undone: the file is left as it is.
-            return done(fail(QStringLiteral("Cannot keep the old bytes of ") + m_path + QStringLiteral(" in ") +
-                                 m_keepFolder,
-                             EACCES));
+            return done(
+                fail(QStringLiteral("Cannot keep the old bytes of ") + m_path + QStringLiteral(" in ") + m_keepFolder,
+                     EACCES));
         }
     }
     // Checked after the copy, which may have taken room on the same disk.

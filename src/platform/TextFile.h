@@ -16,7 +16,6 @@
  * Reading also accepts LF or CR alone and drops a UTF-8 byte-order mark.
  */
 
-
 /**
  * The existing file whose name matches the last component of `path` without regard to case,
  * or `path` itself when there is none. A match is cached and looked up again only when it has gone.

@@ -125,8 +125,7 @@ void settleSpoolMark(QStringList& lines)
     qsizetype taken = 0;
     while (taken < lines.size() && bytes < mark->count)
         bytes += cp1252::encode(lines[taken++]).size() + 2;
-    if (bytes == mark->count &&
-        logHolds(mark->log, mark->offset, encodeTextLines(lines.first(taken)))) {
+    if (bytes == mark->count && logHolds(mark->log, mark->offset, encodeTextLines(lines.first(taken)))) {
         const QStringList rest = lines.sliced(taken);
         const bool settled = rest.isEmpty() ? clearSpool() : writeTextLinesAtomically(spoolPath(), rest);
         if (!settled)

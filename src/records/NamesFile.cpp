@@ -269,9 +269,9 @@ void RecoverFilesAtStartUp()
 {
     const Settings& s = program().settings;
     const QString programDir = programFolder();
-    QStringList programFiles = {QStringLiteral("KESTROVA.INI"), QStringLiteral("NAMES.TXT"),
+    QStringList programFiles = {QStringLiteral("KESTROVA.INI"),   QStringLiteral("NAMES.TXT"),
                                 QStringLiteral("GENREPORTS.TXT"), QStringLiteral("LOG.TXT"),
-                                QStringLiteral("Namebak1.txt"), QStringLiteral("Namebak2.txt"),
+                                QStringLiteral("Namebak1.txt"),   QStringLiteral("Namebak2.txt"),
                                 QLatin1String(kLogSpoolFileName), QLatin1String(kLogSpoolMarkFileName)};
     const auto alsoIn = [&programFiles, &programDir](const QString& path) {
         if (path.isEmpty())

@@ -31,7 +31,6 @@ bool WriteNamesFile();
 /** The file line of table index `index`, without line end. */
 QString FormatNameRecord(qint32 index);
 
-
 /**
  * Reads the file again when it exists and its stamp (time at full resolution and size) differs from the last
  * read or own write. Does nothing while a records operation is under way (RecordsBusy), nor for a version of
@@ -66,7 +65,6 @@ public:
 
 /** True while any RecordsBusy is held. */
 bool recordsBusy();
-
 
 /** What the records file code has done to the disk since the counters were last reset (benchmarks, tests). */
 struct NamesFileActivity {

@@ -68,8 +68,8 @@ template <typename F> auto withText(QByteArrayView b, F&& use)
 // double and so is the power of ten, so the one division rounds as the full conversion does.
 bool plainDecimal(QByteArrayView b, double& value)
 {
-    static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
-                                         1e14, 1e15};
+    static constexpr double kPowers[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     qsizetype i = 0;
     const qsizetype n = b.size();
     const bool negative = n > 0 && b[0] == '-';
@@ -285,8 +285,8 @@ private:
         }
         r.EmployeeID = same(m_old ? &m_old->EmployeeID : nullptr, m_id, false);
         const qsizetype dash = m_id.indexOf('-');
-        r.BadgeNumber = dash < 0 ? r.EmployeeID
-                                 : same(m_old ? &m_old->BadgeNumber : nullptr, m_id.sliced(dash + 1), false);
+        r.BadgeNumber =
+            dash < 0 ? r.EmployeeID : same(m_old ? &m_old->BadgeNumber : nullptr, m_id.sliced(dash + 1), false);
     }
 
     // The text of `b`: the previous record's own copy when it reads the same, else a shared or a new one.
@@ -382,7 +382,8 @@ private:
         case FieldKind::Attendance:
             if (field.size() != kAttendanceLength)
                 return true;
-            r.Attendance = m_old && QByteArrayView(m_old->Attendance) == field ? m_old->Attendance : sharedAttendance(field);
+            r.Attendance =
+                m_old && QByteArrayView(m_old->Attendance) == field ? m_old->Attendance : sharedAttendance(field);
             break;
         case FieldKind::Warning:
             // Followed by a comma, the field counts when more of the line follows; it may itself be empty.
@@ -500,8 +501,8 @@ ParsedNames parseNamesFile(QByteArrayView bytes, const QDate& today, qsizetype c
     return out;
 }
 
-NamesParse parseNamesInto(std::vector<EmployeeRecord>& into, QIODevice* device, const QDate& today,
-                          qsizetype capacity, const std::vector<EmployeeRecord>* previous, qsizetype previousCount)
+NamesParse parseNamesInto(std::vector<EmployeeRecord>& into, QIODevice* device, const QDate& today, qsizetype capacity,
+                          const std::vector<EmployeeRecord>* previous, qsizetype previousCount)
 {
     NamesParser parser(into, today, capacity);
     parser.setPrevious(previous, previousCount);

@@ -41,5 +41,5 @@ struct NamesParse {
  * when it has no slot left). A record whose texts equal those of the record at the same index of `previous` (its
  * first `previousCount`) shares them, so re-reading a file that changed in a few records allocates little.
  */
-NamesParse parseNamesInto(std::vector<EmployeeRecord>& into, QIODevice* device, const QDate& today,
-                          qsizetype capacity, const std::vector<EmployeeRecord>* previous, qsizetype previousCount);
+NamesParse parseNamesInto(std::vector<EmployeeRecord>& into, QIODevice* device, const QDate& today, qsizetype capacity,
+                          const std::vector<EmployeeRecord>* previous, qsizetype previousCount);

@@ -228,7 +228,8 @@ TEST_F(LogWriter, SpooledLinesReachTheLogOnceWhereverTheProgramDies)
         {
             FaultyFileSystem fs;
             fs.limitedFile = QFileInfo(dir.file("LOG.TXT")).canonicalFilePath();
-            fs.limitedSize = dir.read("LOG.TXT").size() + c.othersLine.size() + (c.killedAfterTheAppend ? waiting.size() : 0);
+            fs.limitedSize =
+                dir.read("LOG.TXT").size() + c.othersLine.size() + (c.killedAfterTheAppend ? waiting.size() : 0);
             fs.deadWhenLimitReached = true;
             fs.othersAppend = c.othersLine;
             EXPECT_FALSE(appendLogSpool() && !c.killedAfterTheAppend);
