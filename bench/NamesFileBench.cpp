@@ -156,6 +156,26 @@ int main(int argc, char** argv)
                 "target < 200 MB\n",
                 kNameCapacity + 1, rssFirst / 1024.0, rssTable / 1024.0, hwm / 1024.0);
 
+    // The same records with CR alone as line end: the floor is the read of the CR LF file in the same run.
+    {
+        QByteArray crOnly = makeFile(0);
+        crOnly.replace("\r\n", "\r");
+        const QString crPath = dir.filePath("CrOnly.txt");
+        if (!writeFile(crPath, crOnly)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(crPath));
+            return 1;
+        }
+        program().settings.NamesPath = crPath;
+        const double crRead = bestOf(3, [&] { ok = ReadNamesFile() && ok; });
+        program().settings.NamesPath = path;
+        const double crlfRead = bestOf(3, [&] { ok = ReadNamesFile() && ok; });
+        constexpr double kGoal = 1.5;
+        const double ratio = crRead / crlfRead;
+        std::printf("ReadNamesFile, CR alone as line end: %.3f s, floor %.3f s (the same records with CR LF), ratio "
+                    "%.2f, goal ratio <= %.1f   %s\n",
+                    crRead, crlfRead, ratio, kGoal, ratio <= kGoal ? "ok" : "MISSED");
+    }
+
     const double write = bestOf(3, [&] { ok = WriteNamesFile() && ok; });
     std::printf("WriteNamesFile: %.3f s   target < 0.500 s (%s)\n", write, ok ? "ok" : "FAILED");
 

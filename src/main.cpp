@@ -1,5 +1,6 @@
 #include "app/Wiring.h"
 #include "records/Messages.h"
+#include "records/NamesFile.h"
 #include "station/ui/NameForm.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     wireProgram(form);
     QObject::connect(&form, &NameForm::unloaded, &app, &QApplication::quit, Qt::QueuedConnection);
     form.Form_Load();
+    RecoverFilesAtStartUp();
     const int rc = QApplication::exec();
     setMessages(nullptr);
     return rc;

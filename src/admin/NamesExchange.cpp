@@ -2,6 +2,8 @@
 
 #include "admin/StationList.h"
 #include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
+#include "platform/TextFile.h"
 #include "records/Messages.h"
 #include "records/NamesFile.h"
 #include "records/NamesSort.h"
@@ -10,9 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <numeric>
@@ -64,24 +63,10 @@ bool isAsciiDigit(QChar c)
 }
 
 /** Calls `onLine` for every line of a text file's bytes, until it returns false. */
-template <typename F> void forEachLine(const QByteArray& raw, F&& onLine)
+template <typename F> void forEachLine(const QByteArray& bytes, F&& onLine)
 {
-    QByteArrayView bytes(raw);
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes = bytes.sliced(3);
-    const qsizetype size = bytes.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= size; ++i) {
-        if (i < size && bytes[i] != '\n' && bytes[i] != '\r')
-            continue;
-        if (i == size && start == size)
-            break;
-        if (!onLine(cp1252::decode(bytes.sliced(start, i - start).toByteArray())))
-            return;
-        if (i < size && bytes[i] == '\r' && i + 1 < size && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
+    forEachTextLine(nullptr, bytes,
+                    [&onLine](QByteArrayView line) { return onLine(cp1252::decode(line.toByteArray())); });
 }
 
 /** The whole of an opened file; false on a read error. */
@@ -400,7 +385,8 @@ bool ReadServerNamesFile(NamesCombine& combine)
     // The stamp of the version opened, whatever replaces the file while it is read.
     const FileStamp stamp = statOpenFile(file.handle());
     QByteArray bytes;
-    if (!readAllOf(file, bytes)) {
+    // A file without a single line has not even its header: that read fails, as the records file's read does.
+    if (!readAllOf(file, bytes) || bytes.isEmpty() || bytes == "\xEF\xBB\xBF") {
         messages().showTimedMessage(QStringLiteral("Error reading server file ") + kServerFile, 3);
         return false;
     }
@@ -498,7 +484,7 @@ bool MakeNamesBackups()
     const QString backup1 = resolveFileNoCase(kBackup1);
     const QString names = resolveFileNoCase(kServerFile);
     const auto copyOrSay = [](const QString& from, const QString& fromName, const QString& toName) {
-        if (copyFileKeepingTime(from, resolveFileNoCase(toName)))
+        if (copyFileAtomically(from, resolveFileNoCase(toName)))
             return true;
         messages().showTimedMessage(QStringLiteral("Could not copy ") + fromName + QStringLiteral(" to ") + toName, 3);
         return false;
@@ -588,7 +574,7 @@ void SendNamesToStations()
         const QString target = stationFilePath(directory, kServerFile);
         if (!sourceFile.isEmpty() && QFileInfo(target).canonicalFilePath() == sourceFile)
             continue;
-        if (!copyFileKeepingTime(source, target)) {
+        if (!copyFileAtomically(source, target)) {
             messages().showTimedMessage(QStringLiteral("Could not copy ") + kServerFile + QStringLiteral(" to ") +
                                             target +
                                             QStringLiteral(".  Make sure the test station names.txt file is not "
@@ -596,43 +582,4 @@ void SendNamesToStations()
                                         3);
         }
     }
-}
-
-bool copyFileKeepingTime(const QString& from, const QString& to, QString* error)
-{
-    const auto fail = [error](const QFileDevice& device) {
-        if (error)
-            *error = device.errorString();
-        return false;
-    };
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(in);
-    struct stat st {};
-    const bool haveTime = ::fstat(in.handle(), &st) == 0;
-    QByteArray bytes;
-    if (!readAllOf(in, bytes))
-        return fail(in);
-    in.close();
-
-    QSaveFile out(to);
-    out.setDirectWriteFallback(true);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(out);
-    if (out.write(bytes) != bytes.size() || !out.flush()) {
-        const bool failed = fail(out);
-        out.cancelWriting();
-        return failed;
-    }
-    // Set on the new file before it replaces the old, so that no reader ever sees it with another time. A share
-    // that cannot take the time still gets the copy.
-    if (haveTime) {
-        struct timespec times[2]{};
-        times[0].tv_nsec = UTIME_OMIT;
-        times[1] = st.st_mtim;
-        (void)::futimens(out.handle(), times);
-    }
-    if (!out.commit())
-        return fail(out);
-    return true;
 }

@@ -185,9 +185,3 @@ bool namesCombineRunning();
  * next station follows.
  */
 void SendNamesToStations();
-
-/**
- * Replaces `to` whole with a copy of `from` that keeps `from`'s modification time, so that a reader of `to`
- * never sees half a file and a failed copy leaves the old one.
- */
-bool copyFileKeepingTime(const QString& from, const QString& to, QString* error = nullptr);

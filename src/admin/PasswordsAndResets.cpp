@@ -3,6 +3,7 @@
 #include "admin/RecordsInStep.h"
 #include "platform/BusyPointer.h"
 #include "platform/Clock.h"
+#include "platform/FileSystem.h"
 #include "platform/TextFile.h"
 #include "records/LogFile.h"
 #include "records/NamesFile.h"
@@ -13,10 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -149,16 +146,6 @@ QString resolvePathNoCase(const QString& absolute)
     return current;
 }
 
-bool setModificationTime(const QString& path, qint64 mtimeNs)
-{
-    timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = mtimeNs / 1000000000;
-    times[1].tv_nsec = mtimeNs % 1000000000;
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
-}
-
 } // namespace
 
 QString passwordNotStoredText()
@@ -247,39 +234,6 @@ BackupTargetProblem checkLogBackupTarget(const QString& target)
             return BackupTargetProblem::ProgramFile;
     }
     return BackupTargetProblem::None;
-}
-
-bool copyFileAtomically(const QString& source, const QString& target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const FileStamp stamp = statOpenFile(in.handle());
-    QSaveFile out(target);
-    out.setDirectWriteFallback(true);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray chunk;
-    while (!in.atEnd()) {
-        chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
-            out.cancelWriting();
-            return false;
-        }
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
-        return false;
-    }
-    in.close();
-    if (!out.commit())
-        return false;
-    setModificationTime(target, stamp.mtimeNs);
-    return true;
 }
 
 void ResetLogFile(AdminPrompts& prompts)

@@ -64,12 +64,6 @@ enum class BackupTargetProblem { None, Empty, IsTheLog, ProgramFile, Directory }
 BackupTargetProblem checkLogBackupTarget(const QString& target);
 
 /**
- * Copies `source` to `target` through a temporary file beside the target, which replaces it only when the
- * whole copy succeeded; the copy keeps the source's modification time.
- */
-bool copyFileAtomically(const QString& source, const QString& target);
-
-/**
  * Copies the log to a backup named by the administrator and, after a Yes, deletes it. Nothing is deleted unless
  * the copy succeeded; an existing backup is replaced only after a question. Run after the administrator check.
  */

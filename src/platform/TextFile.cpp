@@ -5,9 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -20,34 +17,6 @@ QHash<QString, QString>& resolvedNames()
 }
 
 } // namespace
-
-namespace {
-FileStamp stampOf(const struct stat& st)
-{
-    FileStamp stamp;
-    stamp.exists = true;
-    stamp.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    stamp.size = st.st_size;
-    return stamp;
-}
-} // namespace
-
-FileStamp statFile(const QString& path)
-{
-    struct stat st {};
-    const QByteArray native = QFile::encodeName(path);
-    if (::stat(native.constData(), &st) != 0)
-        return {};
-    return stampOf(st);
-}
-
-FileStamp statOpenFile(int fd)
-{
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0)
-        return {};
-    return stampOf(st);
-}
 
 QString resolveFileNoCase(const QString& path)
 {
@@ -110,9 +79,11 @@ bool TextLineReader::fill()
         m_failed = true;
         m_eof = true;
         m_buffer.resize(old);
+        m_finder.reset(m_buffer.constData(), m_buffer.size());
         return false;
     }
     m_buffer.resize(old + got);
+    m_finder.reset(m_buffer.constData(), m_buffer.size());
     if (got == 0)
         m_eof = true;
     return got > 0;
@@ -124,16 +95,12 @@ bool TextLineReader::readLineBytes(QByteArray& line)
     for (;;) {
         const char* data = m_buffer.constData();
         const qsizetype size = m_buffer.size();
-        for (qsizetype i = scanned; i < size; ++i) {
-            const char c = data[i];
-            if (c != '\n' && c != '\r')
-                continue;
-            // A CR at the end of the buffer may be the first half of CR LF: read on first.
-            if (c == '\r' && i + 1 == size && !m_eof)
-                break;
+        const qsizetype i = m_finder.next(scanned);
+        // A CR at the end of the buffer may be the first half of CR LF: read on first.
+        if (i >= 0 && !(data[i] == '\r' && i + 1 == size && !m_eof)) {
             line = QByteArray(data + m_pos, i - m_pos);
             m_pos = i + 1;
-            if (c == '\r' && m_pos < size && data[m_pos] == '\n')
+            if (data[i] == '\r' && m_pos < size && data[m_pos] == '\n')
                 ++m_pos;
             return true;
         }
@@ -194,25 +161,13 @@ bool readTextLines(const QString& path, QStringList& lines, QString* error)
     return true;
 }
 
-QStringList splitTextLines(const QByteArray& raw)
+QStringList splitTextLines(const QByteArray& bytes)
 {
-    QByteArrayView bytes(raw);
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes = bytes.sliced(3);
     QStringList lines;
-    qsizetype start = 0;
-    const qsizetype size = bytes.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = bytes[i];
-        if (c == '\n' || c == '\r') {
-            lines.append(cp1252::decode(bytes.sliced(start, i - start).toByteArray()));
-            if (c == '\r' && i + 1 < size && bytes[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < size)
-        lines.append(cp1252::decode(bytes.sliced(start).toByteArray()));
+    forEachTextLine(nullptr, bytes, [&lines](QByteArrayView line) {
+        lines.append(cp1252::decode(line.toByteArray()));
+        return true;
+    });
     return lines;
 }
 
@@ -232,23 +187,8 @@ QByteArray encodeTextLines(const QStringList& lines)
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error, FileStamp* stampBeforeRename)
 {
-    QSaveFile file(path);
-    // Shared folders where no new file may be created still get the write, in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (stampBeforeRename)
-        *stampBeforeRename = statOpenFile(file.handle());
-    if (!file.commit()) {
+    AtomicFile file(path);
+    if (!file.open() || !file.write(bytes) || !file.commit(stampBeforeRename)) {
         if (error)
             *error = file.errorString();
         return false;
@@ -264,17 +204,5 @@ bool writeTextLinesAtomically(const QString& path, const QStringList& lines, QSt
 
 bool appendTextLine(const QString& path, const QString& line, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = cp1252::encode(line) + "\r\n";
-    // Unbuffered, so that the line reaches the file as one write.
-    const bool ok = file.write(bytes) == bytes.size();
-    if (!ok && error)
-        *error = file.errorString();
-    file.close();
-    return ok;
+    return appendToFile(path, cp1252::encode(line) + "\r\n", error);
 }

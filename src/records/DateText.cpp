@@ -1,7 +1,7 @@
 #include "records/DateText.h"
 
+#include "platform/Blanks.h"
 #include "platform/Clock.h"
-#include "records/Blanks.h"
 #include "records/NumberText.h"
 
 #include <QLocale>

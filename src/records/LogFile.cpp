@@ -1,6 +1,8 @@
 #include "records/LogFile.h"
 
 #include "platform/Clock.h"
+#include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
 #include "platform/Retry.h"
 #include "platform/TextFile.h"
 #include "records/Messages.h"
@@ -12,7 +14,9 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cerrno>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -39,25 +43,128 @@ bool appendToLog(const QString& text)
 
 enum class Spool { Empty, Waiting, Unreadable };
 
+QString spoolPath()
+{
+    return resolveFileNoCase(logSpoolPath());
+}
+
+QString spoolMarkPath()
+{
+    return resolveFileNoCase(QFileInfo(logSpoolPath()).dir().filePath(QLatin1String(kLogSpoolMarkFileName)));
+}
+
+bool removeFile(const QString& path)
+{
+    return fileSystem().unlink(QFile::encodeName(path)) == 0 || errno == ENOENT;
+}
+
+/**
+ * Noted before the spool's lines are appended: the log, its size before the append and how many bytes of the
+ * spool go in. A kill after the append and before the spool is emptied is then recognised at the next start.
+ */
+struct SpoolMark {
+    QString log;
+    qint64 offset = 0;
+    qint64 count = 0;
+};
+
+bool writeSpoolMark(const SpoolMark& mark)
+{
+    return writeTextLinesAtomically(spoolMarkPath(),
+                                    {QString::number(mark.offset), QString::number(mark.count), mark.log});
+}
+
+std::optional<SpoolMark> readSpoolMark()
+{
+    const QString path = spoolMarkPath();
+    QStringList lines;
+    if (!QFileInfo::exists(path) || !readTextLines(path, lines) || lines.size() < 3)
+        return std::nullopt;
+    SpoolMark mark;
+    bool offsetOk = false;
+    bool countOk = false;
+    mark.offset = lines[0].toLongLong(&offsetOk);
+    mark.count = lines[1].toLongLong(&countOk);
+    mark.log = lines[2];
+    if (!offsetOk || !countOk || mark.offset < 0 || mark.count <= 0)
+        return std::nullopt;
+    return mark;
+}
+
+/** Whether `block` stands in `log` at or after `offset` (other stations may have appended before it). */
+bool logHolds(const QString& log, qint64 offset, QByteArrayView block)
+{
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+        return false;
+    const QByteArray tail = file.readAll();
+    return file.error() == QFileDevice::NoError && tail.indexOf(block) >= 0;
+}
+
+bool clearSpool()
+{
+    const QString path = spoolPath();
+    if (removeFile(path))
+        return true;
+    // A spool that cannot be removed is emptied, so that its lines are not appended twice.
+    return writeFileAtomically(path, QByteArray());
+}
+
+/** Drops from `lines` (the spool) what an append that was cut off by a kill had already put into the log. */
+void settleSpoolMark(QStringList& lines)
+{
+    const QString markPath = spoolMarkPath();
+    const std::optional<SpoolMark> mark = readSpoolMark();
+    if (!mark) {
+        if (QFileInfo::exists(markPath))
+            removeFile(markPath);
+        return;
+    }
+    // The lines that made the bytes of the mark.
+    qint64 bytes = 0;
+    qsizetype taken = 0;
+    while (taken < lines.size() && bytes < mark->count)
+        bytes += cp1252::encode(lines[taken++]).size() + 2;
+    if (bytes == mark->count && logHolds(mark->log, mark->offset, encodeTextLines(lines.first(taken)))) {
+        const QStringList rest = lines.sliced(taken);
+        const bool settled = rest.isEmpty() ? clearSpool() : writeTextLinesAtomically(spoolPath(), rest);
+        if (!settled)
+            return; // the mark stays, so those lines are still not appended again
+        lines = rest;
+    }
+    removeFile(markPath);
+}
+
 Spool readSpool(QStringList& lines)
 {
     lines.clear();
-    const QString path = resolveFileNoCase(logSpoolPath());
-    if (!QFileInfo::exists(path))
-        return Spool::Empty;
-    if (!readTextLines(path, lines))
+    const QString path = spoolPath();
+    if (QFileInfo::exists(path) && !readTextLines(path, lines))
         return Spool::Unreadable;
     lines.removeAll(QString());
+    settleSpoolMark(lines);
     return lines.isEmpty() ? Spool::Empty : Spool::Waiting;
 }
 
-void clearSpool()
+/**
+ * Appends the waiting lines, followed by `line` when there is one, in one write. The spool is emptied after;
+ * true when the log took them.
+ */
+bool appendWithSpool(const QStringList& pending, const QString& line)
 {
-    const QString path = resolveFileNoCase(logSpoolPath());
-    if (!QFileInfo::exists(path) || QFile::remove(path))
-        return;
-    // A spool that cannot be removed is emptied, so that its lines are not appended twice.
-    writeFileAtomically(path, QByteArray());
+    const QString log = logPath();
+    const SpoolMark mark{log, statFile(log).size, encodeTextLines(pending).size()};
+    writeSpoolMark(mark);
+    QStringList all = pending;
+    if (!line.isNull())
+        all.append(line);
+    if (!appendToLog(all.join(QStringLiteral("\r\n")))) {
+        removeFile(spoolMarkPath());
+        return false;
+    }
+    if (clearSpool())
+        removeFile(spoolMarkPath());
+    return true;
 }
 
 int g_holdDepth = 0;
@@ -120,7 +227,7 @@ bool WriteLogRecord(const EmployeeRecord& person)
     const QString line = formatLogRecord(person.FullName, person.EmployeeID, Clock::now(), program().reading);
 
     if (LogAppendHold::active()) {
-        if (!appendTextLine(resolveFileNoCase(logSpoolPath()), line))
+        if (!appendTextLine(spoolPath(), line))
             messages().warningBox(logOpenErrorText());
         return false;
     }
@@ -128,16 +235,13 @@ bool WriteLogRecord(const EmployeeRecord& person)
     QStringList pending;
     const Spool spool = readSpool(pending);
     bool appended = false;
-    if (spool != Spool::Unreadable) {
-        // Waiting lines go first, in one write with the new one, so the log stays in time order.
-        pending.append(line);
-        appended = appendToLog(pending.join(QStringLiteral("\r\n")));
-        if (appended && spool == Spool::Waiting)
-            clearSpool();
-    }
+    if (spool == Spool::Empty)
+        appended = appendToLog(line);
+    else if (spool == Spool::Waiting)
+        appended = appendWithSpool(pending, line); // waiting lines first, so the log stays in time order
     if (!appended) {
         // Behind whatever already waits, so the order is kept when the spool is next appended.
-        appendTextLine(resolveFileNoCase(logSpoolPath()), line);
+        appendTextLine(spoolPath(), line);
         messages().warningBox(logOpenErrorText());
     }
     return appended;
@@ -149,10 +253,7 @@ bool appendLogSpool()
     const Spool spool = readSpool(pending);
     if (spool != Spool::Waiting)
         return spool == Spool::Empty;
-    if (!appendToLog(pending.join(QStringLiteral("\r\n"))))
-        return false;
-    clearSpool();
-    return true;
+    return appendWithSpool(pending, QString());
 }
 
 LogAppendHold::LogAppendHold()

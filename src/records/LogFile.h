@@ -14,6 +14,8 @@
 
 /** Name of the spool file in the program directory. */
 inline constexpr char kLogSpoolFileName[] = "LOGSPOOL.TXT";
+/** Beside the spool while its lines are being appended, so that a kill meanwhile does not append them twice. */
+inline constexpr char kLogSpoolMarkFileName[] = "LOGSPOOL.MRK";
 
 /** The message shown when the log cannot be opened (it begins with a blank). */
 QString logOpenErrorText();

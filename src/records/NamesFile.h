@@ -1,6 +1,8 @@
 #pragma once
 
 #include "records/EmployeeTable.h"
+#include "records/NameRecordFormat.h"
+#include "records/NamesParser.h"
 
 #include <QByteArrayView>
 #include <QDate>
@@ -28,13 +30,6 @@ bool WriteNamesFile();
 
 /** The file line of table index `index`, without line end. */
 QString FormatNameRecord(qint32 index);
-/** The file line of one record, without line end. */
-QString FormatNameRecord(const EmployeeRecord& record);
-
-/** A minimum limit as the file holds it: "000.750"; "0.000" for 0; "-1.000" for any negative value. */
-QString FormatMinLimit(float x);
-/** A maximum limit as the file holds it: "010.00"; "0.00" for 0; "-1.00" for any negative value. */
-QString FormatMaxLimit(float x);
 
 /**
  * Reads the file again when it exists and its stamp (time at full resolution and size) differs from the last
@@ -42,6 +37,13 @@ QString FormatMaxLimit(float x);
  * the file whose read error was already shown. Errors are not reported beyond the read's own messages.
  */
 void ReloadNamesFileIfChanged();
+
+/**
+ * The start-up steps of the program's files, once the settings are read: what rewrites cut off by a kill or a
+ * power cut left behind (their temporary files) is removed from the program's folders, and the log lines that
+ * wait in the spool are appended.
+ */
+void RecoverFilesAtStartUp();
 
 /**
  * Refills the main window's name list from the table and sets CurrentPerson to 0; with at least one record it
@@ -63,30 +65,6 @@ public:
 
 /** True while any RecordsBusy is held. */
 bool recordsBusy();
-
-/** The two comment lines every written records file begins with. */
-extern const char* const kNamesHeaderLine1;
-extern const char* const kNamesHeaderLine2;
-
-/** Why a read of the records file failed. */
-enum class NamesReadError {
-    None,
-    NoRecordBeforeFirst, // a line that makes no record before the first record
-    TooManyRecords,      // more records than the table holds
-    NumberTooLarge,      // a value too large for its field
-    Unreadable,          // the file failed while it was read
-};
-
-struct ParsedNames {
-    std::vector<EmployeeRecord> records;
-    NamesReadError error = NamesReadError::None;
-};
-
-/**
- * Parses the bytes of a records file, without touching the table: the reading rules of ReadNamesFile, with
- * `today` for the default dates and at most `capacity` records.
- */
-ParsedNames parseNamesFile(QByteArrayView bytes, const QDate& today, qsizetype capacity = qsizetype(kNameCapacity) + 1);
 
 /** What the records file code has done to the disk since the counters were last reset (benchmarks, tests). */
 struct NamesFileActivity {

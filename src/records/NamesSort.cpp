@@ -1,9 +1,11 @@
 #include "records/NamesSort.h"
 
 #include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
 #include "records/NamesFile.h"
+#include "records/Program.h"
 
-#include <QSaveFile>
+#include <QDir>
 #include <QSet>
 
 #include <algorithm>
@@ -106,13 +108,15 @@ bool writeSortedNames(QIODevice& device, std::span<const EmployeeRecord> records
 
 bool writeSortedNamesFile(const QString& path, std::span<const EmployeeRecord> records, const NamesSortOrder& order)
 {
-    QSaveFile file(path);
-    // Shared folders where no new file may be created still get the write, in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
+    AtomicFile file(path);
+    // Shared folders where no new file may be created get the write in place; its old bytes are kept meanwhile.
+    const QString programDir = program().settings.ProgramDir;
+    file.setKeepFolder(programDir.isEmpty() ? QDir::currentPath() : programDir);
+    if (!file.open())
         return false;
-    if (!writeSortedNames(file, records, order) || !file.flush()) {
-        file.cancelWriting();
+    AtomicFileDevice device(file);
+    if (!writeSortedNames(device, records, order)) {
+        file.cancel();
         return false;
     }
     return file.commit();

@@ -1,5 +1,6 @@
 #include "records/SettingsFile.h"
 
+#include "platform/Blanks.h"
 #include "platform/TextFile.h"
 #include "records/Messages.h"
 #include "records/NamesFile.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-/** How a value is written (the Part's column "Written"). */
+/** How a value is written into the file. */
 enum class Form { S, P, C, N, T, V };
 enum class Kind { Int, Single, Text };
 
@@ -122,20 +123,9 @@ static_assert(std::size(kKeys) == 66);
 const QString kHeader = QStringLiteral(" #KESTROVA.INI initialization file");
 const QString kUnknownIdFallback = QStringLiteral("Sorry your ID was not found.  Please contact your supervisor.");
 
-bool isBlank(QChar c)
+QString blankTrimmed(QStringView text)
 {
-    return c == u' ' || c == u'\t';
-}
-
-QString trimBlanks(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin).toString();
+    return trimBlanksAndTabs(text).toString();
 }
 
 /**
@@ -165,10 +155,10 @@ public:
         }
         const qsizetype comma = m_line.indexOf(u',', m_pos);
         if (comma < 0) {
-            field = trimBlanks(QStringView(m_line).sliced(m_pos));
+            field = blankTrimmed(QStringView(m_line).sliced(m_pos));
             m_inLine = false;
         } else {
-            field = trimBlanks(QStringView(m_line).sliced(m_pos, comma - m_pos));
+            field = blankTrimmed(QStringView(m_line).sliced(m_pos, comma - m_pos));
             m_pos = comma + 1;
         }
         return true;
@@ -263,7 +253,7 @@ QString writtenValue(const Key& key, const Settings& settings)
 
 QString currentProgramDir()
 {
-    QString dir = trimBlanks(QDir::currentPath());
+    QString dir = blankTrimmed(QDir::currentPath());
     if (!dir.endsWith(u'/'))
         dir += u'/';
     return dir;
@@ -405,7 +395,7 @@ void LoadSettings()
             *flag = kTrue;
     }
     for (QString* dir : {&s.NamesDir, &s.LogDir, &s.ReportTxtDir, &s.ReportCsvDir}) {
-        if (trimBlanks(*dir).isEmpty())
+        if (blankTrimmed(*dir).isEmpty())
             *dir = s.ProgramDir;
     }
     setDataPaths(s);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/Blanks.h"
 #include "platform/TextFile.h"
-#include "records/Blanks.h"
 #include "records/EmployeeTable.h"
 
 #include <QChar>

@@ -1,5 +1,6 @@
 #include "setup/DirectoriesConfig.h"
 
+#include "platform/Blanks.h"
 #include "records/NamesFile.h"
 #include "records/Program.h"
 #include "records/SettingsFile.h"
@@ -15,16 +16,6 @@ bool hasControlCharacter(const QString& text)
     return false;
 }
 
-QString trimBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 } // namespace
 
@@ -41,7 +32,7 @@ DirectoryTexts loadDirectoryTexts(const Settings& s)
 
 QString storedDirectory(const QString& typed)
 {
-    QString dir = trimBlanks(typed);
+    QString dir = trimBlanksAndTabs(typed).toString();
     if (dir.isEmpty())
         return dir;
     // "\" separates nothing here: a directory typed the Windows way would name a file beside the folder.

@@ -1,6 +1,8 @@
 #include "setup/LogSort.h"
 
 #include "admin/StationList.h"
+#include "platform/Blanks.h"
+#include "platform/FileSystem.h"
 #include "platform/TextFile.h"
 #include "records/LogFile.h"
 #include "records/Messages.h"
@@ -19,18 +21,6 @@ namespace {
 constexpr qint64 kProgressEvery = 100;
 constexpr int kStationMessageSeconds = 1;
 constexpr int kStopMessageSeconds = 3;
-constexpr qint64 kCopyChunk = 1 << 16;
-
-QByteArrayView trimBlanks(QByteArrayView t)
-{
-    qsizetype b = 0;
-    qsizetype e = t.size();
-    while (b < e && t[b] == ' ')
-        ++b;
-    while (e > b && t[e - 1] == ' ')
-        --e;
-    return t.sliced(b, e - b);
-}
 
 /** Byte order by unsigned character code, as the keys are compared. */
 bool lessBytes(QByteArrayView a, QByteArrayView b)
@@ -59,33 +49,6 @@ bool sameFile(const QString& a, const QString& b)
 {
     const QString ca = QFileInfo(a).canonicalFilePath();
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
-
-/** Copies `source` over `target` through a temporary file, keeping the source's modification time. */
-bool copyFileReplacing(const QString& source, const QString& target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    out.setDirectWriteFallback(true);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    for (;;) {
-        const QByteArray chunk = in.read(kCopyChunk);
-        if (chunk.isEmpty())
-            break;
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (in.error() != QFileDevice::NoError || !out.flush()) {
-        out.cancelWriting();
-        return false;
-    }
-    out.setFileTime(QFileInfo(in).lastModified(), QFileDevice::FileModificationTime);
-    return out.commit();
 }
 
 /** Appends every line of `source` to `history`; on a failure the history is cut back to what it held. */
@@ -296,9 +259,9 @@ bool LogSortRun::makeBackups()
                                     kStopMessageSeconds);
         return false;
     };
-    if (QFileInfo::exists(backup1) && !copyFileReplacing(backup1, backup2))
+    if (QFileInfo::exists(backup1) && !copyFileAtomically(backup1, backup2))
         return failed(kLogBackup1Name, kLogBackup2Name);
-    if (QFileInfo::exists(collected) && !copyFileReplacing(collected, backup1))
+    if (QFileInfo::exists(collected) && !copyFileAtomically(collected, backup1))
         return failed(kCollectedLogName, kLogBackup1Name);
     return true;
 }
@@ -356,9 +319,9 @@ void LogSortRun::mergeStationLog(const QString& stationLog, const QString& histo
     if (hadCollected) {
         // The collected log stays in place and is replaced only by a complete merge; "log1.txt" keeps it as
         // it was before.
-        merged = copyFileReplacing(collected, previous) && mergeLogFiles(previous, piece, collected, stationLog);
+        merged = copyFileAtomically(collected, previous) && mergeLogFiles(previous, piece, collected, stationLog);
     } else {
-        merged = copyFileReplacing(piece, collected);
+        merged = copyFileAtomically(piece, collected);
     }
     if (merged && appendHistory(piece, history)) {
         QFile::remove(piece);
@@ -368,7 +331,7 @@ void LogSortRun::mergeStationLog(const QString& stationLog, const QString& histo
     // Undo the merge, so that merging this station again later writes its lines once.
     if (merged) {
         if (hadCollected)
-            copyFileReplacing(previous, collected);
+            copyFileAtomically(previous, collected);
         else
             QFile::remove(collected);
     }

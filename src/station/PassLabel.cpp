@@ -1,5 +1,6 @@
 #include "station/PassLabel.h"
 
+#include "platform/Blanks.h"
 #include "platform/Clock.h"
 #include "platform/LabelPrinter.h"
 #include "platform/TextFile.h"
@@ -21,20 +22,10 @@ QString withoutControls(QString text)
     return text;
 }
 
-QString trimBlanks(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == u' ')
-        ++begin;
-    while (end > begin && text[end - 1] == u' ')
-        --end;
-    return text.sliced(begin, end - begin).toString();
-}
 
 QString replaceMarker(const QString& line, qsizetype at, qsizetype markerLength, const QString& value)
 {
-    return trimBlanks(QStringView(line).first(at)) + value + line.sliced(at + markerLength);
+    return trimBlanks(QStringView(line).first(at)).toString() + value + line.sliced(at + markerLength);
 }
 
 } // namespace

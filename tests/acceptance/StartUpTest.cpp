@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QThread>
 
 #include <iostream>
@@ -83,6 +84,29 @@ TEST_F(StartUpTest, MainWindowHasTheKeyboardWhenStartUpEnds)
         QThread::msleep(100);
     }
     EXPECT_EQ(focused.toStdString(), main->toStdString());
+}
+
+TEST_F(StartUpTest, WaitingLogLinesGoInAndLeftoversOfCutRewritesGoAway)
+{
+    const QString waiting = "Roe, Tilda          , 1-1001             , 12-14-2005, 13:05:09, Wok, Lok, Rok, 05.67, "
+                            "30.12, 50.45";
+    auto write = [this](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("LOGSPOOL.TXT", waiting.toLatin1() + "\r\n");
+    write("KESTROVA.INI.q1W2e3", "half a settings file");
+    write("NAMES.TXT.Zx9Yw8", "half a records file");
+    ASSERT_TRUE(tester.linkAs(dir.file("COM1")));
+    ASSERT_TRUE(station.start(dir.path()));
+    ASSERT_TRUE(station.waitForMainWindow());
+    // Nobody tests: the waiting line goes in at start-up all the same.
+    EXPECT_EQ(dir.waitForLogLines(1, 20000), QStringList{waiting});
+    EXPECT_FALSE(QFile::exists(dir.file("LOGSPOOL.TXT")));
+    EXPECT_FALSE(QFile::exists(dir.file("KESTROVA.INI.q1W2e3")));
+    EXPECT_FALSE(QFile::exists(dir.file("NAMES.TXT.Zx9Yw8")));
+    EXPECT_TRUE(station.isRunning());
 }
 
 } // namespace

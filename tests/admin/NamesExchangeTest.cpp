@@ -330,6 +330,27 @@ TEST_F(NamesExchangeFiles, FailedServerReadOrBackupStopsBeforeWriting)
     EXPECT_EQ(dir.read("Names.txt"), server);
 }
 
+TEST_F(NamesExchangeFiles, EmptyServerFileFailsTheReadAndStopsTheCombine)
+{
+    writeLines("st1/Names.txt", withHeader({"Zed, Zoe, 900, " + tail("000.200", "1")}));
+    writeLines("NetList.txt", {"st1"});
+    for (const QByteArray& empty : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        shown.shown.clear();
+        dir.write("Names.txt", empty);
+        dir.write("Namebak1.txt", "previous backup\r\n");
+        QFile::remove(dir.file("Namebak2.txt"));
+        EXPECT_FALSE(CombineStationNames());
+        EXPECT_EQ(texts(shown), QStringList{"Error reading server file Names.txt"});
+        EXPECT_EQ(dir.read("Names.txt"), empty);
+        EXPECT_EQ(dir.read("Namebak1.txt"), "previous backup\r\n");
+        EXPECT_FALSE(QFile::exists(dir.file("Namebak2.txt")));
+    }
+    // One line, even an empty one, is a header: the read goes on.
+    dir.write("Names.txt", "\r\n");
+    NamesCombine combine;
+    EXPECT_TRUE(ReadServerNamesFile(combine));
+}
+
 TEST_F(NamesExchangeFiles, SendCopiesKeepingTimeAndSkipsOwnFolder)
 {
     writeLines("Names.txt", withHeader({"Adams, Amy, 2, " + tail("000.750", "0")}));

@@ -2,9 +2,11 @@
 
 #include "platform/Clock.h"
 #include "records/Program.h"
+#include "support/FaultyFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -181,6 +183,65 @@ TEST_F(LogWriter, StartUpAppendsTheSpool)
     EXPECT_EQ(dir.read("LOG.TXT"), crlf({"other station", kStart + "ComFail,  *,  *,  *,  *,  *,  *"}));
     EXPECT_FALSE(QFile::exists(logSpoolPath()));
     EXPECT_TRUE(appendLogSpool());
+}
+
+TEST_F(LogWriter, FullDiskLeavesLogAndSpoolWholeAndLosesNothingInThem)
+{
+    const QString comFailLine = kStart + "ComFail,  *,  *,  *,  *,  *,  *";
+    dir.write("LOG.TXT", crlf({"earlier line"}));
+    dir.write(kLogSpoolFileName, crlf({"waiting line"}));
+    judged(comFail());
+    {
+        FaultyFileSystem fs;
+        fs.diskRoom = 10; // each append gets a few bytes in, then the disk is full
+        EXPECT_FALSE(WriteLogRecord(person));
+        fs.diskRoom = 10;
+        EXPECT_FALSE(WriteLogRecord(person));
+    }
+    EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line"}));
+    EXPECT_EQ(dir.read(kLogSpoolFileName), crlf({"waiting line"}));
+    ASSERT_EQ(shown.shown.size(), 2u);
+    EXPECT_EQ(shown.shown[1].text, logOpenErrorText());
+
+    // With room again the waiting line goes first, every line whole.
+    EXPECT_TRUE(WriteLogRecord(person));
+    EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line", "waiting line", comFailLine}));
+    EXPECT_FALSE(QFile::exists(logSpoolPath()));
+}
+
+TEST_F(LogWriter, SpooledLinesReachTheLogOnceWhereverTheProgramDies)
+{
+    const QByteArray waiting = crlf({"waiting 1", "waiting 2"});
+    struct Case {
+        const char* name;
+        bool killedAfterTheAppend; // else just before it
+        QByteArray othersLine;     // appended by another station between the start and the append
+    } cases[] = {
+        {"killed after the append, before the spool is emptied", true, {}},
+        {"the same, another station appended meanwhile", true, "other station\r\n"},
+        {"killed before the append", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("LOG.TXT", crlf({"earlier line"}));
+        dir.write(kLogSpoolFileName, waiting);
+        {
+            FaultyFileSystem fs;
+            fs.limitedFile = QFileInfo(dir.file("LOG.TXT")).canonicalFilePath();
+            fs.limitedSize =
+                dir.read("LOG.TXT").size() + c.othersLine.size() + (c.killedAfterTheAppend ? waiting.size() : 0);
+            fs.deadWhenLimitReached = true;
+            fs.othersAppend = c.othersLine;
+            EXPECT_FALSE(appendLogSpool() && !c.killedAfterTheAppend);
+            EXPECT_TRUE(fs.dead);
+            EXPECT_TRUE(QFile::exists(logSpoolPath()));
+        }
+        // The next start.
+        EXPECT_TRUE(appendLogSpool());
+        EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line"}) + c.othersLine + waiting);
+        EXPECT_FALSE(QFile::exists(logSpoolPath()));
+        EXPECT_FALSE(QFile::exists(dir.file(kLogSpoolMarkFileName)));
+    }
 }
 
 TEST_F(LogWriter, RetriesWhileTheLogIsBusyAndLetsEventsRun)

@@ -3,11 +3,15 @@
 #include "TestPaths.h"
 #include "platform/Clock.h"
 #include "platform/Retry.h"
+#include "records/LogFile.h"
 #include "records/NameListModel.h"
 #include "records/NumberText.h"
 #include "records/Program.h"
+#include "support/FaultyFileSystem.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTimer>
@@ -630,6 +634,104 @@ TEST_F(NamesFileTest, ReloadShowsAReadErrorOncePerVersionOfTheFile)
     ReloadNamesFileIfChanged();
     EXPECT_EQ(program().table[0].FullName, "C, c");
     EXPECT_EQ(shown.shown.size(), 2u);
+}
+
+TEST_F(NamesFileTest, LineEndsOfOneKindOnlyReadInLinearTime)
+{
+    // One record and many empty lines: each kind of line end alone must cost what the other costs.
+    const auto seconds = [this](char end) {
+        const QByteArray bytes = "A, a" + QByteArray(200000, end);
+        double best = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            EXPECT_EQ(parse(bytes).records.size(), 1u);
+            best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
+        }
+        return best;
+    };
+    const double lfOnly = seconds('\n');
+    const double crOnly = seconds('\r');
+    EXPECT_LT(crOnly, 10 * lfOnly + 0.05) << "CR alone " << crOnly << " s, LF alone " << lfOnly << " s";
+}
+
+// ---- a share that lets Names.txt be written but refuses new files -----------------------------------------------
+
+class NamesFileInPlace : public NamesFileTest {
+protected:
+    void SetUp() override
+    {
+        NamesFileTest::SetUp();
+        QDir().mkpath(dir.file("share"));
+        QDir().mkpath(dir.file("program"));
+        program().settings.NamesPath = dir.file("share/Names.txt");
+        program().settings.ProgramDir = dir.file("program/");
+        dir.write("share/Names.txt", old);
+        ASSERT_TRUE(ReadNamesFile());
+        ASSERT_EQ(program().table.NameCount, 2);
+        program().table[1].FirstName = "changed";
+        fs.refuseNewFilesIn = {dir.file("share/")};
+        fs.limitedFile = QFileInfo(dir.file("share/Names.txt")).canonicalFilePath();
+    }
+    void TearDown() override
+    {
+        program().settings.ProgramDir.clear();
+        NamesFileTest::TearDown();
+    }
+
+    const QByteArray old = headers() + "A, a\r\nB, b\r\n";
+    FaultyFileSystem fs;
+};
+
+TEST_F(NamesFileInPlace, FullDiskLeavesTheOldRecords)
+{
+    fs.limitedSize = old.size() + 10;
+    EXPECT_FALSE(WriteNamesFile());
+    EXPECT_EQ(dir.read("share/Names.txt"), old);
+    EXPECT_EQ(shown.shown.back().text, "Error writing Names.txt");
+    fs.limitedFile.clear();
+    EXPECT_TRUE(WriteNamesFile());
+    EXPECT_TRUE(dir.read("share/Names.txt").contains("B, changed"));
+    EXPECT_TRUE(QDir(dir.file("program")).isEmpty());
+}
+
+TEST_F(NamesFileInPlace, WriteCutByAKillIsPutBackAtTheNextRead)
+{
+    fs.limitedSize = headers().size() + 10; // the program dies with the first record half in place
+    fs.deadWhenLimitReached = true;
+    WriteNamesFile();
+    ASSERT_NE(dir.read("share/Names.txt"), old);
+    // The next start.
+    fs.dead = false;
+    fs.limitedFile.clear();
+    shown.shown.clear();
+    ASSERT_TRUE(ReadNamesFile());
+    EXPECT_EQ(dir.read("share/Names.txt"), old);
+    EXPECT_EQ(program().table.NameCount, 2);
+    EXPECT_EQ(program().table[1].FirstName, "b");
+    ASSERT_EQ(shown.shown.size(), 1u);
+    EXPECT_TRUE(shown.shown[0].text.startsWith("Names.txt was left cut short")) << shown.shown[0].text.toStdString();
+    EXPECT_TRUE(QDir(dir.file("program")).isEmpty());
+}
+
+TEST_F(NamesFileTest, StartUpRemovesLeftoversOfInterruptedRewritesAndAppendsTheSpool)
+{
+    Settings& s = program().settings;
+    s.ProgramDir = dir.path();
+    s.SettingsPath = dir.file("KESTROVA.INI");
+    s.LogPath = dir.file("LOG.TXT");
+    QDir().mkpath(dir.file("names"));
+    s.NamesPath = dir.file("names/Names.txt");
+    for (const char* name : {"KESTROVA.INI", "KESTROVA.INI.q1W2e3", "LOG.TXT.Abc123", "report.txt.Abc123",
+                             "names/Names.txt.Zx9Yw8", "names/other.TXT.Zx9Yw8"})
+        dir.write(name, "x");
+    dir.write(kLogSpoolFileName, crlf({"waiting line"}));
+    RecoverFilesAtStartUp();
+    s.ProgramDir.clear();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"KESTROVA.INI", "LOG.TXT", "report.txt.Abc123"}));
+    EXPECT_EQ(QDir(dir.file("names")).entryList(QDir::Files), QStringList{"other.TXT.Zx9Yw8"});
+    EXPECT_EQ(dir.read("LOG.TXT"), crlf({"waiting line"}));
 }
 
 } // namespace

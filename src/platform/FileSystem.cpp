@@ -1,0 +1,524 @@
+#include "platform/FileSystem.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+FileSystem*& replacedFileSystem()
+{
+    static FileSystem* replaced = nullptr;
+    return replaced;
+}
+
+FileStamp stampOf(const struct stat& st)
+{
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.size = st.st_size;
+    return stamp;
+}
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+/** Writes all of `bytes` at the descriptor's position; false on a failed or cut-short write. */
+bool writeAll(int fd, QByteArrayView bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = fileSystem().write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool readWhole(int fd, QByteArray& bytes)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    bytes.resize(qsizetype(st.st_size));
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        done += n;
+    }
+    bytes.resize(qsizetype(done));
+    return true;
+}
+
+bool setTime(int fd, qint64 mtimeNs)
+{
+    struct timespec times[2]{};
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = time_t(mtimeNs / 1000000000);
+    times[1].tv_nsec = long(mtimeNs % 1000000000);
+    return ::futimens(fd, times) == 0;
+}
+
+/** Replaces the whole content of an open file with `bytes`, in place, and syncs it. */
+bool overwrite(int fd, QByteArrayView bytes)
+{
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return false;
+    return writeAll(fd, bytes) && fileSystem().ftruncate(fd, bytes.size()) == 0 && fileSystem().fsync(fd) == 0;
+}
+
+QString randomSuffix()
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString suffix(6, u'X');
+    for (qsizetype i = 0; i < suffix.size(); ++i)
+        suffix[i] = QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
+    return suffix;
+}
+
+bool isTemporarySuffix(QStringView suffix)
+{
+    if (suffix.size() != 6)
+        return false;
+    for (const QChar c : suffix)
+        if (!(c.unicode() < 0x80 && c.isLetterOrNumber()))
+            return false;
+    return true;
+}
+
+// The kept copy of an in-place write: a header line with what the new file will be, then the old bytes.
+constexpr char kKeptMagic[] = "esdlog-kept";
+constexpr char kKeptSuffix[] = ".kept";
+// Growing a file in place needs its new blocks and the file system's own bookkeeping for them.
+constexpr qint64 kFreeSpaceMargin = 64 * 1024;
+
+QString keptPath(const QString& path, const QString& keepFolder)
+{
+    return QDir(keepFolder).filePath(QFileInfo(path).fileName() + QLatin1String(kKeptSuffix));
+}
+
+QByteArray keptHeader(QByteArrayView newBytes)
+{
+    return QByteArray(kKeptMagic) + ' ' + QByteArray::number(newBytes.size()) + ' ' +
+           QCryptographicHash::hash(newBytes, QCryptographicHash::Sha256).toHex() + '\n';
+}
+
+bool removeFile(const QString& path)
+{
+    return fileSystem().unlink(native(path)) == 0 || errno == ENOENT;
+}
+
+} // namespace
+
+FileSystem::~FileSystem() = default;
+
+int FileSystem::open(const QByteArray& path, int flags, mode_t mode)
+{
+    return ::open(path.constData(), flags | O_CLOEXEC, mode);
+}
+
+qint64 FileSystem::write(int fd, const char* data, qint64 size)
+{
+    return ::write(fd, data, size_t(size));
+}
+
+int FileSystem::fsync(int fd)
+{
+    return ::fsync(fd);
+}
+
+int FileSystem::ftruncate(int fd, qint64 size)
+{
+    return ::ftruncate(fd, off_t(size));
+}
+
+int FileSystem::rename(const QByteArray& from, const QByteArray& to)
+{
+    return ::rename(from.constData(), to.constData());
+}
+
+int FileSystem::unlink(const QByteArray& path)
+{
+    return ::unlink(path.constData());
+}
+
+qint64 FileSystem::freeBytes(int fd)
+{
+    struct statvfs st {};
+    if (::fstatvfs(fd, &st) != 0)
+        return -1;
+    return qint64(st.f_bavail) * qint64(st.f_frsize);
+}
+
+int FileSystem::close(int fd)
+{
+    return ::close(fd);
+}
+
+FileSystem& fileSystem()
+{
+    static FileSystem system;
+    FileSystem* replaced = replacedFileSystem();
+    return replaced ? *replaced : system;
+}
+
+FileSystem* setFileSystem(FileSystem* replacement)
+{
+    FileSystem* before = replacedFileSystem();
+    replacedFileSystem() = replacement;
+    return before;
+}
+
+FileStamp statFile(const QString& path)
+{
+    struct stat st {};
+    if (::stat(native(path).constData(), &st) != 0)
+        return {};
+    return stampOf(st);
+}
+
+FileStamp statOpenFile(int fd)
+{
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return {};
+    return stampOf(st);
+}
+
+bool syncFolderOf(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const int fd = fileSystem().open(native(folder), O_RDONLY | O_DIRECTORY, 0);
+    if (fd < 0)
+        return false;
+    const bool ok = fileSystem().fsync(fd) == 0;
+    fileSystem().close(fd);
+    return ok;
+}
+
+AtomicFile::AtomicFile(const QString& path) : m_path(path) {}
+
+AtomicFile::~AtomicFile()
+{
+    cancel();
+}
+
+bool AtomicFile::fail(const QString& what, int error)
+{
+    m_failed = true;
+    m_error = what + QStringLiteral(": ") + errnoText(error);
+    return false;
+}
+
+bool AtomicFile::open()
+{
+    cancel();
+    m_failed = false;
+    m_error.clear();
+    struct stat old {};
+    const bool exists = ::stat(native(m_path).constData(), &old) == 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        m_tempPath = m_path + u'.' + randomSuffix();
+        m_fd = fileSystem().open(native(m_tempPath), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (m_fd >= 0 || errno != EEXIST)
+            break;
+    }
+    if (m_fd >= 0) {
+        // Held while the file is written, so that the start-up's removal of leftovers passes over it.
+        ::flock(m_fd, LOCK_EX | LOCK_NB);
+        if (exists)
+            ::fchmod(m_fd, old.st_mode & 07777);
+        return true;
+    }
+    const int error = errno;
+    m_tempPath.clear();
+    if ((error == EACCES || error == EPERM) && exists) {
+        // A folder that lets the file be written but refuses new files: the write goes in place at commit.
+        m_inPlace = true;
+        m_inPlaceBytes.clear();
+        return true;
+    }
+    return fail(QStringLiteral("Cannot create a file beside ") + m_path, error);
+}
+
+bool AtomicFile::write(QByteArrayView bytes)
+{
+    if (m_failed)
+        return false;
+    if (m_inPlace) {
+        m_inPlaceBytes += bytes;
+        return true;
+    }
+    if (m_fd < 0)
+        return fail(QStringLiteral("Not open"), EBADF);
+    if (!writeAll(m_fd, bytes))
+        return fail(QStringLiteral("Cannot write ") + m_tempPath, errno);
+    return true;
+}
+
+bool AtomicFile::commit(FileStamp* stamp)
+{
+    if (m_failed) {
+        cancel();
+        return false;
+    }
+    if (m_inPlace) {
+        const bool ok = commitInPlace(stamp);
+        m_inPlace = false;
+        m_inPlaceBytes.clear();
+        return ok;
+    }
+    if (m_fd < 0)
+        return fail(QStringLiteral("Not open"), EBADF);
+    if (m_mtimeNs >= 0)
+        setTime(m_fd, m_mtimeNs); // a share that cannot take the time still gets the file
+    if (fileSystem().fsync(m_fd) != 0) {
+        const int error = errno;
+        cancel();
+        return fail(QStringLiteral("Cannot write ") + m_tempPath, error);
+    }
+    if (stamp)
+        *stamp = statOpenFile(m_fd);
+    fileSystem().close(m_fd);
+    m_fd = -1;
+    if (fileSystem().rename(native(m_tempPath), native(m_path)) != 0) {
+        const int error = errno;
+        cancel();
+        return fail(QStringLiteral("Cannot replace ") + m_path, error);
+    }
+    m_tempPath.clear();
+    syncFolderOf(m_path);
+    return true;
+}
+
+bool AtomicFile::commitInPlace(FileStamp* stamp)
+{
+    const int fd = fileSystem().open(native(m_path), O_RDWR, 0);
+    if (fd < 0)
+        return fail(QStringLiteral("Cannot open ") + m_path, errno);
+    const auto done = [fd](bool ok) {
+        fileSystem().close(fd);
+        return ok;
+    };
+    QByteArray old;
+    if (!readWhole(fd, old))
+        return done(fail(QStringLiteral("Cannot read ") + m_path, errno));
+    QString kept;
+    if (!m_keepFolder.isEmpty()) {
+        kept = keptPath(m_path, m_keepFolder);
+        AtomicFile copy(kept);
+        const QByteArray header = keptHeader(m_inPlaceBytes);
+        if (!copy.open() || copy.m_inPlace || !copy.write(header) || !copy.write(old) || !copy.commit()) {
+            // Without the copy a cut write could not be undone: the file is left as it is.
+            return done(
+                fail(QStringLiteral("Cannot keep the old bytes of ") + m_path + QStringLiteral(" in ") + m_keepFolder,
+                     EACCES));
+        }
+    }
+    // Checked after the copy, which may have taken room on the same disk.
+    const qint64 growth = m_inPlaceBytes.size() - old.size();
+    const qint64 free = fileSystem().freeBytes(fd);
+    if (growth > 0 && free >= 0 && growth + kFreeSpaceMargin > free) {
+        if (!kept.isEmpty())
+            removeFile(kept);
+        return done(fail(QStringLiteral("Not enough free space for ") + m_path, ENOSPC));
+    }
+    if (!overwrite(fd, m_inPlaceBytes)) {
+        const int error = errno;
+        // The old bytes go back; if even that fails, the kept copy puts them back at the next read.
+        if (overwrite(fd, old) && !kept.isEmpty())
+            removeFile(kept);
+        return done(fail(QStringLiteral("Cannot write ") + m_path, error));
+    }
+    if (m_mtimeNs >= 0)
+        setTime(fd, m_mtimeNs);
+    if (stamp)
+        *stamp = statOpenFile(fd);
+    if (!kept.isEmpty() && removeFile(kept))
+        syncFolderOf(kept);
+    return done(true);
+}
+
+void AtomicFile::cancel()
+{
+    if (m_fd >= 0) {
+        fileSystem().close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_tempPath.isEmpty()) {
+        removeFile(m_tempPath);
+        m_tempPath.clear();
+    }
+    m_inPlace = false;
+    m_inPlaceBytes.clear();
+}
+
+bool copyFileAtomically(const QString& source, const QString& target, QString* error)
+{
+    const auto failed = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return failed(in.errorString());
+    const FileStamp stamp = statOpenFile(in.handle());
+    AtomicFile out(target);
+    if (!out.open())
+        return failed(out.errorString());
+    if (stamp.exists)
+        out.setModificationTime(stamp.mtimeNs);
+    for (;;) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty())
+            break;
+        if (!out.write(chunk))
+            return failed(out.errorString());
+    }
+    if (in.error() != QFileDevice::NoError)
+        return failed(in.errorString());
+    in.close();
+    if (!out.commit())
+        return failed(out.errorString());
+    return true;
+}
+
+bool appendToFile(const QString& path, QByteArrayView bytes, QString* error)
+{
+    const auto failed = [error](int code) {
+        if (error)
+            *error = errnoText(code);
+        return false;
+    };
+    FileSystem& fs = fileSystem();
+    const QByteArray name = native(path);
+    int fd = fs.open(name, O_RDWR | O_APPEND | O_CREAT, 0666);
+    if (fd < 0 && errno == EACCES)
+        fd = fs.open(name, O_WRONLY | O_APPEND | O_CREAT, 0666);
+    if (fd < 0)
+        return failed(errno);
+    const FileStamp before = statOpenFile(fd);
+    QByteArray text;
+    char last = '\n';
+    // A line left cut by an earlier failure ends here, so that the new one starts on a line of its own.
+    if (before.size > 0 && ::pread(fd, &last, 1, off_t(before.size - 1)) == 1 && last != '\n')
+        text = "\r\n";
+    text += bytes;
+    const qint64 n = fs.write(fd, text.constData(), text.size());
+    if (n != text.size()) {
+        const int code = n < 0 ? errno : ENOSPC;
+        // Taken back only while nothing else was appended behind the cut piece.
+        if (n > 0 && statOpenFile(fd).size == before.size + n)
+            fs.ftruncate(fd, before.size);
+        fs.close(fd);
+        return failed(code);
+    }
+    // The line is in the file; a share that cannot sync it does not undo that.
+    fs.fsync(fd);
+    if (!before.exists || before.size == 0)
+        syncFolderOf(path);
+    fs.close(fd);
+    return true;
+}
+
+InterruptedWrite restoreInterruptedWrite(const QString& path, const QString& keepFolder)
+{
+    const QString kept = keptPath(path, keepFolder);
+    QFile keptFile(kept);
+    if (!keptFile.exists())
+        return InterruptedWrite::None;
+    if (!keptFile.open(QIODevice::ReadOnly))
+        return InterruptedWrite::RestoreFailed;
+    const QByteArray keptBytes = keptFile.readAll();
+    keptFile.close();
+    const qsizetype headerEnd = keptBytes.indexOf('\n');
+    const QList<QByteArray> header = keptBytes.left(headerEnd).split(' ');
+    if (headerEnd < 0 || header.size() != 3 || header[0] != kKeptMagic)
+        return InterruptedWrite::RestoreFailed; // not a copy of ours: left alone
+    const QByteArrayView old = QByteArrayView(keptBytes).sliced(headerEnd + 1);
+
+    const int fd = fileSystem().open(native(path), O_RDWR, 0);
+    if (fd < 0)
+        return InterruptedWrite::RestoreFailed;
+    QByteArray now;
+    InterruptedWrite outcome = InterruptedWrite::RestoreFailed;
+    if (readWhole(fd, now)) {
+        const bool written = QByteArray::number(now.size()) == header[1] &&
+                             QCryptographicHash::hash(now, QCryptographicHash::Sha256).toHex() == header[2];
+        if (written)
+            outcome = InterruptedWrite::Completed;
+        else if (QByteArrayView(now) == old)
+            outcome = InterruptedWrite::None; // the write had not begun
+        else if (overwrite(fd, old))
+            outcome = InterruptedWrite::Restored;
+    }
+    fileSystem().close(fd);
+    if (outcome != InterruptedWrite::RestoreFailed && removeFile(kept))
+        syncFolderOf(kept);
+    return outcome;
+}
+
+int removeLeftoverTemporaries(const QString& folder, const QStringList& fileNames)
+{
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    int removed = 0;
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) {
+        const qsizetype dot = entry.size() - 7;
+        if (dot <= 0 || entry[dot] != u'.' || !isTemporarySuffix(QStringView(entry).sliced(dot + 1)))
+            continue;
+        const QStringView base = QStringView(entry).first(dot);
+        const bool ours = std::any_of(fileNames.begin(), fileNames.end(), [base](const QString& name) {
+            return base.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (!ours)
+            continue;
+        const QString path = dir.filePath(entry);
+        // A rewrite still running (another program on a shared folder) holds its file locked.
+        const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        if (free && removeFile(path))
+            ++removed;
+    }
+    if (removed > 0)
+        syncFolderOf(dir.filePath(QStringLiteral(".")));
+    return removed;
+}

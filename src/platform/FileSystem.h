@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+/** A file's modification time (full resolution) and size, to tell one version of a file from the next. */
+struct FileStamp {
+    bool exists = false;
+    qint64 mtimeNs = 0;
+    qint64 size = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp statFile(const QString& path);
+/** The stamp of an open file descriptor (of the version that was opened, whatever replaced it since). */
+FileStamp statOpenFile(int fd);
+
+/**
+ * The system calls through which the program changes files. Every write, sync, rename and cut of the file layer
+ * goes through the one instance, so that a full disk, a folder that refuses new files or a kill between two steps
+ * can be played against the layer's rules.
+ */
+class FileSystem {
+public:
+    virtual ~FileSystem();
+    /** As open(2): a descriptor, or -1 with errno set. */
+    virtual int open(const QByteArray& path, int flags, mode_t mode);
+    /** One write(2) call: the bytes taken, or -1 with errno set. */
+    virtual qint64 write(int fd, const char* data, qint64 size);
+    virtual int fsync(int fd);
+    virtual int ftruncate(int fd, qint64 size);
+    virtual int rename(const QByteArray& from, const QByteArray& to);
+    virtual int unlink(const QByteArray& path);
+    /** Bytes that may still be written to the file system holding `fd`; -1 when unknown. */
+    virtual qint64 freeBytes(int fd);
+    virtual int close(int fd);
+};
+
+/** The instance in use: the system's own unless replaced. */
+FileSystem& fileSystem();
+/** Replaces the instance (nullptr: the system's own again); returns the one before. */
+FileSystem* setFileSystem(FileSystem* replacement);
+
+/**
+ * A whole-file rewrite: the bytes go to a temporary file beside the target (its name followed by "." and six
+ * letters or digits), which is synced and renamed over the target, and the folder is synced after the rename.
+ *
+ * Where the folder refuses new files (a share that lets the file be written but nothing be created) the write
+ * goes into the target in place, and only when the free space holds what the file grows by; the old bytes are
+ * kept and written back when the new write fails. With a keep folder set, a copy of the old bytes is first
+ * written there (see restoreInterruptedWrite), so that a write cut by a kill or a power cut can be undone.
+ */
+class AtomicFile {
+public:
+    explicit AtomicFile(const QString& path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    /** Where an in-place write keeps its copy of the old bytes; without one it keeps them in memory only. */
+    void setKeepFolder(const QString& folder) { m_keepFolder = folder; }
+    /** The modification time the new file gets (nanoseconds since the epoch) instead of the time of writing. */
+    void setModificationTime(qint64 mtimeNs) { m_mtimeNs = mtimeNs; }
+
+    bool open();
+    bool write(QByteArrayView bytes);
+    /** Replaces the target; `stamp` gets the new file's time and size as written (the rename keeps them). */
+    bool commit(FileStamp* stamp = nullptr);
+    /** Gives the write up; the target stays as it was. */
+    void cancel();
+    QString errorString() const { return m_error; }
+
+private:
+    bool fail(const QString& what, int error);
+    bool commitInPlace(FileStamp* stamp);
+    QString m_path;
+    QString m_tempPath;
+    QString m_keepFolder;
+    QString m_error;
+    QByteArray m_inPlaceBytes;
+    qint64 m_mtimeNs = -1;
+    int m_fd = -1;
+    bool m_inPlace = false;
+    bool m_failed = false;
+};
+
+/** An open AtomicFile as a device that writers taking a QIODevice write into. */
+class AtomicFileDevice final : public QIODevice {
+public:
+    explicit AtomicFileDevice(AtomicFile& file) : m_file(file) { QIODevice::open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        return m_file.write(QByteArrayView(data, size)) ? size : -1;
+    }
+
+private:
+    AtomicFile& m_file;
+};
+
+/** Copies `source` over `target` as one atomic rewrite; the copy gets the source's modification time. */
+bool copyFileAtomically(const QString& source, const QString& target, QString* error = nullptr);
+
+/**
+ * Appends `bytes` in one write and syncs the file. A write that is cut short is taken back (the file cut to its
+ * size before), and when a cut-short line could not be taken back the next append begins on a line of its own,
+ * so that every line of the file stays whole.
+ */
+bool appendToFile(const QString& path, QByteArrayView bytes, QString* error = nullptr);
+
+/** Syncs the folder that holds `path`, so that a rename or a new name in it survives a power cut. */
+bool syncFolderOf(const QString& path);
+
+/** What restoreInterruptedWrite found. */
+enum class InterruptedWrite { None, Completed, Restored, RestoreFailed };
+
+/**
+ * For a file written in place with a keep folder: when its last in-place write did not finish (the file is not
+ * the one that write recorded), the old bytes kept in `keepFolder` are written back. The kept copy is removed
+ * once the file is whole.
+ */
+InterruptedWrite restoreInterruptedWrite(const QString& path, const QString& keepFolder);
+
+/**
+ * Removes the temporary files that interrupted rewrites of `fileNames` left in `folder`: names made of one of
+ * them (in any case), "." and six letters or digits, that no running write holds.
+ */
+int removeLeftoverTemporaries(const QString& folder, const QStringList& fileNames);

@@ -1,0 +1,515 @@
+#include "records/NamesParser.h"
+
+#include "platform/Blanks.h"
+#include "platform/Cp1252.h"
+#include "platform/TextFile.h"
+#include "records/DateText.h"
+#include "records/NumberText.h"
+
+#include <QHash>
+#include <QIODevice>
+#include <QStringBuilder>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// Shared by every record that has no absences, so a large table holds one copy of it.
+const QByteArray& clearedAttendance()
+{
+    static const QByteArray cleared(kAttendanceLength, 'A');
+    return cleared;
+}
+
+bool isAscii(QByteArrayView b)
+{
+    for (const char c : b)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+QString decodeText(QByteArrayView b)
+{
+    return isAscii(b) ? QString::fromLatin1(b) : cp1252::decode(b.toByteArray());
+}
+
+// Whether `text` is what the bytes `b` decode to, for the ASCII texts that make up nearly every file.
+bool readsAs(const QString& text, QByteArrayView b)
+{
+    if (text.size() != b.size())
+        return false;
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        const auto c = static_cast<unsigned char>(b[i]);
+        if (c >= 0x80 || t[i] != c)
+            return false;
+    }
+    return true;
+}
+
+// Runs `use` on the field as text without a heap allocation for the usual short ASCII field.
+template <typename F> auto withText(QByteArrayView b, F&& use)
+{
+    if (b.size() <= 64 && isAscii(b)) {
+        char16_t buffer[64];
+        for (qsizetype i = 0; i < b.size(); ++i)
+            buffer[i] = static_cast<unsigned char>(b[i]);
+        return use(QStringView(buffer, b.size()));
+    }
+    const QString text = decodeText(b);
+    return use(QStringView(text));
+}
+
+// The usual field, [sign]digits[.digits] with at most 15 digits, converted directly: the digits are exact in a
+// double and so is the power of ten, so the one division rounds as the full conversion does.
+bool plainDecimal(QByteArrayView b, double& value)
+{
+    static constexpr double kPowers[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    qsizetype i = 0;
+    const qsizetype n = b.size();
+    const bool negative = n > 0 && b[0] == '-';
+    if (n > 0 && (b[0] == '-' || b[0] == '+'))
+        ++i;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char c = b[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 15)
+                return false;
+            mantissa = mantissa * 10 + std::uint64_t(c - '0');
+            fraction += point ? 1 : 0;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0)
+        return false;
+    value = static_cast<double>(mantissa) / kPowers[fraction];
+    if (negative)
+        value = -value;
+    return true;
+}
+
+double leadingNumberOf(QByteArrayView b)
+{
+    double value = 0;
+    if (plainDecimal(b, value))
+        return value;
+    return withText(b, [](QStringView t) { return numtext::leadingNumber(t); });
+}
+
+bool isNumberText(QByteArrayView b)
+{
+    return withText(b, [](QStringView t) { return numtext::isNumber(t); });
+}
+
+enum class FieldKind { Text, Limit, Enable, Date, Attendance, Warning, Password, Update };
+
+struct FieldSpec {
+    FieldKind kind;
+    int slot; // which member, within its kind
+};
+
+// The fields after the last name, in file order.
+constexpr FieldSpec kFields[] = {
+    {FieldKind::Text, 0},       // FirstName
+    {FieldKind::Text, 1},       // ID field (badge split later)
+    {FieldKind::Limit, 0},      // WristMin
+    {FieldKind::Limit, 1},      // WristMax
+    {FieldKind::Limit, 2},      // FootMin
+    {FieldKind::Limit, 3},      // FootMax
+    {FieldKind::Enable, 0},     // WristEnable
+    {FieldKind::Enable, 1},     // FootEnable
+    {FieldKind::Text, 2},       // LeaveStatus
+    {FieldKind::Date, 0},       // StatusStartDate
+    {FieldKind::Date, 1},       // StatusStopDate
+    {FieldKind::Text, 3},       // CertificationType
+    {FieldKind::Date, 2},       // CertificationExpiration
+    {FieldKind::Attendance, 0}, // Attendance
+    {FieldKind::Warning, 0},    // CertificationWarning
+    {FieldKind::Password, 0},   // UserPassword
+    {FieldKind::Update, 0},     // UpdateFlag; anything after it is ignored
+};
+
+template <typename Record> auto& textSlot(Record& r, int slot)
+{
+    switch (slot) {
+    case 0:
+        return r.FirstName;
+    case 1:
+        return r.EmployeeID;
+    case 2:
+        return r.LeaveStatus;
+    default:
+        return r.CertificationType;
+    }
+}
+
+float& limitSlot(EmployeeRecord& r, int slot)
+{
+    switch (slot) {
+    case 0:
+        return r.WristMin;
+    case 1:
+        return r.WristMax;
+    case 2:
+        return r.FootMin;
+    default:
+        return r.FootMax;
+    }
+}
+
+QDate& dateSlot(EmployeeRecord& r, int slot)
+{
+    switch (slot) {
+    case 0:
+        return r.StatusStartDate;
+    case 1:
+        return r.StatusStopDate;
+    default:
+        return r.CertificationExpiration;
+    }
+}
+
+// A value held in a 16-bit field; false when it does not fit (the read fails, as it always has).
+bool toInt16(double value, qint16& out)
+{
+    const double rounded = numtext::roundHalfEven(value);
+    if (!(rounded >= -32768.0 && rounded <= 32767.0))
+        return false;
+    out = static_cast<qint16>(rounded);
+    return true;
+}
+
+bool toSingle(double value, float& out)
+{
+    // Values that round to the largest single still fit; beyond that the field overflows.
+    constexpr double kLimit = 3.4028235677973362e38;
+    if (!(std::fabs(value) <= kLimit))
+        return false;
+    out = static_cast<float>(std::clamp(value, -double(FLT_MAX), double(FLT_MAX)));
+    return true;
+}
+
+/**
+ * Fills the slots of `into` from index 0, overwriting what they hold (and growing the vector only when it has
+ * no slot left); the first `count()` slots are the records read.
+ */
+class NamesParser {
+public:
+    NamesParser(std::vector<EmployeeRecord>& into, const QDate& today, qsizetype capacity)
+        : m_slots(into), m_today(today), m_capacity(capacity)
+    {
+    }
+
+    /**
+     * The table read before: a record whose texts equal those of the record at the same index there shares
+     * them, so re-reading a file that changed in a few records allocates little and holds one copy.
+     */
+    void setPrevious(const std::vector<EmployeeRecord>* previous, qsizetype count)
+    {
+        m_previous = previous;
+        m_previousCount = previous ? std::min<qsizetype>(count, static_cast<qsizetype>(previous->size())) : 0;
+    }
+
+    /** False when the read must end with the read error. */
+    bool line(QByteArrayView raw)
+    {
+        const QByteArrayView line = trimBlanks(raw);
+        if (!line.isEmpty()) {
+            const char c = line[0];
+            if (c == '/' || c == '#' || c == ';' || c == '\'')
+                return true;
+        }
+        const qsizetype comma = line.indexOf(',');
+        if (comma <= 0 || trimBlanks(line.first(comma)).isEmpty()) {
+            // Nothing to attach it to before the first record; after one it changes nothing.
+            if (m_count == 0)
+                return fail(NamesReadError::NoRecordBeforeFirst);
+            return true;
+        }
+        if (m_count >= m_capacity)
+            return fail(NamesReadError::TooManyRecords);
+        if (m_count == static_cast<qsizetype>(m_slots.size()))
+            m_slots.emplace_back();
+        const qsizetype index = m_count++;
+        EmployeeRecord& r = m_slots[static_cast<size_t>(index)];
+        m_old = index < m_previousCount ? &(*m_previous)[static_cast<size_t>(index)] : nullptr;
+        setDefaults(r);
+        m_id = {};
+        r.LastName = same(m_old ? &m_old->LastName : nullptr, trimBlanks(line.first(comma)), false);
+        // Another person at this place (a record inserted or removed before it): comparing the rest would only
+        // cost memory reads.
+        if (m_old && !r.LastName.isSharedWith(m_old->LastName))
+            m_old = nullptr;
+        if (!readFields(r, line.sliced(comma + 1)))
+            return false;
+        setIdAndBadge(r, index);
+        if (m_old && r.FirstName.isSharedWith(m_old->FirstName))
+            r.FullName = m_old->FullName;
+        else
+            r.FullName = r.LastName % QLatin1StringView(", ") % r.FirstName;
+        return true;
+    }
+
+    bool finish() { return m_error == NamesReadError::None; }
+
+    NamesReadError error() const { return m_error; }
+    qsizetype count() const { return m_count; }
+
+private:
+    // The ID field holds "<ID>:<badge>"; without a colon the badge is the ID's text after its first "-", or the
+    // whole ID. A record without an ID gets " <index>".
+    void setIdAndBadge(EmployeeRecord& r, qsizetype index)
+    {
+        if (m_id.isEmpty()) {
+            r.EmployeeID = u' ' + QString::number(index);
+            r.BadgeNumber = r.EmployeeID;
+            return;
+        }
+        const qsizetype colon = m_id.indexOf(':');
+        if (colon >= 0) {
+            r.EmployeeID = same(m_old ? &m_old->EmployeeID : nullptr, m_id.first(colon), false);
+            r.BadgeNumber = same(m_old ? &m_old->BadgeNumber : nullptr, m_id.sliced(colon + 1), false);
+            return;
+        }
+        r.EmployeeID = same(m_old ? &m_old->EmployeeID : nullptr, m_id, false);
+        const qsizetype dash = m_id.indexOf('-');
+        r.BadgeNumber =
+            dash < 0 ? r.EmployeeID : same(m_old ? &m_old->BadgeNumber : nullptr, m_id.sliced(dash + 1), false);
+    }
+
+    // The text of `b`: the previous record's own copy when it reads the same, else a shared or a new one.
+    QString same(const QString* old, QByteArrayView b, bool share)
+    {
+        if (old && readsAs(*old, b))
+            return *old;
+        return share ? shared(b) : decodeText(b);
+    }
+
+    bool fail(NamesReadError error)
+    {
+        m_error = error;
+        return false;
+    }
+
+    void setDefaults(EmployeeRecord& r) const
+    {
+        static const QString zzz = QStringLiteral("zzz");
+        static const QString statusE = QStringLiteral("E");
+        static const QString type1 = QStringLiteral("1");
+        r.FirstName = zzz;
+        r.EmployeeID.clear(); // the default " <index>" is given after the fields, only when none was read
+        r.WristMin = r.WristMax = r.FootMin = r.FootMax = -1;
+        r.WristEnable = -1;
+        r.FootEnable = 0;
+        r.LeaveStatus = statusE;
+        r.StatusStartDate = r.StatusStopDate = r.CertificationExpiration = m_today;
+        r.CertificationType = type1;
+        r.CertificationWarning = 0;
+        r.Attendance = clearedAttendance();
+        r.UserPassword.clear();
+        r.UpdateFlag = false;
+    }
+
+    // Takes the fields one at a time; the first that fails its test ends the line and the rest keep their
+    // defaults. False only for the read error.
+    bool readFields(EmployeeRecord& r, QByteArrayView rest)
+    {
+        for (const FieldSpec& rule : kFields) {
+            const qsizetype comma = rest.indexOf(',');
+            const bool last = comma <= 0;
+            QByteArrayView field;
+            if (last) {
+                field = trimBlanks(rest);
+                rest = {};
+            } else {
+                field = trimBlanks(rest.first(comma));
+                rest = rest.sliced(comma + 1);
+            }
+            bool stored = false;
+            if (!store(r, rule, field, last, rest, stored))
+                return false;
+            if (!stored || last || rule.kind == FieldKind::Update)
+                return true;
+        }
+        return true;
+    }
+
+    bool store(EmployeeRecord& r, const FieldSpec& rule, QByteArrayView field, bool last, QByteArrayView rest,
+               bool& stored)
+    {
+        switch (rule.kind) {
+        case FieldKind::Text:
+            if (field.isEmpty())
+                return true;
+            // The ID is unique to each record and split when the line is done; the other texts are shared where
+            // they repeat.
+            if (rule.slot == 1)
+                m_id = field;
+            else
+                textSlot(r, rule.slot) = same(m_old ? &textSlot(*m_old, rule.slot) : nullptr, field, true);
+            break;
+        case FieldKind::Limit:
+            if (field.isEmpty() || (last && !isNumberText(field)))
+                return true;
+            if (!toSingle(leadingNumberOf(field), limitSlot(r, rule.slot)))
+                return fail(NamesReadError::NumberTooLarge);
+            break;
+        case FieldKind::Enable:
+            if (field.isEmpty() || (last && !isNumberText(field)))
+                return true;
+            if (!toInt16(leadingNumberOf(field), rule.slot == 0 ? r.WristEnable : r.FootEnable))
+                return fail(NamesReadError::NumberTooLarge);
+            break;
+        case FieldKind::Date: {
+            const QDate value = date(rule.slot, field, last);
+            if (!value.isValid())
+                return true;
+            dateSlot(r, rule.slot) = value;
+            break;
+        }
+        case FieldKind::Attendance:
+            if (field.size() != kAttendanceLength)
+                return true;
+            r.Attendance =
+                m_old && QByteArrayView(m_old->Attendance) == field ? m_old->Attendance : sharedAttendance(field);
+            break;
+        case FieldKind::Warning:
+            // Followed by a comma, the field counts when more of the line follows; it may itself be empty.
+            if (last ? field.isEmpty() : rest.isEmpty())
+                return true;
+            if (!toInt16(leadingNumberOf(field), r.CertificationWarning))
+                return fail(NamesReadError::NumberTooLarge);
+            break;
+        case FieldKind::Password:
+            if (last ? field.isEmpty() : rest.isEmpty())
+                return true;
+            r.UserPassword = same(m_old ? &m_old->UserPassword : nullptr, field, true);
+            break;
+        case FieldKind::Update:
+            if (field.isEmpty())
+                return true;
+            r.UpdateFlag = leadingNumberOf(field) != 0;
+            break;
+        }
+        stored = true;
+        return true;
+    }
+
+    // First names, statuses, types, passwords and attendance strings repeat across a large file: records share
+    // one copy of each (up to a bound, so that unique values do not grow the lookup).
+    QString shared(QByteArrayView b)
+    {
+        if (b.isEmpty())
+            return QString();
+        const QByteArray key = QByteArray::fromRawData(b.data(), b.size());
+        const auto found = m_texts.constFind(key);
+        if (found != m_texts.constEnd())
+            return *found;
+        QString text = decodeText(b);
+        if (m_texts.size() < kSharedBound)
+            m_texts.insert(b.toByteArray(), text);
+        return text;
+    }
+
+    QByteArray sharedAttendance(QByteArrayView b)
+    {
+        if (b == QByteArrayView(clearedAttendance()))
+            return clearedAttendance();
+        if (!m_attendanceLookups.worthIt())
+            return b.toByteArray();
+        const QByteArray key = QByteArray::fromRawData(b.data(), b.size());
+        const auto found = m_attendance.constFind(key);
+        m_attendanceLookups.count(found != m_attendance.constEnd());
+        if (found != m_attendance.constEnd())
+            return *found;
+        QByteArray bytes = b.toByteArray();
+        if (m_attendance.size() < kSharedBound)
+            m_attendance.insert(bytes, bytes);
+        return bytes;
+    }
+
+    // Letters unique to nearly every record (a file of a late year) make the lookup a cost with no saving: after
+    // a fair trial it is given up for the rest of the read.
+    struct LookupTrial {
+        qint64 lookups = 0;
+        qint64 hits = 0;
+        void count(bool hit)
+        {
+            ++lookups;
+            hits += hit ? 1 : 0;
+        }
+        bool worthIt() const { return lookups < 2 * kSharedBound || hits * 8 >= lookups; }
+    };
+
+    // Dates repeat even more; the last text of each date column is remembered with its value.
+    QDate date(int slot, QByteArrayView b, bool last)
+    {
+        DateMemo& memo = m_dates[last ? 3 : slot];
+        if (memo.valid && b == QByteArrayView(memo.text))
+            return memo.value;
+        const QDate value = withText(b, [last](QStringView t) { return last ? parseLocaleDate(t) : ParseLogDate(t); });
+        memo.text = b.toByteArray();
+        memo.value = value;
+        memo.valid = true;
+        return value;
+    }
+
+    static constexpr qsizetype kSharedBound = 4096;
+    struct DateMemo {
+        QByteArray text;
+        QDate value;
+        bool valid = false;
+    };
+
+    std::vector<EmployeeRecord>& m_slots;
+    QDate m_today;
+    qsizetype m_capacity;
+    qsizetype m_count = 0;
+    const std::vector<EmployeeRecord>* m_previous = nullptr;
+    qsizetype m_previousCount = 0;
+    const EmployeeRecord* m_old = nullptr; // the previous record at the index being read
+    QByteArrayView m_id;                   // the ID field of the line being read
+    NamesReadError m_error = NamesReadError::None;
+    QHash<QByteArray, QString> m_texts;
+    QHash<QByteArray, QByteArray> m_attendance;
+    LookupTrial m_attendanceLookups;
+    DateMemo m_dates[4];
+};
+
+} // namespace
+
+ParsedNames parseNamesFile(QByteArrayView bytes, const QDate& today, qsizetype capacity)
+{
+    ParsedNames out;
+    NamesParser parser(out.records, today, capacity);
+    forEachTextLine(nullptr, bytes, [&parser](QByteArrayView line) { return parser.line(line); });
+    if (!parser.finish())
+        out.records.clear();
+    out.error = parser.error();
+    return out;
+}
+
+NamesParse parseNamesInto(std::vector<EmployeeRecord>& into, QIODevice* device, const QDate& today, qsizetype capacity,
+                          const std::vector<EmployeeRecord>* previous, qsizetype previousCount)
+{
+    NamesParser parser(into, today, capacity);
+    parser.setPrevious(previous, previousCount);
+    NamesParse out;
+    const bool readOk = forEachTextLine(device, {}, [&parser](QByteArrayView line) { return parser.line(line); });
+    parser.finish();
+    out.count = parser.count();
+    out.error = readOk ? parser.error() : NamesReadError::Unreadable;
+    return out;
+}

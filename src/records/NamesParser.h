@@ -1,0 +1,45 @@
+#pragma once
+
+#include "records/EmployeeTable.h"
+
+#include <QByteArrayView>
+#include <QDate>
+
+#include <vector>
+
+class QIODevice;
+
+/** The reader of the records file's lines: the reading rules, and what makes a large file read fast. */
+
+/** Why a read of the records file failed. */
+enum class NamesReadError {
+    None,
+    NoRecordBeforeFirst, // a line that makes no record before the first record
+    TooManyRecords,      // more records than the table holds
+    NumberTooLarge,      // a value too large for its field
+    Unreadable,          // the file failed while it was read
+};
+
+struct ParsedNames {
+    std::vector<EmployeeRecord> records;
+    NamesReadError error = NamesReadError::None;
+};
+
+/**
+ * Parses the bytes of a records file, without touching the table: the reading rules of ReadNamesFile, with
+ * `today` for the default dates and at most `capacity` records.
+ */
+ParsedNames parseNamesFile(QByteArrayView bytes, const QDate& today, qsizetype capacity = qsizetype(kNameCapacity) + 1);
+
+struct NamesParse {
+    qsizetype count = 0;
+    NamesReadError error = NamesReadError::None;
+};
+
+/**
+ * Reads the records of `device` into `into` from index 0, overwriting what they hold (growing the vector only
+ * when it has no slot left). A record whose texts equal those of the record at the same index of `previous` (its
+ * first `previousCount`) shares them, so re-reading a file that changed in a few records allocates little.
+ */
+NamesParse parseNamesInto(std::vector<EmployeeRecord>& into, QIODevice* device, const QDate& today, qsizetype capacity,
+                          const std::vector<EmployeeRecord>* previous, qsizetype previousCount);

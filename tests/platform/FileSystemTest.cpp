@@ -1,0 +1,215 @@
+#include "platform/FileSystem.h"
+#include "platform/TextFile.h"
+#include "support/FaultyFileSystem.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+TEST(FileAppend, CutShortWriteLeavesEveryLineWhole)
+{
+    struct Case {
+        const char* name;
+        qint64 room;
+        bool refuseCut;
+        QByteArray afterFailure;
+    } cases[] = {
+        {"cut back to the old size", 3, false, "one\r\n"},
+        {"no room at all", 0, false, "one\r\n"},
+        {"the cut piece cannot be taken back", 3, true, "one\r\ntwo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        dir.write("LOG.TXT", "one\r\n");
+        {
+            FaultyFileSystem fs;
+            fs.diskRoom = c.room;
+            fs.refuseCut = c.refuseCut;
+            EXPECT_FALSE(appendTextLine(dir.file("LOG.TXT"), "two and more"));
+        }
+        EXPECT_EQ(dir.read("LOG.TXT"), c.afterFailure);
+        // The next line starts on a line of its own whatever was left.
+        ASSERT_TRUE(appendTextLine(dir.file("LOG.TXT"), "three"));
+        EXPECT_EQ(splitTextLines(dir.read("LOG.TXT")).last(), "three");
+        EXPECT_TRUE(dir.read("LOG.TXT").startsWith("one\r\n"));
+    }
+}
+
+TEST(FileAppend, EachLineIsSyncedAndANewFileItsFolder)
+{
+    ScratchDir dir;
+    FaultyFileSystem fs;
+    ASSERT_TRUE(appendTextLine(dir.file("LOG.TXT"), "one"));
+    EXPECT_EQ(fs.fileSyncs, 1);
+    EXPECT_EQ(fs.folderSyncs, 1);
+    ASSERT_TRUE(appendTextLine(dir.file("LOG.TXT"), "two"));
+    EXPECT_EQ(fs.fileSyncs, 2);
+    EXPECT_EQ(dir.read("LOG.TXT"), "one\r\ntwo\r\n");
+}
+
+TEST(AtomicWrite, FileIsSyncedRenamedAndTheFolderSyncedAfter)
+{
+    ScratchDir dir;
+    dir.write("KESTROVA.INI", "old\r\n");
+    FaultyFileSystem fs;
+    ASSERT_TRUE(writeFileAtomically(dir.file("KESTROVA.INI"), "new\r\n"));
+    EXPECT_EQ(fs.calls, (QStringList{"sync file", "rename", "sync folder"}));
+    EXPECT_EQ(dir.read("KESTROVA.INI"), "new\r\n");
+    EXPECT_EQ(filesIn(dir.path()), QStringList{"KESTROVA.INI"});
+}
+
+TEST(AtomicWrite, FailedWriteLeavesTheOldFileAndNoTemporary)
+{
+    ScratchDir dir;
+    dir.write("NAMES.TXT", "old records\r\n");
+    FaultyFileSystem fs;
+    fs.diskRoom = 4;
+    EXPECT_FALSE(writeFileAtomically(dir.file("NAMES.TXT"), QByteArray(100, 'x')));
+    EXPECT_EQ(dir.read("NAMES.TXT"), "old records\r\n");
+    EXPECT_EQ(filesIn(dir.path()), QStringList{"NAMES.TXT"});
+}
+
+// A share that lets NAMES.TXT be written but refuses every new file: the write goes in place.
+class InPlaceWrite : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(dir.file("share"));
+        QDir().mkpath(dir.file("program"));
+        dir.write("share/NAMES.TXT", old);
+        fs.refuseNewFilesIn = {dir.file("share/")};
+    }
+    QString target() const { return dir.file("share/NAMES.TXT"); }
+    QString keep() const { return dir.file("program"); }
+    bool write(const QByteArray& bytes, const QString& keepFolder)
+    {
+        AtomicFile file(target());
+        file.setKeepFolder(keepFolder);
+        return file.open() && file.write(bytes) && file.commit();
+    }
+
+    ScratchDir dir;
+    FaultyFileSystem fs;
+    const QByteArray old = QByteArray("# header\r\n") + QByteArray(4000, 'o') + "\r\n";
+    const QByteArray fresh = QByteArray("# header\r\n") + QByteArray(6000, 'n') + "\r\n";
+};
+
+TEST_F(InPlaceWrite, GoesInPlaceWithRoomAndLeavesNoCopy)
+{
+    ASSERT_TRUE(write(fresh, keep()));
+    EXPECT_EQ(dir.read("share/NAMES.TXT"), fresh);
+    EXPECT_TRUE(filesIn(keep()).isEmpty());
+    EXPECT_EQ(restoreInterruptedWrite(target(), keep()), InterruptedWrite::None);
+}
+
+TEST_F(InPlaceWrite, NotStartedWithoutTheRoomItGrowsBy)
+{
+    fs.reportedFree = 1000; // the file grows by 2000 bytes
+    fs.limitedFile = QFileInfo(target()).canonicalFilePath();
+    fs.limitedSize = 0; // any write to it would fail
+    EXPECT_FALSE(write(fresh, keep()));
+    EXPECT_EQ(dir.read("share/NAMES.TXT"), old);
+    EXPECT_TRUE(filesIn(keep()).isEmpty());
+    fs.limitedFile.clear();
+    // A smaller file needs no new room.
+    EXPECT_TRUE(write(old.first(100), keep()));
+}
+
+TEST_F(InPlaceWrite, FailedWritePutsTheOldBytesBack)
+{
+    for (const QString& keepFolder : {QString(), keep()}) {
+        SCOPED_TRACE(keepFolder.toStdString());
+        dir.write("share/NAMES.TXT", old);
+        fs.limitedFile = QFileInfo(target()).canonicalFilePath();
+        fs.limitedSize = 5000; // the old bytes fit, the new do not
+        EXPECT_FALSE(write(fresh, keepFolder));
+        EXPECT_EQ(dir.read("share/NAMES.TXT"), old);
+        EXPECT_TRUE(filesIn(keep()).isEmpty());
+    }
+}
+
+TEST_F(InPlaceWrite, RefusedWhenTheOldBytesCannotBeKept)
+{
+    fs.refuseNewFilesIn << keep() + '/';
+    EXPECT_FALSE(write(fresh, keep()));
+    EXPECT_EQ(dir.read("share/NAMES.TXT"), old);
+}
+
+TEST_F(InPlaceWrite, KilledHalfWayIsPutBackAtTheNextCheck)
+{
+    struct Case {
+        const char* name;
+        qint64 writtenBeforeTheKill;
+        InterruptedWrite found;
+    } cases[] = {
+        {"killed before the new bytes", 0, InterruptedWrite::None},
+        {"killed in the middle of the new bytes", 100, InterruptedWrite::Restored},
+        {"killed after the whole write", 6012, InterruptedWrite::Completed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("share/NAMES.TXT", old);
+        fs.limitedFile = QFileInfo(target()).canonicalFilePath();
+        fs.limitedSize = c.writtenBeforeTheKill;
+        fs.deadWhenLimitReached = true;
+        EXPECT_FALSE(write(fresh, keep()));
+        EXPECT_FALSE(filesIn(keep()).isEmpty());
+        if (c.found == InterruptedWrite::Restored) {
+            EXPECT_NE(dir.read("share/NAMES.TXT"), old);
+        }
+        // The next start.
+        fs.dead = false;
+        fs.limitedFile.clear();
+        EXPECT_EQ(restoreInterruptedWrite(target(), keep()), c.found);
+        EXPECT_EQ(dir.read("share/NAMES.TXT"), c.found == InterruptedWrite::Completed ? fresh : old);
+        EXPECT_TRUE(filesIn(keep()).isEmpty());
+    }
+}
+
+TEST(FileCopy, KeepsTheModificationTimeAndReplacesWhole)
+{
+    ScratchDir dir;
+    dir.write("from.txt", "new\r\n");
+    dir.write("to.txt", "old\r\n");
+    struct timespec times[2]{};
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = 1600000000;
+    times[1].tv_nsec = 987654321;
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dir.file("from.txt")).constData(), times, 0), 0);
+    ASSERT_TRUE(copyFileAtomically(dir.file("from.txt"), dir.file("to.txt")));
+    EXPECT_EQ(dir.read("to.txt"), "new\r\n");
+    EXPECT_EQ(statFile(dir.file("to.txt")).mtimeNs, 1600000000987654321);
+    EXPECT_FALSE(copyFileAtomically(dir.file("missing.txt"), dir.file("to.txt")));
+    EXPECT_EQ(dir.read("to.txt"), "new\r\n");
+}
+
+TEST(LeftoverTemporaries, OnlyTheProgramsOwnAndOnlyWhenNoWriteHoldsThem)
+{
+    ScratchDir dir;
+    for (const char* name : {"KESTROVA.INI", "KESTROVA.INI.a1B2c3", "kestrova.ini.ZZZZZZ", "NAMES.TXT.x9y8z7",
+                             "KESTROVA.INI.abc", "KESTROVA.INI.abcdefg", "OTHER.TXT.a1B2c3", "NAMES.TXT.held12"})
+        dir.write(name, "x");
+    const int held = ::open(QFile::encodeName(dir.file("NAMES.TXT.held12")).constData(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_EQ(removeLeftoverTemporaries(dir.path(), {"KESTROVA.INI", "NAMES.TXT"}), 3);
+    ::close(held);
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{"KESTROVA.INI", "KESTROVA.INI.abc", "KESTROVA.INI.abcdefg",
+                                                "NAMES.TXT.held12", "OTHER.TXT.a1B2c3"}));
+}
