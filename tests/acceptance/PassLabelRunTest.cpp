@@ -16,14 +16,9 @@ TEST(PassLabelRun, APassPrintsItsLabelOnTheDefaultPrinter)
     XServer x;
     QString why;
     if (!x.start(&why))
-        GTEST_SKIP() << why.toStdString();
+        FAIL() << why.toStdString();
     CupsTestServer cups;
-    std::string skip;
-    if (!cups.start(&skip)) {
-        if (!skip.empty())
-            GTEST_SKIP() << skip;
-        FAIL() << "cupsd could not be set up";
-    }
+    ASSERT_TRUE(cups.start()) << "cupsd could not be set up";
     ASSERT_TRUE(cups.lpadmin({"-d", CupsTestServer::kQueue}));
 
     ProgramDir dir;

@@ -14,7 +14,7 @@ TEST(ReaderRun, ABadgeStartsTheTestAndASecondBadgeReplacesTheWaitingOne)
     XServer x;
     QString why;
     if (!x.start(&why))
-        GTEST_SKIP() << why.toStdString();
+        FAIL() << why.toStdString();
     ProgramDir dir;
     dir.writeSettings({{7, QStringLiteral(" 4")}}); // BarCodeFlag 4: general RS-232 reader on ProximityComport 2
     dir.writeNames({employeeLine("Roe", "Tilda", "1-1001"), employeeLine("Ashgrove", "Pim", "2-2002")});

@@ -15,7 +15,7 @@ protected:
     {
         QString why;
         if (!x.start(&why))
-            GTEST_SKIP() << why.toStdString();
+            FAIL() << why.toStdString();
         dir.writeSettings();
         dir.writeNames({employeeLine("Roe", "Tilda", "1-1001"), employeeLine("Ashgrove", "Pim", "2-2002")});
         ASSERT_TRUE(tester.linkAs(dir.file("COM1")));
@@ -38,8 +38,7 @@ TEST_F(TestRunTest, EnterOnTheFirstNameTestsAndLogsAPass)
 {
     ASSERT_TRUE(station.startAtIdentification(dir.path()));
     ASSERT_TRUE(station.keys({"Return"}));
-    if (!station.waitForWindow("Press Button", 5000))
-        GTEST_SKIP() << "identification not built";
+    ASSERT_TRUE(station.waitForWindow("Press Button", 5000)) << "Return on the first name started no test";
     EXPECT_TRUE(station.waitForWindow(" ESD Protection Test Results", 1000));
 
     tester.drain();

@@ -50,12 +50,7 @@ protected:
 
     void SetUp() override
     {
-        std::string skip;
-        if (!m_server.start(&skip)) {
-            if (!skip.empty())
-                GTEST_SKIP() << skip;
-            FAIL() << "cupsd could not be set up";
-        }
+        ASSERT_TRUE(m_server.start()) << "cupsd could not be set up";
     }
 
     bool lpadmin(const QStringList& args) { return m_server.lpadmin(args); }

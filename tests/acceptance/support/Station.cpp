@@ -65,66 +65,63 @@ QString regexEscaped(const QString& text)
 
 } // namespace
 
-// ---- XServer
+// ---- WindowManager
 
-XServer::~XServer()
+WindowManager::~WindowManager()
 {
-    endByPid(m_server);
+    endByPid(m_process);
 }
 
-bool XServer::start(QString* why)
+bool WindowManager::start(QString* why)
 {
-    for (const char* tool : {"Xvfb", "xdotool"}) {
+    for (const char* tool : {"openbox", "wmctrl"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
             *why = QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool));
             return false;
         }
     }
-    // A number whose lock and socket are both absent; another server may still take it first, so a server
-    // that ends at once moves on to the next number.
-    for (int n = 90; n < 190; ++n) {
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-        if (QFileInfo::exists(socket) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-            continue;
-        const QString display = QStringLiteral(":%1").arg(n);
-        m_server.setProcessChannelMode(QProcess::MergedChannels);
-        m_server.start(QStringLiteral("Xvfb"),
-                       {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
-        if (!m_server.waitForStarted(5000)) {
-            *why = QStringLiteral("Xvfb did not start: ") + m_server.errorString();
-            return false;
-        }
-        const bool up =
-            waitUntil(10000, [&] { return m_server.state() != QProcess::Running || QFileInfo::exists(socket); });
-        if (m_server.state() != QProcess::Running) {
-            m_server.waitForFinished(1000);
-            continue;
-        }
-        if (!up) {
-            endByPid(m_server);
-            *why = QStringLiteral("Xvfb %1 did not come up within 10 s").arg(display);
-            return false;
-        }
-        m_display = display;
-        // The socket exists a moment before the server takes clients.
-        const bool answers = waitUntil(5000, [&] {
-            QProcess probe;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("DISPLAY"), display);
-            probe.setProcessEnvironment(env);
-            probe.start(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")});
-            return probe.waitForFinished(2000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
-        });
-        if (!answers) {
-            endByPid(m_server);
-            *why = QStringLiteral("Xvfb %1 does not answer").arg(display);
-            return false;
-        }
-        return true;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_x.display());
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!m_process.waitForStarted(5000)) {
+        *why = QStringLiteral("openbox did not start: ") + m_process.errorString();
+        return false;
     }
-    *why = QStringLiteral("no free X display number between :90 and :189");
-    return false;
+    const bool up = waitUntil(10000, [&] {
+        const auto info = wmctrl({QStringLiteral("-m")});
+        return m_process.state() != QProcess::Running || (info && info->contains(QLatin1String("Openbox")));
+    });
+    if (!up || m_process.state() != QProcess::Running) {
+        *why = QStringLiteral("openbox does not manage the screen: ") + QString::fromLocal8Bit(m_process.readAll());
+        return false;
+    }
+    return true;
+}
+
+bool WindowManager::requestClose(const QString& windowId) const
+{
+    bool ok = false;
+    const qulonglong id = windowId.toULongLong(&ok);
+    return ok && wmctrl({QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("0x%1").arg(id, 0, 16)});
+}
+
+std::optional<QString> WindowManager::wmctrl(const QStringList& args) const
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_x.display());
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("wmctrl"), args);
+    if (!tool.waitForFinished(5000)) {
+        tool.kill();
+        tool.waitForFinished(1000);
+        return std::nullopt;
+    }
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(tool.readAllStandardOutput());
 }
 
 // ---- TesterPty
@@ -305,6 +302,27 @@ bool Station::isRunning() const
 qint64 Station::pid() const
 {
     return m_process.processId();
+}
+
+bool Station::signal(int number) const
+{
+    const qint64 id = pid();
+    return id > 0 && ::kill(pid_t(id), number) == 0;
+}
+
+bool Station::waitForExit(int timeoutMs)
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return true;
+    const bool ended = m_process.waitForFinished(timeoutMs);
+    m_output += m_process.readAll();
+    return ended;
+}
+
+bool Station::endedCleanly() const
+{
+    return m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit &&
+           m_process.exitCode() == 0;
 }
 
 QString Station::output()
