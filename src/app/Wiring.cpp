@@ -6,6 +6,8 @@
 #include "records/Messages.h"
 #include "records/ui/SortNamesFile.h"
 #include "records/ui/WindowMessages.h"
+#include "station/SessionEnd.h"
+#include "station/ui/ModalKeyboard.h"
 #include "station/ui/NameForm.h"
 #include "station/ui/SimForm.h"
 
@@ -15,11 +17,14 @@ void installProgramServices()
     setMessages(&windowMessages);
     installBusyPointer();
     SimForm::install();
+    installModalKeyboard();
+    SessionEnd::install();
 }
 
 void wireProgram(NameForm& form)
 {
     QWidget* const parent = &form;
+    QObject::connect(&SessionEnd::install(), &SessionEnd::requested, &form, &NameForm::endSession);
     const auto on = [&form](const char* entry, std::function<void()> command) {
         form.setMenuCommand(QString::fromLatin1(entry), std::move(command));
     };

@@ -535,6 +535,11 @@ void NameForm::Form_Load()
             NameOrIDText->setFocus();
         }
     }
+    if (m_unloaded) {
+        // The session ended during start-up, while a start-up box ran: end now that the main loop can.
+        emit unloaded();
+        return;
+    }
     Timer2->start();
 }
 
