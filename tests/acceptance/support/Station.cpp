@@ -426,6 +426,12 @@ bool Station::type(const QString& text) const
     return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), text}).has_value();
 }
 
+bool Station::movePointerAway() const
+{
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("0"), QStringLiteral("0")})
+        .has_value();
+}
+
 std::optional<QString> Station::startAtIdentification(const QString& programDir)
 {
     if (!start(programDir))

@@ -155,6 +155,11 @@ public:
     bool keys(const QStringList& names) const;
     /** Types text into the focused window. */
     bool type(const QString& text) const;
+    /**
+     * Moves the pointer to a corner of the screen. Without a window manager the keyboard may follow the
+     * pointer; away from every window, keys reach only the window that was given the keyboard.
+     */
+    bool movePointerAway() const;
 
 private:
     /** Runs xdotool with these arguments on the display, within a few seconds; its stdout, or nothing on failure. */
