@@ -10,11 +10,14 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -122,6 +125,98 @@ std::optional<QString> WindowManager::wmctrl(const QStringList& args) const
     if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
         return std::nullopt;
     return QString::fromLocal8Bit(tool.readAllStandardOutput());
+}
+
+// ---- VncKeyboard
+
+VncKeyboard::~VncKeyboard()
+{
+    if (m_socket >= 0)
+        ::close(m_socket);
+}
+
+bool VncKeyboard::connect(int port, int timeoutMs)
+{
+    const bool connected = XServer::waitUntil(timeoutMs, [&] {
+        if (m_socket >= 0)
+            ::close(m_socket);
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return m_socket >= 0 && ::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    });
+    if (!connected)
+        return false;
+    // The protocol's handshake, version 3.3: the server names its version and the security type.
+    char version[12];
+    if (!readExactly(version, 12, 5000) || QByteArray(version, 4) != "RFB ")
+        return false;
+    if (!writeAll("RFB 003.003\n", 12))
+        return false;
+    char security[4];
+    if (!readExactly(security, 4, 5000) || security[3] != 1)
+        return false;
+    const char shared = 1;
+    if (!writeAll(&shared, 1))
+        return false;
+    char init[24];
+    if (!readExactly(init, 24, 5000))
+        return false;
+    const quint32 nameLength = quint32(quint8(init[20])) << 24 | quint32(quint8(init[21])) << 16 |
+                               quint32(quint8(init[22])) << 8 | quint32(quint8(init[23]));
+    QByteArray name(qsizetype(std::min<quint32>(nameLength, 4096)), '\0');
+    return readExactly(name.data(), name.size(), 5000);
+}
+
+bool VncKeyboard::press(quint32 keysym) const
+{
+    for (const char down : {char(1), char(0)}) {
+        const char event[8] = {4,
+                               down,
+                               0,
+                               0,
+                               char(keysym >> 24),
+                               char((keysym >> 16) & 0xff),
+                               char((keysym >> 8) & 0xff),
+                               char(keysym & 0xff)};
+        if (!writeAll(event, 8))
+            return false;
+    }
+    return true;
+}
+
+bool VncKeyboard::readExactly(char* bytes, qsizetype count, int timeoutMs) const
+{
+    qsizetype done = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (done < count) {
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0)
+            return false;
+        pollfd p{m_socket, POLLIN, 0};
+        if (::poll(&p, 1, int(left)) <= 0)
+            continue;
+        const ssize_t n = ::read(m_socket, bytes + done, size_t(count - done));
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+bool VncKeyboard::writeAll(const char* bytes, qsizetype count) const
+{
+    qsizetype done = 0;
+    while (m_socket >= 0 && done < count) {
+        const ssize_t n = ::send(m_socket, bytes + done, size_t(count - done), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return done == count;
 }
 
 // ---- TesterPty
@@ -275,11 +370,11 @@ Station::~Station()
     stop();
 }
 
-bool Station::start(const QString& programDir)
+bool Station::start(const QString& programDir, const QString& platform)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), m_x.display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
     env.remove(QStringLiteral("LC_ALL"));
     m_process.setProcessEnvironment(env);

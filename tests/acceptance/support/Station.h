@@ -57,6 +57,26 @@ private:
     QProcess m_process;
 };
 
+/** A VNC viewer of a station served over VNC, reduced to what a keyboard does. */
+class VncKeyboard {
+public:
+    VncKeyboard() = default;
+    ~VncKeyboard();
+    VncKeyboard(const VncKeyboard&) = delete;
+    VncKeyboard& operator=(const VncKeyboard&) = delete;
+
+    /** Connects to the server on 127.0.0.1:`port` and completes the handshake, within `timeoutMs`. */
+    bool connect(int port, int timeoutMs);
+    /** Presses and releases a key (an X keysym, 0xff0d for Return). */
+    bool press(quint32 keysym) const;
+
+private:
+    bool readExactly(char* bytes, qsizetype count, int timeoutMs) const;
+    bool writeAll(const char* bytes, qsizetype count) const;
+
+    int m_socket = -1;
+};
+
 /** A pseudo-terminal standing in for the tester: the station opens the slave as COM1, the test plays the master. */
 class TesterPty {
 public:
@@ -113,8 +133,12 @@ public:
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
 
-    /** Starts the program with the program directory as its working directory; false when it did not start. */
-    bool start(const QString& programDir);
+    /**
+     * Starts the program with the program directory as its working directory; false when it did not start.
+     * `platform` is the window platform it runs on: the X display, or e.g. "vnc:port=5977" for a station
+     * served over VNC.
+     */
+    bool start(const QString& programDir, const QString& platform = QStringLiteral("xcb"));
     /** Ends the program: SIGTERM, then SIGKILL when it has not gone within 3 s. */
     void stop();
     bool isRunning() const;
