@@ -14,7 +14,8 @@ int main(int argc, char** argv)
     installProgramServices();
     NameForm form;
     wireProgram(form);
-    QObject::connect(&form, &NameForm::unloaded, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QObject::connect(
+        &form, &NameForm::unloaded, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     form.Form_Load();
     const int rc = QApplication::exec();
     setMessages(nullptr);

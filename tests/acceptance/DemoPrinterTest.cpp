@@ -51,9 +51,9 @@ TEST(DemoPrinter, TheDemosLabelsLandAsFilesAndNoSystemSettingChanges)
     job.write("^XA\r\nTilda Roe\r\n^XZ\r\n");
     job.close();
     const Finished inside = run(QStringLiteral(ESD_SCRIPTS_DIR "/demo-printer.sh"),
-                           {demo.path(), QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                            QStringLiteral("lpstat -d && lp \"$0\""), job.fileName()},
-                           env, 60000);
+                                {demo.path(), QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                 QStringLiteral("lpstat -d && lp \"$0\""), job.fileName()},
+                                env, 60000);
     ASSERT_TRUE(inside.finished) << inside.output.toStdString();
     EXPECT_EQ(inside.exitCode, 0) << inside.output.toStdString();
     EXPECT_TRUE(inside.output.contains(QLatin1String("system default destination: DemoLabel")))

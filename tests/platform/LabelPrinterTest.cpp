@@ -48,10 +48,7 @@ class CupsServerTest : public ::testing::Test {
 protected:
     static constexpr const char* kQueue = CupsTestServer::kQueue;
 
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_server.start()) << "cupsd could not be set up";
-    }
+    void SetUp() override { ASSERT_TRUE(m_server.start()) << "cupsd could not be set up"; }
 
     bool lpadmin(const QStringList& args) { return m_server.lpadmin(args); }
     int waitForJobEnd(int job) { return m_server.waitForJobEnd(job); }

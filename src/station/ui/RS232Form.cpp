@@ -649,9 +649,9 @@ void RS232Form::placeResultPictures()
         layout()->activate();
     // The pictures stay clear of the fault's title and the limits, which the employee reads beside them.
     QList<QRect> keepClear;
-    for (const QWidget* w : {static_cast<QWidget*>(InsTitleLabel), static_cast<QWidget*>(InsLabel),
-                             static_cast<QWidget*>(WristLoLabel), static_cast<QWidget*>(WristHiLabel),
-                             static_cast<QWidget*>(FootLoLabel), static_cast<QWidget*>(FootHiLabel)})
+    for (const QWidget* w :
+         {static_cast<QWidget*>(InsTitleLabel), static_cast<QWidget*>(InsLabel), static_cast<QWidget*>(WristLoLabel),
+          static_cast<QWidget*>(WristHiLabel), static_cast<QWidget*>(FootLoLabel), static_cast<QWidget*>(FootHiLabel)})
         keepClear.append(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
     m_cartoon->showClearOf(keepClear);
 }
