@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev
     clang libclang-rt-14-dev
     fonts-liberation2 fonts-urw-base35
-    xvfb xauth xdotool socat poppler-utils ntpsec-ntpdate
+    xvfb xauth xdotool openbox wmctrl socat poppler-utils ntpsec-ntpdate
     xdg-utils xclip
     libgmime-3.0-dev msmtp msmtp-mta python3-aiosmtpd
 )

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the station and starts it in a demo program directory (sample
-# employees, tester simulator on) unless a program directory is given. Without a display it is served
-# over VNC on 127.0.0.1:5900.
+# employees, tester simulator on, a label printer of its own whose labels land in demo/labels) unless a
+# program directory is given. Without a display it is served over VNC on 127.0.0.1:5900.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -28,4 +28,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     export QT_QPA_PLATFORM="vnc:size=1280x800:port=5900:addr=127.0.0.1"
     echo "No display: the station is served over VNC. Connect a VNC viewer to 127.0.0.1:5900."
 fi
-"$root/build/esdlog"
+if [ -z "${1:-}" ]; then
+    # The demo prints its pass labels on a printer of its own, whose jobs land as files in the demo folder.
+    "$root/scripts/demo-printer.sh" "$dir" -- "$root/build/esdlog"
+else
+    "$root/build/esdlog"
+fi

@@ -15,7 +15,8 @@ int main(int argc, char** argv)
     installProgramServices();
     NameForm form;
     wireProgram(form);
-    QObject::connect(&form, &NameForm::unloaded, &app, &QApplication::quit, Qt::QueuedConnection);
+    QObject::connect(
+        &form, &NameForm::unloaded, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     form.Form_Load();
     RecoverFilesAtStartUp();
     const int rc = QApplication::exec();

@@ -15,6 +15,8 @@
 #include "setup/ui/AutoFrm.h"
 #include "setup/ui/DirForm.h"
 #include "setup/ui/MenuCommands.h"
+#include "station/SessionEnd.h"
+#include "station/ui/ModalKeyboard.h"
 #include "station/ui/NameForm.h"
 #include "station/ui/RS232Form.h"
 #include "station/ui/SimForm.h"
@@ -27,11 +29,14 @@ void installProgramServices()
     installBusyPointer();
     SimForm::install();
     installAttendanceYearPrompt();
+    installModalKeyboard();
+    SessionEnd::install();
 }
 
 void wireProgram(NameForm& form)
 {
     QWidget* const parent = &form;
+    QObject::connect(&SessionEnd::install(), &SessionEnd::requested, &form, &NameForm::endSession);
     const auto on = [&form](const char* entry, std::function<void()> command) {
         form.setMenuCommand(QString::fromLatin1(entry), std::move(command));
     };
@@ -87,3 +92,4 @@ void wireProgram(NameForm& form)
     on("mnuNewProducts", [] { mnuNewProducts_Click(); });
     on("mnuAbout", [parent] { showTitleWindow(parent); });
 }
+

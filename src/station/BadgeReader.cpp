@@ -60,6 +60,45 @@ QByteArray ReaderBuffer::take() {
 
 namespace {
 
+bool isLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+
+/** Where the first complete line ends, its run of line ends included; -1 while none has ended. */
+qsizetype firstLineEnd(QByteArrayView bytes) {
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    // Line ends left over from the reading before belong to this one (a CR LF split between two events).
+    while (i < n && isLineEnd(bytes[i]))
+        ++i;
+    while (i < n && !isLineEnd(bytes[i]))
+        ++i;
+    if (i == n)
+        return endsLine(bytes) ? n : -1;
+    while (i < n && isLineEnd(bytes[i]))
+        ++i;
+    return i;
+}
+
+} // namespace
+
+QByteArray ReaderBuffer::takeLine() {
+    const qsizetype end = firstLineEnd(m_bytes);
+    if (end < 0)
+        return {};
+    if (end == m_bytes.size())
+        return take();
+    QByteArray line = m_bytes.left(end);
+    m_bytes.remove(0, end);
+    return line;
+}
+
+bool ReaderBuffer::hasLine() const {
+    return firstLineEnd(m_bytes) >= 0;
+}
+
+namespace {
+
 using Kind = BadgeResult::Kind;
 
 BadgeResult waiting() {
@@ -108,9 +147,9 @@ BadgeResult hexReading(const QByteArray& text, const BadgeDecodeSettings& s) {
 BadgeResult handleHid(ReaderBuffer& buffer, const BadgeDecodeSettings& s) {
     if (buffer.size() < 4)
         return waiting();
-    if (!endsLine(buffer.bytes()))
+    if (!buffer.hasLine())
         return partial(buffer);
-    return hexReading(cleanReaderLine(buffer.take()), s);
+    return hexReading(cleanReaderLine(buffer.takeLine()), s);
 }
 
 BadgeResult handleCasi(ReaderBuffer& buffer, const BadgeDecodeSettings& s) {
@@ -148,9 +187,9 @@ BadgeResult handleRw400(ReaderBuffer& buffer, const BadgeDecodeSettings& s) {
 BadgeResult handleGeneral(ReaderBuffer& buffer, const BadgeDecodeSettings& s) {
     if (buffer.size() < 4)
         return waiting();
-    if (!endsLine(buffer.bytes()))
+    if (!buffer.hasLine())
         return partial(buffer);
-    const QString text = cp1252::decode(cleanReaderLine(buffer.take()));
+    const QString text = cp1252::decode(cleanReaderLine(buffer.takeLine()));
     if (text.isEmpty()) {
         // A blank line names nobody; as a code it would match or enrol an empty badge.
         return ignored();
@@ -185,7 +224,7 @@ void BadgeReader::configure(const BadgeDecodeSettings& settings) {
     m_settings = settings;
     m_buffer.clear();
     m_delayPending = false;
-    m_deferred = false;
+    m_bursts.clear();
 }
 
 ReaderStep BadgeReader::received(const ReadWaiting& readWaiting) {
@@ -215,24 +254,47 @@ ReaderStep BadgeReader::timerFired(const ReadWaiting& readWaiting) {
         m_buffer.append(readWaiting());
         step.reopenPort = port->reopenOnTimer;
     }
-    step.result = handleOrDefer();
+    if (m_held) {
+        // The burst is one reading: kept apart, so that a later burst cannot run into it.
+        if (!m_buffer.isEmpty())
+            m_bursts.push_back(m_buffer.take());
+        return step;
+    }
+    step.result = handleReaderBuffer(m_buffer, m_settings);
     return step;
 }
 
-ReaderStep BadgeReader::release() {
+ReaderStep BadgeReader::release(const ReadWaiting& readWaiting) {
     ReaderStep step;
     m_held = false;
-    if (m_deferred) {
-        m_deferred = false;
-        step.result = handleReaderBuffer(m_buffer, m_settings);
+    const std::optional<ProxPortSettings> port = proxPortSettings(m_settings.mode);
+    if (!port)
+        return step;
+    if (port->readOnReceive && readWaiting)
+        m_buffer.append(readWaiting());
+    while (!m_bursts.empty()) {
+        ReaderBuffer burst;
+        burst.append(m_bursts.front());
+        m_bursts.pop_front();
+        step.result = handleReaderBuffer(burst, m_settings);
+        // A burst too short to be a reading is noise; the next one may be.
+        if (step.result.kind != BadgeResult::Kind::Waiting && step.result.kind != BadgeResult::Kind::None)
+            return step;
+        step.result = {};
+    }
+    if (port->handleOnReceive) {
+        if (!m_buffer.isEmpty())
+            step.result = handleReaderBuffer(m_buffer, m_settings);
+    } else if (port->delayMs > 0 && !m_buffer.isEmpty() && !m_delayPending) {
+        // Bytes fetched now start their own delay, as a receive event would have.
+        m_delayPending = true;
+        step.startTimerMs = port->delayMs;
     }
     return step;
 }
 
 BadgeResult BadgeReader::handleOrDefer() {
-    if (m_held) {
-        m_deferred = true;
+    if (m_held)
         return {};
-    }
     return handleReaderBuffer(m_buffer, m_settings);
 }

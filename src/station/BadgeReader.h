@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -58,6 +59,13 @@ public:
     void append(QByteArrayView bytes);
     /** Moves the reading out and leaves the buffer empty. */
     QByteArray take();
+    /**
+     * Moves the first complete line out, its line ends included, and keeps what follows for the next reading;
+     * empty when no line has ended yet.
+     */
+    QByteArray takeLine();
+    /** Whether a line has ended in the buffer. */
+    bool hasLine() const;
     void clear() { m_bytes.clear(); }
     const QByteArray& bytes() const { return m_bytes; }
     qsizetype size() const { return m_bytes.size(); }
@@ -110,7 +118,8 @@ struct ReaderStep {
 /**
  * The reader port's receive and delay events for one mode. The window passes how to read what is waiting
  * (called only where the mode reads) and acts on the step. While held (an identification or judgement
- * runs), bytes are collected and the handling waits for release().
+ * runs), bytes are collected and the handling waits for release(); every reading that arrived meanwhile is
+ * kept apart (a line of a line reader, a burst of a timed reader) and handed out one per release().
  */
 class BadgeReader {
 public:
@@ -127,17 +136,23 @@ public:
     ReaderStep timerFired(const ReadWaiting& readWaiting);
 
     void hold() { m_held = true; }
-    /** Ends a hold; handles a reading that waited meanwhile. */
-    ReaderStep release();
+    /**
+     * Ends a hold and hands out the next reading that waited meanwhile, if any; call it again after handling
+     * that one for the next. `readWaiting`, where given, fetches what the port holds but has not announced:
+     * a port does not report bytes that arrive while its own receive event is still being handled.
+     */
+    ReaderStep release(const ReadWaiting& readWaiting = {});
     bool held() const { return m_held; }
     bool delayPending() const { return m_delayPending; }
+    /** Bursts of a timed reader that ended while held, not yet handed out. */
+    qsizetype waitingBursts() const { return qsizetype(m_bursts.size()); }
 
 private:
     BadgeResult handleOrDefer();
 
     BadgeDecodeSettings m_settings;
     ReaderBuffer m_buffer;
+    std::deque<QByteArray> m_bursts;
     bool m_delayPending = false;
     bool m_held = false;
-    bool m_deferred = false;
 };

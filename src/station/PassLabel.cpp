@@ -16,9 +16,16 @@ namespace passlabel {
 
 namespace {
 
-QString withoutControls(QString text)
+/**
+ * Outside text as a label printer may receive it: control characters go, and the command prefixes of a
+ * label printer ("^" and "~") become blanks, so that a name can never be a printer command.
+ */
+QString labelSafe(QString text)
 {
     text.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    for (QChar& c : text)
+        if (c == u'^' || c == u'~')
+            c = u' ';
     return text;
 }
 
@@ -32,12 +39,12 @@ QString replaceMarker(const QString& line, qsizetype at, qsizetype markerLength,
 
 QString stampText(const QDateTime& at)
 {
-    return withoutControls(at.time().toString(QStringLiteral("HH:mm:ss")) + u' ' + FormatShortDate(at.date()));
+    return labelSafe(at.time().toString(QStringLiteral("HH:mm:ss")) + u' ' + FormatShortDate(at.date()));
 }
 
 QString nameText(const EmployeeRecord& person)
 {
-    return withoutControls(person.FirstName + u' ' + person.LastName);
+    return labelSafe(person.FirstName + u' ' + person.LastName);
 }
 
 std::optional<QString> templateLine(const QString& line, const QString& stamp, const QString& name)

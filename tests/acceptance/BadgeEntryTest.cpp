@@ -16,7 +16,7 @@ protected:
     {
         QString why;
         if (!x.start(&why))
-            GTEST_SKIP() << why.toStdString();
+            FAIL() << why.toStdString();
         // BarCodeFlag 1 (wedge reader), AddUnknownID 1 (unknown badges may be added), type the badge number.
         dir.writeSettings({{7, QStringLiteral(" 1")}, {14, QStringLiteral(" 1 ")}, {42, QStringLiteral("2")}});
         dir.writeNames({employeeLine("Roe", "Tilda", "QA-4711")});

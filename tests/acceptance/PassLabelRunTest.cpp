@@ -10,25 +10,21 @@
 
 namespace {
 
-// A pass prints the built-in tag as one plain-text job on the default printer of a private CUPS server.
+// A pass prints the built-in tag as one plain-text job on the default printer of a private CUPS server; label
+// printer commands in the name reach it as blanks.
 TEST(PassLabelRun, APassPrintsItsLabelOnTheDefaultPrinter)
 {
     XServer x;
     QString why;
     if (!x.start(&why))
-        GTEST_SKIP() << why.toStdString();
+        FAIL() << why.toStdString();
     CupsTestServer cups;
-    std::string skip;
-    if (!cups.start(&skip)) {
-        if (!skip.empty())
-            GTEST_SKIP() << skip;
-        FAIL() << "cupsd could not be set up";
-    }
+    ASSERT_TRUE(cups.start()) << "cupsd could not be set up";
     ASSERT_TRUE(cups.lpadmin({"-d", CupsTestServer::kQueue}));
 
     ProgramDir dir;
     dir.writeSettings({{29, QStringLiteral(" 2")}}); // TagType 2: the generic tag
-    dir.writeNames({employeeLine("Roe", "Tilda", "1-1001")});
+    dir.writeNames({employeeLine("Roe^XA~JR", "Tilda", "1-1001")});
     TesterPty tester;
     ASSERT_TRUE(tester.linkAs(dir.file("COM1")));
     Station station(x);
@@ -48,7 +44,9 @@ TEST(PassLabelRun, APassPrintsItsLabelOnTheDefaultPrinter)
     ASSERT_EQ(lines.size(), 7) << job.toStdString() << cups.diagnostics();
     EXPECT_EQ(lines[0], "ESD FOOTWEAR TEST\r");
     EXPECT_EQ(lines[1], "   PASS\r");
-    EXPECT_TRUE(lines[3].contains("Roe")) << lines[3].toStdString();
+    EXPECT_EQ(lines[3], "Tilda Roe XA JR\r");
+    EXPECT_FALSE(job.contains('^')) << job.toStdString();
+    EXPECT_FALSE(job.contains('~')) << job.toStdString();
     EXPECT_EQ(lines[4], "\r");
     EXPECT_EQ(lines[5], "\r");
     if (HasFailure())

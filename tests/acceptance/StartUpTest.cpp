@@ -18,7 +18,7 @@ protected:
     {
         QString why;
         if (!x.start(&why))
-            GTEST_SKIP() << why.toStdString();
+            FAIL() << why.toStdString();
         dir.writeSettings();
         dir.writeNames({employeeLine("Roe", "Tilda", "1-1001"), employeeLine("Ashgrove", "Pim", "2-2002")});
     }

@@ -15,7 +15,7 @@ protected:
     {
         QString why;
         if (!x.start(&why))
-            GTEST_SKIP() << why.toStdString();
+            FAIL() << why.toStdString();
         dir.writeSettings();
         dir.writeNames({employeeLine("Roe", "Tilda", "1-1001"), employeeLine("Ashgrove", "Pim", "2-2002")});
         ASSERT_TRUE(tester.linkAs(dir.file("COM1")));
@@ -38,8 +38,7 @@ TEST_F(TestRunTest, EnterOnTheFirstNameTestsAndLogsAPass)
 {
     ASSERT_TRUE(station.startAtIdentification(dir.path()));
     ASSERT_TRUE(station.keys({"Return"}));
-    if (!station.waitForWindow("Press Button", 5000))
-        GTEST_SKIP() << "identification not built";
+    ASSERT_TRUE(station.waitForWindow("Press Button", 5000)) << "Return on the first name started no test";
     EXPECT_TRUE(station.waitForWindow(" ESD Protection Test Results", 1000));
 
     tester.drain();
@@ -61,7 +60,9 @@ TEST_F(TestRunTest, EnterOnTheFirstNameTestsAndLogsAPass)
 // pass that ends the series closes the window five seconds later.
 TEST_F(TestRunTest, RetestsAnswerEachVerdictAndThePassClosesTheWindow)
 {
-    ASSERT_TRUE(station.startAtIdentification(dir.path()));
+    ASSERT_TRUE(station.movePointerAway());
+    const auto main = station.startAtIdentification(dir.path());
+    ASSERT_TRUE(main);
     ASSERT_TRUE(station.keys({"Return"}));
     ASSERT_TRUE(station.waitForWindow(" ESD Protection Test Results", 5000));
     tester.drain();
@@ -108,7 +109,12 @@ TEST_F(TestRunTest, RetestsAnswerEachVerdictAndThePassClosesTheWindow)
         QTest::qWait(1000);
         tester.drain();
     }
-    EXPECT_TRUE(station.waitForNoWindow(" ESD Protection Test Results", 8000)) << "the pass closes the window";
+    ASSERT_TRUE(station.waitForNoWindow(" ESD Protection Test Results", 8000)) << "the pass closes the window";
+    // Nobody touched the station: the main window has taken the keyboard back, so Enter starts the next test.
+    const bool back = XServer::waitUntil(2000, [&] { return station.focusedWindow() == main; });
+    EXPECT_TRUE(back) << "the keyboard is at " << station.focusedWindow().value_or("nothing").toStdString();
+    ASSERT_TRUE(station.keys({"Return"}));
+    EXPECT_TRUE(station.waitForWindow("Press Button", 5000)) << "Enter after the closed test reached nothing";
 }
 
 } // namespace

@@ -46,6 +46,8 @@ public:
 
     /** The far end sends: the bytes arrive and the receive event is raised. */
     void feed(const QByteArray& bytes) { deliver(bytes); }
+    /** Bytes that arrive while the receive event is being handled: a device port does not announce them. */
+    void arriveUnannounced(const QByteArray& bytes) { collect(bytes); }
 
     bool openSucceeds = true;
     bool dtrSucceeds = true;

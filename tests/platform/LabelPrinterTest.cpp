@@ -48,15 +48,7 @@ class CupsServerTest : public ::testing::Test {
 protected:
     static constexpr const char* kQueue = CupsTestServer::kQueue;
 
-    void SetUp() override
-    {
-        std::string skip;
-        if (!m_server.start(&skip)) {
-            if (!skip.empty())
-                GTEST_SKIP() << skip;
-            FAIL() << "cupsd could not be set up";
-        }
-    }
+    void SetUp() override { ASSERT_TRUE(m_server.start()) << "cupsd could not be set up"; }
 
     bool lpadmin(const QStringList& args) { return m_server.lpadmin(args); }
     int waitForJobEnd(int job) { return m_server.waitForJobEnd(job); }

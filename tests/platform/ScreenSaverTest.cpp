@@ -1,4 +1,5 @@
 #include "platform/ui/ScreenSaver.h"
+#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,14 @@ TEST(ScreenSaver, WithoutAnXDisplayItIsInactiveAndUntouched)
     EXPECT_FALSE(createX11ScreenSaver(nullptr)->isActive());
 }
 
-// Runs only where an X server is at hand (DISPLAY set, e.g. under xvfb-run); it puts the server's
-// screen-saver settings back as they were.
+// On an X server of the test's own, so that it runs wherever the tests run and never touches a desktop's.
 TEST(ScreenSaver, X11TimeoutIsSwitchedOffAndRestored)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        GTEST_SKIP() << "no X display";
+    XServer x;
+    QString why;
+    ASSERT_TRUE(x.start(&why)) << why.toStdString();
+    Display* display = XOpenDisplay(x.display().toLatin1().constData());
+    ASSERT_NE(display, nullptr) << "no connection to " << x.display().toStdString();
     int timeout = 0, interval = 0, blanking = 0, exposures = 0;
     XGetScreenSaver(display, &timeout, &interval, &blanking, &exposures);
     XSetScreenSaver(display, 420, interval, blanking, exposures);

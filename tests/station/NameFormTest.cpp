@@ -265,11 +265,38 @@ TEST_F(NameFormTest, EntryPromptBlinksBlackAndTheClockShowsTime)
     EXPECT_EQ(form.LastPersonLabel->text(), "");
 
     program().LastTestedPerson = "Roe, Tilda";
+    form.LastTestedID = "1-1001";
     for (const QColor& expected : {QColor(Qt::black), stored, QColor(Qt::black)}) {
         form.Timer2_Timer();
         EXPECT_EQ(textColor(form.TypeYourNameLabel), expected);
     }
     EXPECT_EQ(form.LastPersonLabel->text(), " Last tested: Roe, Tilda");
+}
+
+TEST_F(NameFormTest, LastTestedLineShowsNothingOnceThatPersonHasLeftTheRecords)
+{
+    settings().ShowLastPerson = -1;
+    showEntryScreen(0, 1);
+    program().LastTestedPerson = "Roe, Tilda";
+    form.LastTestedID = "1-1001";
+    form.Timer2_Timer();
+    ASSERT_EQ(form.LastPersonLabel->text(), " Last tested: Roe, Tilda");
+
+    // A namesake with another ID is someone else.
+    form.LastTestedID = "1-1002";
+    form.Timer2_Timer();
+    EXPECT_EQ(form.LastPersonLabel->text(), "");
+    form.LastTestedID = "1-1001";
+
+    // Another station removes her from the records file; the one-second reload reads it again.
+    QTest::qWait(20);
+    dir.write("NAMES.TXT", crlf({"# header", "# header",
+                                 "Ashgrove, Pim, 2-2002, -1.000, -1.00, -1.000, -1.00, -1, -1, A, 01/01/2026, "
+                                 "12/31/2026, 1, 12/31/2099, " +
+                                     QString(372, u'A') + ", 0, , 0"}));
+    form.Timer2_Timer();
+    ASSERT_EQ(program().table.NameCount, 1);
+    EXPECT_EQ(form.LastPersonLabel->text(), "");
 }
 
 TEST_F(NameFormTest, StartUpSetsTheCaptionAndOpensTheTesterPort)

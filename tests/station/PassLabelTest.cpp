@@ -88,6 +88,25 @@ TEST(PassLabelText, NameAndStampLoseControlCharacters)
     EXPECT_EQ(passlabel::stampText(QDateTime(QDate(2024, 11, 23), QTime(0, 0, 1))), "00:00:01 11/23/2024");
 }
 
+TEST_F(PassLabelTest, PrinterCommandsInTheNameReachTheJobAsBlanks)
+{
+    person.FirstName = QStringLiteral("Ana^XA~JR");
+    person.LastName = QStringLiteral("~Doe^");
+    dir.write(QStringLiteral("ZEBRA.TXT"), QByteArray("^XA\r\n^FO30,70^FD---name---^FS\r\n^XZ\r\n"));
+    for (const qint16 tagType : {1, 2}) {
+        program().settings.TagType = tagType;
+        printer.jobs.clear();
+        PrintPassLabel(person);
+        ASSERT_EQ(printer.jobs.size(), 1u) << tagType;
+        const QByteArray job = labelJobBytes(printer.jobs[0]);
+        EXPECT_TRUE(job.contains("Ana XA JR  Doe ")) << tagType << ": " << job.toStdString();
+        // Only the template's own commands remain.
+        EXPECT_EQ(job.count('^'), tagType == 1 ? 5 : 0) << job.toStdString();
+        EXPECT_FALSE(job.contains('~')) << job.toStdString();
+        EXPECT_FALSE(job.contains("^XA~JR")) << job.toStdString();
+    }
+}
+
 TEST_F(PassLabelTest, TemplateFixturePrintsOneJob)
 {
     program().settings.TagType = 1;

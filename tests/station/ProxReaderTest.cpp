@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/FakeSerialPort.h"
 #include "records/NamesFile.h"
+#include "records/ui/ErrMsgFrm.h"
 #include "station/ui/NameForm.h"
 #include "support/TestSupport.h"
 
@@ -13,9 +14,33 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <functional>
+#include <iterator>
 #include <memory>
 
 namespace {
+
+/** Calls `act` for every event of one type that reaches any object of the application. */
+class EventSpy : public QObject {
+public:
+    EventSpy(QEvent::Type type, std::function<void(QObject*)> act) : m_type(type), m_act(std::move(act))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~EventSpy() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            m_act(watched);
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void(QObject*)> m_act;
+};
 
 /** A main window with its badge reader attached, its reader port a fake that the test plays. */
 class ProxReaderTest : public ::testing::Test {
@@ -196,6 +221,70 @@ TEST_F(ProxReaderTest, UnknownBadgesGoToEnrolmentOrTheNotFoundMessage)
     ASSERT_EQ(Dialogs::asked().size(), 1u);
     EXPECT_NE(Dialogs::asked()[0].text.indexOf("6699"), -1) << Dialogs::asked()[0].text.toStdString();
     EXPECT_EQ(tested(), "6699, Number");
+}
+
+TEST_F(ProxReaderTest, ReadingsArrivingWhileOneIsHandledAreEachTakenAfterIt)
+{
+    program().settings.UseBadgeToIdentifyFlag = 1; // every unknown badge is answered by a message window
+    const struct {
+        qint16 mode;
+        qint16 middle;
+        QByteArray first, meanwhile1, meanwhile2, known;
+    } cases[] = {
+        {2, 16, "1A2C\r\n", "1A2D\r\n", "1A2E\r\n", "1A2B\r\n"},
+        {3, 8, QByteArray("\xff\0\0\xff\0\xff\xff\0", 8), QByteArray("\xff\0\0\xff\0\xff\0\xff", 8),
+         QByteArray("\xff\0\0\xff\0\xff\0\0", 8), QByteArray("\xff\0\0\xff\0\xff\xff\xff", 8)},
+        {4, 0, "ABC\r", "DEF\r", "GHI\r\n", "\x02QA-4711\r\n"},
+        {5, 12, QByteArray("\0\x81\x03", 3), QByteArray("\0\x81\x04", 3), QByteArray("\0\x81\x05", 3),
+         QByteArray("\0\x81\x02", 3)},
+    };
+    const char* const badges[] = {"6699", "151", "QA-4711", "258"};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        closeTestWindow();
+        catcher.alerts.clear();
+        ASSERT_TRUE(storeRecords({person("Pellwick", "Arlo", "QA-9", badges[i])}));
+        openReader(c.mode, 0, c.middle);
+        const bool timed = c.mode == 3 || c.mode == 5;
+        // Two more readings come in while the first one's message is up; a line reader's port announces
+        // them no more, a timed reader's delay runs out meanwhile.
+        bool arrived = false;
+        EventSpy spy(QEvent::Show, [&](QObject* o) {
+            if (arrived || !qobject_cast<ErrMsgFrm*>(o))
+                return;
+            arrived = true;
+            if (timed) {
+                scan(c.meanwhile1);
+                scan(c.meanwhile2);
+            } else {
+                port->arriveUnannounced(c.meanwhile1 + c.meanwhile2);
+            }
+        });
+        scan(c.first);
+        ASSERT_TRUE(arrived) << c.mode;
+        QTest::qWait(20);
+        EXPECT_EQ(catcher.alerts.size(), 3u) << "each reading gets its own answer, mode " << c.mode;
+        EXPECT_EQ(RS232Form::openWindow(), nullptr);
+
+        scan(c.known);
+        EXPECT_EQ(tested(), "Pellwick, Arlo") << "the reader still works, mode " << c.mode;
+        EXPECT_FALSE(reader->reader().held());
+    }
+}
+
+TEST_F(ProxReaderTest, ManyLinesInOneArrivalAreHandledOneByOne)
+{
+    ASSERT_TRUE(storeRecords({person("Pellwick", "Arlo", "QA-9", "4711")}));
+    openReader(4);
+    // Noise with a few line ends, then a real badge in the same arrival.
+    QByteArray noise;
+    for (int i = 0; i < 200; ++i)
+        noise += char(i % 7 == 3 ? '\r' : 'a' + (i * 37) % 26);
+    scan(noise + "4711\r\n");
+    QTest::qWait(20);
+    EXPECT_GE(shown.shown.size(), 20u);
+    EXPECT_EQ(tested(), "Pellwick, Arlo");
+    EXPECT_TRUE(reader->reader().buffer().isEmpty());
 }
 
 TEST_F(ProxReaderTest, ReadingDuringARecordsOperationWaitsUntilItEnds)

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -314,6 +315,54 @@ TEST_F(RS232FormTest, CloseDuringTheJudgementWaitsForTheLogLine)
     EXPECT_TRUE(openDuringReply);
     EXPECT_EQ(RS232Form::openWindow(), nullptr);
     EXPECT_EQ(splitTextLines(dir.read("LOG.TXT")).size(), 1);
+}
+
+TEST_F(RS232FormTest, ResultPicturesHideNeitherTheFaultTitleNorTheLimits)
+{
+    RS232Form* f = openWindow();
+    const QRect screen = f->screen()->availableGeometry();
+    // Where a station shows it: in the middle of the screen.
+    f->move(screen.center() - QPoint(f->width() / 2, f->height() / 2));
+    testerSends(kFaultLine);
+    ASSERT_EQ(f->InsTitleLabel->text(), "Right foot high");
+    CartoonForm* pictures = f->cartoonForm();
+    ASSERT_TRUE(pictures && pictures->isVisible());
+    const QRect placed = pictures->frameGeometry();
+    EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                         << placed.height() << " on " << screen.width() << "x" << screen.height()
+                                         << " beside " << f->frameGeometry().y() << "+" << f->height();
+    for (const QWidget* w : {static_cast<QWidget*>(f->InsTitleLabel), static_cast<QWidget*>(f->WristLoLabel),
+                             static_cast<QWidget*>(f->WristHiLabel), static_cast<QWidget*>(f->FootLoLabel),
+                             static_cast<QWidget*>(f->FootHiLabel)}) {
+        const QRect label(w->mapToGlobal(QPoint(0, 0)), w->size());
+        EXPECT_FALSE(placed.intersects(label)) << w->objectName().toStdString();
+    }
+}
+
+TEST(ResultPicturesPlace, BesideTheWindowWhereThereIsRoomElseClearOfWhatMustStayVisible)
+{
+    const QRect screen(0, 0, 1280, 1024);
+    const QSize size(380, 140);
+    const struct {
+        const char* name;
+        QRect window;
+        QPoint expected;
+    } cases[] = {
+        {"right of the window", QRect(100, 150, 560, 500), QPoint(668, 150)},
+        {"left when the right is short", QRect(700, 150, 560, 500), QPoint(312, 150)},
+        {"below when neither side has room", QRect(360, 150, 560, 500), QPoint(360, 658)},
+        {"above when nothing else has room", QRect(360, 300, 560, 724), QPoint(360, 152)},
+        {"a corner clear of the labels when the window fills the screen", screen, QPoint(900, 0)},
+    };
+    for (const auto& c : cases) {
+        const QRect limits(c.window.x() + 40, c.window.y() + 60, 480, 60);
+        const QRect title(c.window.x() + 40, c.window.y() + 160, 480, 40);
+        const QPoint p = CartoonForm::placeClearOf(screen, c.window, size, {title, limits});
+        EXPECT_EQ(p, c.expected) << c.name;
+        EXPECT_FALSE(QRect(p, size).intersects(title)) << c.name;
+        EXPECT_FALSE(QRect(p, size).intersects(limits)) << c.name;
+        EXPECT_TRUE(screen.contains(QRect(p, size))) << c.name;
+    }
 }
 
 TEST_F(RS232FormTest, TestProblemIsRedSizedByItsLengthAndSoundsNineBeeps)

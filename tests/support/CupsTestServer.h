@@ -21,7 +21,7 @@
 /**
  * A private cupsd on a socket in a temporary directory, with one queue whose filter copies each job unchanged to
  * a file, so that tests read back exactly what a label printer would receive. Needs root (cupsd runs only
- * root-owned filters); stopped by its process id.
+ * root-owned filters), and fails the test without it; stopped by its process id.
  */
 /** Points the CUPS client library of this process at `server` and back at the system's afterwards. */
 class CupsServerOverride {
@@ -52,15 +52,18 @@ public:
     static constexpr const char* kLpadmin = "/usr/sbin/lpadmin";
     static constexpr const char* kQueue = "EsdLabel";
 
-    /** Starts cupsd with the queue; false with `skip` set when this machine cannot, or a failure added. */
-    bool start(std::string* skip)
+    /**
+     * Starts cupsd with the queue; false, with the reason added as a failure, when it cannot. A machine
+     * that cannot run it (not root, no cupsd) fails the test: it must never pass without having printed.
+     */
+    bool start()
     {
         if (geteuid() != 0) {
-            *skip = "cupsd runs filters only as root";
+            ADD_FAILURE() << "cupsd runs filters only as root: run the tests as root";
             return false;
         }
         if (!QFileInfo(kCupsd).isExecutable() || !QFileInfo(kLpadmin).isExecutable()) {
-            *skip = "cupsd or lpadmin missing (packages cups, cups-client)";
+            ADD_FAILURE() << "cupsd or lpadmin missing (packages cups, cups-client)";
             return false;
         }
         if (!m_dir.isValid()) {

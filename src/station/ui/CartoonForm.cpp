@@ -3,10 +3,14 @@
 #include "records/Program.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -199,4 +203,67 @@ void CartoonForm::Timer1_Timer()
 void CartoonForm::reject()
 {
     // Esc belongs to the test window's Cancel button.
+}
+
+QPoint CartoonForm::placeClearOf(const QRect& screen, const QRect& window, const QSize& size,
+                                 const QList<QRect>& keepClear)
+{
+    constexpr int kGap = 8;
+    const auto inside = [&](QPoint p) {
+        p.setX(std::clamp(p.x(), screen.left(), std::max(screen.left(), screen.right() - size.width() + 1)));
+        p.setY(std::clamp(p.y(), screen.top(), std::max(screen.top(), screen.bottom() - size.height() + 1)));
+        return p;
+    };
+    const auto covered = [&](QPoint p) {
+        const QRect r(p, size);
+        qint64 area = 0;
+        for (const QRect& k : keepClear) {
+            const QRect both = r.intersected(k);
+            area += qint64(both.width()) * both.height();
+        }
+        return area;
+    };
+    const QPoint candidates[] = {
+        {window.right() + 1 + kGap, window.top()},
+        {window.left() - kGap - size.width(), window.top()},
+        {window.left(), window.bottom() + 1 + kGap},
+        {window.left(), window.top() - kGap - size.height()},
+        screen.topRight() - QPoint(size.width() - 1, 0),
+        screen.bottomRight() - QPoint(size.width() - 1, size.height() - 1),
+        screen.bottomLeft() - QPoint(0, size.height() - 1),
+        screen.topLeft(),
+    };
+    // Beside the window first, covering nothing of it; then anywhere on the screen clear of what must stay
+    // visible; then where it covers least.
+    for (int i = 0; i < 4; ++i) {
+        const QPoint c = candidates[i];
+        if (inside(c) == c && !QRect(c, size).intersects(window) && covered(c) == 0)
+            return c;
+    }
+    QPoint best = inside(candidates[0]);
+    qint64 least = covered(best);
+    for (const QPoint& c : candidates) {
+        const QPoint p = inside(c);
+        const qint64 area = covered(p);
+        if (area == 0)
+            return p;
+        if (area < least) {
+            least = area;
+            best = p;
+        }
+    }
+    return best;
+}
+
+void CartoonForm::showClearOf(const QList<QRect>& keepClear)
+{
+    adjustSize();
+    QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
+    if (window && screen) {
+        // With a window manager the frame counts, once it is known.
+        move(placeClearOf(screen->availableGeometry(), window->frameGeometry(), frameGeometry().size(), keepClear));
+    }
+    show();
+    raise();
 }

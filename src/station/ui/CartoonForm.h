@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QPixmap>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 
 class QLabel;
 class QTimer;
@@ -33,6 +37,15 @@ public:
     enum class Strap { Wrist, LeftHeel, RightHeel };
     enum class State { Good, Low, High };
     static QPixmap strapPicture(Strap strap, State state);
+
+    /**
+     * Where a window of `size` goes on `screen` so that it covers none of `keepClear`: beside `window` (right,
+     * left, below, above) where there is room, else in a corner of the screen, else where it covers least.
+     */
+    static QPoint placeClearOf(const QRect& screen, const QRect& window, const QSize& size,
+                               const QList<QRect>& keepClear);
+    /** Shows the pictures beside the test window, clear of `keepClear` (rectangles in screen coordinates). */
+    void showClearOf(const QList<QRect>& keepClear);
 
 protected:
     void reject() override;

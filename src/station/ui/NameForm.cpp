@@ -14,6 +14,7 @@
 #include "station/ui/AdminLogin.h"
 #include "station/ui/Identification.h"
 #include "station/ui/ProxReader.h"
+#include "station/ui/RS232Form.h"
 #include "station/ui/TitleForm.h"
 #include "records/NamesFile.h"
 #include "records/Program.h"
@@ -38,6 +39,9 @@ int twips(int t)
 {
     return t / 15;
 }
+
+// How often an end or a close request that waits for a judgement looks again.
+constexpr int kWhileJudgingMs = 50;
 
 const QColor kLightCyan(128, 255, 255);
 const QColor kDarkRed(128, 0, 0);
@@ -237,7 +241,7 @@ void NameForm::buildMenus()
         m_entries.insert(name, action);
         connect(action, &QAction::triggered, this, [this, name] { runMenuEntry(name); });
     }
-    setMenuCommand(QStringLiteral("mnuExit"), [this] { close(); });
+    setMenuCommand(QStringLiteral("mnuExit"), [this] { Unload(); });
     setMenuCommand(QStringLiteral("mnuMinimizw"), [this] { showMinimized(); });
 }
 
@@ -355,9 +359,13 @@ void NameForm::Timer2_Timer()
         const QLocale locale = QLocale::system();
         TimeLabel->setText(locale.toString(now.time(), QLocale::LongFormat) + QStringLiteral("   ") +
                            locale.toString(now.date(), QLocale::LongFormat));
-        const QString& last = program().LastTestedPerson;
-        if (s.ShowLastPerson != 0 && !last.isEmpty())
-            LastPersonLabel->setText(QStringLiteral(" Last tested: ") + last);
+        const Program& p = program();
+        const QString& last = p.LastTestedPerson;
+        if (s.ShowLastPerson != 0 && !last.isEmpty()) {
+            // The person is carried by identity: one who has left the records file is no longer named.
+            const bool present = p.table.find(last, LastTestedID) >= 0;
+            LastPersonLabel->setText(present ? QStringLiteral(" Last tested: ") + last : QString());
+        }
         setTextColor(TypeYourNameLabel, m_promptBlink == 0 ? QColor(Qt::black) : m_typePromptColor);
     } else {
         setTextColor(SelectYourNameLabel, m_promptBlink == 0 ? kBlinkRed : m_selectPromptColor);
@@ -400,14 +408,80 @@ void NameForm::resizeEvent(QResizeEvent* event)
 
 void NameForm::closeEvent(QCloseEvent* event)
 {
-    if (!m_unloaded) {
-        m_unloaded = true;
-        Timer2->stop();
-        if (ScreenSaverWasActive)
-            screenSaver().setActive(true);
-        emit unloaded();
+    if (m_unloaded) {
+        event->accept();
+        return;
     }
-    event->accept();
+    if (!event->spontaneous()) {
+        // The program closes its own window: that is the unload of Exit.
+        Unload();
+        event->accept();
+        return;
+    }
+    // Only Exit ends the station: a close request (Alt+F4, a panel, the window manager) asks as Exit does,
+    // after the event that brought it, so that a judgement under way is never interrupted by the question.
+    event->ignore();
+    QTimer::singleShot(0, this, &NameForm::closeRequested);
+}
+
+void NameForm::closeRequested()
+{
+    if (m_unloaded || m_closeChecking)
+        return;
+    if (program().reading.Judging) {
+        QTimer::singleShot(kWhileJudgingMs, this, &NameForm::closeRequested);
+        return;
+    }
+    m_closeChecking = true;
+    const bool passed = CheckPassWord();
+    m_closeChecking = false;
+    if (passed)
+        Unload();
+}
+
+void NameForm::Unload()
+{
+    if (m_unloaded)
+        return;
+    if (RS232Form* test = RS232Form::openWindow())
+        test->requestClose();
+    m_unloaded = true;
+    Timer2->stop();
+    Timer1->stop();
+    if (ScreenSaverWasActive)
+        screenSaver().setActive(true);
+    Comm1->close();
+    ProxComm->close();
+    hide();
+    emit unloaded();
+}
+
+void NameForm::endSession()
+{
+    endSessionWhenFree();
+}
+
+void NameForm::endSessionWhenFree()
+{
+    if (m_unloaded)
+        return;
+    // The judgement's log line is written first; nothing else may hold the end back.
+    if (program().reading.Judging) {
+        QTimer::singleShot(kWhileJudgingMs, this, &NameForm::endSessionWhenFree);
+        return;
+    }
+    Unload();
+}
+
+void NameForm::takeKeyboard()
+{
+    if (m_unloaded || !isVisible())
+        return;
+    activateWindow();
+    if (NameOrIDText->isVisible())
+        NameOrIDText->setFocus();
+    else
+        List1->setFocus();
 }
 
 void NameForm::Form_Load()
@@ -442,11 +516,7 @@ void NameForm::Form_Load()
 
     showTitleWindow(this);
     // The keyboard (and a wedge badge reader) must reach the station once the title window has gone.
-    activateWindow();
-    if (NameOrIDText->isVisible())
-        NameOrIDText->setFocus();
-    else
-        List1->setFocus();
+    takeKeyboard();
     Timer1->stop();
     if (m_openReaderPort && p.settings.BarCodeFlag >= 2 && p.settings.BarCodeFlag <= 5)
         m_openReaderPort();
@@ -464,6 +534,11 @@ void NameForm::Form_Load()
             activateWindow();
             NameOrIDText->setFocus();
         }
+    }
+    if (m_unloaded) {
+        // The session ended during start-up, while a start-up box ran: end now that the main loop can.
+        emit unloaded();
+        return;
     }
     Timer2->start();
 }

@@ -44,6 +44,18 @@ public:
     void LayoutMainScreen();
     /** The administrator check that guards the menu commands. */
     bool CheckPassWord();
+    /**
+     * Ends the station as Exit does once its check has passed: a test still open ends as by its Cancel, the
+     * screen saver is switched back on, the ports are closed and the program ends.
+     */
+    void Unload();
+    /**
+     * The session ends (the desktop logs out, the system shuts down): the station ends as by Exit, without
+     * the question, once a judgement that runs has written its log line.
+     */
+    void endSession();
+    /** Gives the keyboard to the entry box or the name list, so that the next name or badge reaches them. */
+    void takeKeyboard();
 
     /** What a menu entry does once its check passed; the layers above connect their commands here. */
     void setMenuCommand(const QString& entryName, std::function<void()> command);
@@ -75,6 +87,8 @@ public:
     bool ScreenSaverWasActive = false;
     /** 0 from a check that had to ask until the right password: the window then keeps itself maximized. */
     qint16 AdminLoggedIn = -1;
+    /** With the last tested person's full name, who that was: the line shows nothing once they have left. */
+    QString LastTestedID;
     /** -1 while a click or Enter may start a test; the list's handlers keep it. */
     qint16 EnterGuard = -1;
 
@@ -97,6 +111,9 @@ private:
     void runMenuEntry(const QString& entryName);
     void layoutPositions();
     void openTesterPort();
+    /** A close request of the window system: the administrator check of Exit, once no judgement runs. */
+    void closeRequested();
+    void endSessionWhenFree();
 
     AdminLogin* m_adminLogin = nullptr;
     std::function<void()> m_openReaderPort;
@@ -107,4 +124,5 @@ private:
     QColor m_typePromptColor;
     int m_promptBlink = 0;
     bool m_unloaded = false;
+    bool m_closeChecking = false;
 };

@@ -68,9 +68,15 @@ void ProxReader::Timer1_Timer()
     act(m_reader.timerFired([this] { return m_form.ProxComm->readAll(); }));
 }
 
+bool ProxReader::busy() const
+{
+    // A judgement may wait for the records file or the tester port and let events run meanwhile.
+    return m_handling || recordsBusy() || program().reading.Judging;
+}
+
 bool ProxReader::holdIfBusy()
 {
-    if (!m_handling && !recordsBusy())
+    if (!busy())
         return m_reader.held();
     if (!m_reader.held())
         m_reader.hold();
@@ -85,13 +91,29 @@ void ProxReader::releaseWhenFree()
         m_releasePoll.stop();
         return;
     }
-    if (m_handling || recordsBusy())
+    if (busy())
         return;
     m_releasePoll.stop();
-    act(m_reader.release());
+    act(m_reader.release([this] { return m_form.ProxComm->readAll(); }));
 }
 
-void ProxReader::act(const ReaderStep& step)
+void ProxReader::act(const ReaderStep& first)
+{
+    ReaderStep step = first;
+    for (;;) {
+        applyPortStep(step);
+        if (!handleResult(step.result))
+            return;
+        // Readings that came in meanwhile are taken now, one after another, however many.
+        if (busy()) {
+            holdIfBusy();
+            return;
+        }
+        step = m_reader.release([this] { return m_form.ProxComm->readAll(); });
+    }
+}
+
+void ProxReader::applyPortStep(const ReaderStep& step)
 {
     if (step.reopenPort) {
         // The RW-400 answers one card per opening; what it sent is already in the buffer.
@@ -105,23 +127,22 @@ void ProxReader::act(const ReaderStep& step)
         m_form.Timer1->setInterval(step.startTimerMs);
         m_form.Timer1->start();
     }
-    handleResult(step.result);
 }
 
-void ProxReader::handleResult(const BadgeResult& result)
+bool ProxReader::handleResult(const BadgeResult& result)
 {
     using Kind = BadgeResult::Kind;
     QLineEdit* entry = m_form.NameOrIDText;
     switch (result.kind) {
     case Kind::None:
     case Kind::Waiting:
-        return;
+        return false;
     case Kind::Partial:
         entry->setText(result.entryText);
-        return;
+        return false;
     case Kind::Ignored:
         entry->clear();
-        return;
+        return true;
     case Kind::Rejected:
     case Kind::Number:
     case Kind::Code:
@@ -143,7 +164,7 @@ void ProxReader::handleResult(const BadgeResult& result)
     }
     entry->clear();
     m_handling = false;
-    releaseWhenFree();
+    return true;
 }
 
 void ProxReader::closeWaitingTest()

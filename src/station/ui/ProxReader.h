@@ -29,8 +29,12 @@ public:
 
 private:
     explicit ProxReader(NameForm& form);
-    void act(const ReaderStep& step);
-    void handleResult(const BadgeResult& result);
+    /** Acts on a step and on every reading that waited meanwhile. */
+    void act(const ReaderStep& first);
+    void applyPortStep(const ReaderStep& step);
+    /** True when a reading was taken (and handled), so that the next waiting one may follow. */
+    bool handleResult(const BadgeResult& result);
+    bool busy() const;
     void identify(const BadgeResult& result);
     void closeWaitingTest();
     /** Holds the reader while something that must not be interrupted runs; true when it is held. */

@@ -448,6 +448,8 @@ void RS232Form::Form_Load()
 
     NameLabel->setText(m_person.FullName);
     p.LastTestedPerson = m_person.FullName;
+    if (NameForm* main = NameForm::instance())
+        main->LastTestedID = m_person.EmployeeID;
     showLimitsAndStraps();
 
     const QDateTime now = Clock::now();
@@ -487,13 +489,15 @@ void RS232Form::unload()
     delete m_press;
     delete m_cartoon;
     program().TestActive = 0;
-    if (NameForm* main = NameForm::instance()) {
-        main->EnterGuard = -1;
-        main->setEnabled(true);
-    }
     if (g_open == this)
         g_open = nullptr;
     hide();
+    if (NameForm* main = NameForm::instance()) {
+        main->EnterGuard = -1;
+        main->setEnabled(true);
+        // Without a window manager nobody else gives the keyboard back, and the next badge would be lost.
+        main->takeKeyboard();
+    }
 }
 
 void RS232Form::requestClose()
@@ -633,7 +637,23 @@ void RS232Form::setInstruction(const QString& title, const QString& text, const 
 void RS232Form::ShowTestProblem(const QString& text, const QString& title)
 {
     setInstruction(title, text, Qt::red);
+    // The fault's text may have made the window grow.
+    if (m_cartoon && m_cartoon->isVisible())
+        placeResultPictures();
     SoundAlarm();
+}
+
+void RS232Form::placeResultPictures()
+{
+    if (layout())
+        layout()->activate();
+    // The pictures stay clear of the fault's title and the limits, which the employee reads beside them.
+    QList<QRect> keepClear;
+    for (const QWidget* w :
+         {static_cast<QWidget*>(InsTitleLabel), static_cast<QWidget*>(InsLabel), static_cast<QWidget*>(WristLoLabel),
+          static_cast<QWidget*>(WristHiLabel), static_cast<QWidget*>(FootLoLabel), static_cast<QWidget*>(FootHiLabel)})
+        keepClear.append(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+    m_cartoon->showClearOf(keepClear);
 }
 
 void RS232Form::showPassMessage(const QString& title, const QString& text)
@@ -702,8 +722,7 @@ void RS232Form::showResultPictures()
 {
     if (!m_cartoon)
         m_cartoon = new CartoonForm(this);
-    m_cartoon->show();
-    m_cartoon->raise();
+    placeResultPictures();
 }
 
 void RS232Form::PrintPassLabel(const EmployeeRecord& person)

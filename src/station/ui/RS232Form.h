@@ -136,6 +136,7 @@ private:
     void runStartUpBatchFiles();
     void unload();
     void resumeLeaveTimer();
+    void placeResultPictures();
     void storeUserPassword(const QString& password);
     void setInstruction(const QString& title, const QString& text, const QColor& background);
 

@@ -10,11 +10,14 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -65,66 +68,155 @@ QString regexEscaped(const QString& text)
 
 } // namespace
 
-// ---- XServer
+// ---- WindowManager
 
-XServer::~XServer()
+WindowManager::~WindowManager()
 {
-    endByPid(m_server);
+    endByPid(m_process);
 }
 
-bool XServer::start(QString* why)
+bool WindowManager::start(QString* why)
 {
-    for (const char* tool : {"Xvfb", "xdotool"}) {
+    for (const char* tool : {"openbox", "wmctrl"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
             *why = QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool));
             return false;
         }
     }
-    // A number whose lock and socket are both absent; another server may still take it first, so a server
-    // that ends at once moves on to the next number.
-    for (int n = 90; n < 190; ++n) {
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-        if (QFileInfo::exists(socket) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-            continue;
-        const QString display = QStringLiteral(":%1").arg(n);
-        m_server.setProcessChannelMode(QProcess::MergedChannels);
-        m_server.start(QStringLiteral("Xvfb"),
-                       {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
-        if (!m_server.waitForStarted(5000)) {
-            *why = QStringLiteral("Xvfb did not start: ") + m_server.errorString();
-            return false;
-        }
-        const bool up =
-            waitUntil(10000, [&] { return m_server.state() != QProcess::Running || QFileInfo::exists(socket); });
-        if (m_server.state() != QProcess::Running) {
-            m_server.waitForFinished(1000);
-            continue;
-        }
-        if (!up) {
-            endByPid(m_server);
-            *why = QStringLiteral("Xvfb %1 did not come up within 10 s").arg(display);
-            return false;
-        }
-        m_display = display;
-        // The socket exists a moment before the server takes clients.
-        const bool answers = waitUntil(5000, [&] {
-            QProcess probe;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("DISPLAY"), display);
-            probe.setProcessEnvironment(env);
-            probe.start(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")});
-            return probe.waitForFinished(2000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
-        });
-        if (!answers) {
-            endByPid(m_server);
-            *why = QStringLiteral("Xvfb %1 does not answer").arg(display);
-            return false;
-        }
-        return true;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_x.display());
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!m_process.waitForStarted(5000)) {
+        *why = QStringLiteral("openbox did not start: ") + m_process.errorString();
+        return false;
     }
-    *why = QStringLiteral("no free X display number between :90 and :189");
-    return false;
+    const bool up = waitUntil(10000, [&] {
+        const auto info = wmctrl({QStringLiteral("-m")});
+        return m_process.state() != QProcess::Running || (info && info->contains(QLatin1String("Openbox")));
+    });
+    if (!up || m_process.state() != QProcess::Running) {
+        *why = QStringLiteral("openbox does not manage the screen: ") + QString::fromLocal8Bit(m_process.readAll());
+        return false;
+    }
+    return true;
+}
+
+bool WindowManager::requestClose(const QString& windowId) const
+{
+    bool ok = false;
+    const qulonglong id = windowId.toULongLong(&ok);
+    return ok && wmctrl({QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("0x%1").arg(id, 0, 16)});
+}
+
+std::optional<QString> WindowManager::wmctrl(const QStringList& args) const
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_x.display());
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("wmctrl"), args);
+    if (!tool.waitForFinished(5000)) {
+        tool.kill();
+        tool.waitForFinished(1000);
+        return std::nullopt;
+    }
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(tool.readAllStandardOutput());
+}
+
+// ---- VncKeyboard
+
+VncKeyboard::~VncKeyboard()
+{
+    if (m_socket >= 0)
+        ::close(m_socket);
+}
+
+bool VncKeyboard::connect(int port, int timeoutMs)
+{
+    const bool connected = XServer::waitUntil(timeoutMs, [&] {
+        if (m_socket >= 0)
+            ::close(m_socket);
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return m_socket >= 0 && ::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    });
+    if (!connected)
+        return false;
+    // The protocol's handshake, version 3.3: the server names its version and the security type.
+    char version[12];
+    if (!readExactly(version, 12, 5000) || QByteArray(version, 4) != "RFB ")
+        return false;
+    if (!writeAll("RFB 003.003\n", 12))
+        return false;
+    char security[4];
+    if (!readExactly(security, 4, 5000) || security[3] != 1)
+        return false;
+    const char shared = 1;
+    if (!writeAll(&shared, 1))
+        return false;
+    char init[24];
+    if (!readExactly(init, 24, 5000))
+        return false;
+    const quint32 nameLength = quint32(quint8(init[20])) << 24 | quint32(quint8(init[21])) << 16 |
+                               quint32(quint8(init[22])) << 8 | quint32(quint8(init[23]));
+    QByteArray name(qsizetype(std::min<quint32>(nameLength, 4096)), '\0');
+    return readExactly(name.data(), name.size(), 5000);
+}
+
+bool VncKeyboard::press(quint32 keysym) const
+{
+    for (const char down : {char(1), char(0)}) {
+        const char event[8] = {4,
+                               down,
+                               0,
+                               0,
+                               char(keysym >> 24),
+                               char((keysym >> 16) & 0xff),
+                               char((keysym >> 8) & 0xff),
+                               char(keysym & 0xff)};
+        if (!writeAll(event, 8))
+            return false;
+    }
+    return true;
+}
+
+bool VncKeyboard::readExactly(char* bytes, qsizetype count, int timeoutMs) const
+{
+    qsizetype done = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (done < count) {
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0)
+            return false;
+        pollfd p{m_socket, POLLIN, 0};
+        if (::poll(&p, 1, int(left)) <= 0)
+            continue;
+        const ssize_t n = ::read(m_socket, bytes + done, size_t(count - done));
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+bool VncKeyboard::writeAll(const char* bytes, qsizetype count) const
+{
+    qsizetype done = 0;
+    while (m_socket >= 0 && done < count) {
+        const ssize_t n = ::send(m_socket, bytes + done, size_t(count - done), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return done == count;
 }
 
 // ---- TesterPty
@@ -278,11 +370,11 @@ Station::~Station()
     stop();
 }
 
-bool Station::start(const QString& programDir)
+bool Station::start(const QString& programDir, const QString& platform)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), m_x.display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
     env.remove(QStringLiteral("LC_ALL"));
     m_process.setProcessEnvironment(env);
@@ -305,6 +397,27 @@ bool Station::isRunning() const
 qint64 Station::pid() const
 {
     return m_process.processId();
+}
+
+bool Station::signal(int number) const
+{
+    const qint64 id = pid();
+    return id > 0 && ::kill(pid_t(id), number) == 0;
+}
+
+bool Station::waitForExit(int timeoutMs)
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return true;
+    const bool ended = m_process.waitForFinished(timeoutMs);
+    m_output += m_process.readAll();
+    return ended;
+}
+
+bool Station::endedCleanly() const
+{
+    return m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit &&
+           m_process.exitCode() == 0;
 }
 
 QString Station::output()
@@ -438,6 +551,12 @@ bool Station::keys(const QStringList& names) const
 bool Station::type(const QString& text) const
 {
     return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), text}).has_value();
+}
+
+bool Station::movePointerAway() const
+{
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("0"), QStringLiteral("0")})
+        .has_value();
 }
 
 std::optional<QString> Station::startAtIdentification(const QString& programDir)

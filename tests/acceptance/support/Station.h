@@ -4,7 +4,7 @@
  * Driving the built station from outside, the way an operator and a tester do. Every wait is bounded.
  *
  *   XServer x;                                     // a private Xvfb display
- *   if (QString why; !x.start(&why)) GTEST_SKIP() << why.toStdString();
+ *   if (QString why; !x.start(&why)) FAIL() << why.toStdString();
  *   ProgramDir dir;                                // a scratch program directory
  *   dir.writeSettings({{4, "Acme Inc."}});         // KESTROVA.INI: the defaults, key 4 (line 4) changed
  *   dir.writeNames({employeeLine("Roe", "Tilda", "1-1001")});
@@ -23,6 +23,8 @@
  * to the window that has the X input focus (there is no window manager, so focus() sets it).
  */
 
+#include "support/XvfbServer.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -36,22 +38,44 @@
 /** A 71-character tester line of the 100-megohm scale that every strap passes with the tester's limits. */
 inline constexpr char kPassLine[] = "W=05.67M=OK, L=30.12M=OK, R=40.45M=OK, 00.50M<W<10.00M, 00.75M<F<50.00M";
 
-/** An Xvfb server on a free display number, killed by its process id when this goes. */
-class XServer {
+/** A window manager (openbox) on an X server, for what only a window manager does: close requests, focus. */
+class WindowManager {
 public:
-    XServer() = default;
-    ~XServer();
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
+    explicit WindowManager(const XServer& x) : m_x(x) {}
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
 
-    /** Starts the server and waits until it answers; false with the reason when Xvfb or xdotool is missing. */
+    /** Starts openbox and waits until it manages the screen; false with the reason when it does not. */
     bool start(QString* why);
-    /** ":N" */
-    QString display() const { return m_display; }
+    /** Asks the window to close, as Alt+F4 or a panel does (`wmctrl -c`: through the window manager). */
+    bool requestClose(const QString& windowId) const;
 
 private:
-    QProcess m_server;
-    QString m_display;
+    std::optional<QString> wmctrl(const QStringList& args) const;
+
+    const XServer& m_x;
+    QProcess m_process;
+};
+
+/** A VNC viewer of a station served over VNC, reduced to what a keyboard does. */
+class VncKeyboard {
+public:
+    VncKeyboard() = default;
+    ~VncKeyboard();
+    VncKeyboard(const VncKeyboard&) = delete;
+    VncKeyboard& operator=(const VncKeyboard&) = delete;
+
+    /** Connects to the server on 127.0.0.1:`port` and completes the handshake, within `timeoutMs`. */
+    bool connect(int port, int timeoutMs);
+    /** Presses and releases a key (an X keysym, 0xff0d for Return). */
+    bool press(quint32 keysym) const;
+
+private:
+    bool readExactly(char* bytes, qsizetype count, int timeoutMs) const;
+    bool writeAll(const char* bytes, qsizetype count) const;
+
+    int m_socket = -1;
 };
 
 /** A pseudo-terminal standing in for the tester: the station opens the slave as COM1, the test plays the master. */
@@ -110,12 +134,22 @@ public:
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
 
-    /** Starts the program with the program directory as its working directory; false when it did not start. */
-    bool start(const QString& programDir);
+    /**
+     * Starts the program with the program directory as its working directory; false when it did not start.
+     * `platform` is the window platform it runs on: the X display, or e.g. "vnc:port=5977" for a station
+     * served over VNC.
+     */
+    bool start(const QString& programDir, const QString& platform = QStringLiteral("xcb"));
     /** Ends the program: SIGTERM, then SIGKILL when it has not gone within 3 s. */
     void stop();
     bool isRunning() const;
     qint64 pid() const;
+    /** Sends a signal to the program. */
+    bool signal(int number) const;
+    /** Waits until the program has ended; false when it still runs. */
+    bool waitForExit(int timeoutMs);
+    /** The program ended by itself with exit code 0 (not by a signal). */
+    bool endedCleanly() const;
     /** What the program wrote to stdout and stderr so far (for failure messages). */
     QString output();
 
@@ -150,6 +184,11 @@ public:
     bool keys(const QStringList& names) const;
     /** Types text into the focused window. */
     bool type(const QString& text) const;
+    /**
+     * Moves the pointer to a corner of the screen. Without a window manager the keyboard may follow the
+     * pointer; away from every window, keys reach only the window that was given the keyboard.
+     */
+    bool movePointerAway() const;
 
 private:
     /** Runs xdotool with these arguments on the display, within a few seconds; its stdout, or nothing on failure. */

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Runs a command with a label printer of its own: a private CUPS server (its socket, spool and logs in a
+# temporary folder) whose default queue writes each job, unchanged, to DIR/labels/label-JOB.txt. Only the
+# command sees it, through CUPS_SERVER; no system printer setting is changed. Needs root (cupsd runs only
+# root-owned filters); without root, or without cupsd, the command runs without the printer.
+#   scripts/demo-printer.sh DIR -- COMMAND [ARGS...]
+set -euo pipefail
+dir=$(cd "$1" && pwd)
+shift
+[ "${1:-}" = "--" ] && shift
+
+cupsd=/usr/sbin/cupsd
+lpadmin=/usr/sbin/lpadmin
+if [ "$(id -u)" -ne 0 ] || [ ! -x "$cupsd" ] || [ ! -x "$lpadmin" ]; then
+    echo "The demo's label printer needs root and cupsd (package cups): running without it." >&2
+    exec "$@"
+fi
+
+work=$(mktemp -d /tmp/esdlog-printer.XXXXXX)
+chmod 755 "$work"
+cupsd_pid=
+cleanup() {
+    if [ -n "$cupsd_pid" ]; then
+        kill "$cupsd_pid" 2>/dev/null || true
+        wait "$cupsd_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work"/etc "$work"/log "$work"/spool/tmp "$work"/cache "$work"/state "$dir/labels"
+# The filter runs as the lp user.
+chmod 1777 "$dir/labels"
+socket="$work/cups.sock"
+
+cat >"$work/cupsd.conf" <<EOF
+LogLevel warn
+Listen $socket
+Browsing No
+DefaultAuthType None
+WebInterface No
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+    Allow all
+  </Limit>
+</Policy>
+EOF
+cat >"$work/cups-files.conf" <<EOF
+FileDevice Yes
+ServerRoot $work/etc
+RequestRoot $work/spool
+TempDir $work/spool/tmp
+CacheDir $work/cache
+StateDir $work/state
+ErrorLog $work/log/error_log
+AccessLog $work/log/access_log
+PageLog $work/log/page_log
+Printcap $work/printcap
+User lp
+Group lp
+SystemGroup root
+EOF
+# Each job, as the label printer would receive it, lands in its own file.
+cat >"$work/label-filter" <<EOF
+#!/bin/sh
+umask 022
+out='$dir/labels/label-'"\$1"'.txt'
+if [ -n "\$6" ]; then cat "\$6" >"\$out"; else cat >"\$out"; fi
+EOF
+chmod 755 "$work/label-filter"
+cat >"$work/label.ppd" <<EOF
+*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "LABEL.PPD"
+*Manufacturer: "esdlog"
+*Product: "(Demo label printer)"
+*ModelName: "Demo label printer"
+*ShortNickName: "Demo label printer"
+*NickName: "Demo label printer"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsFilter: "text/plain 0 $work/label-filter"
+*OpenUI *PageSize: PickOne
+*DefaultPageSize: Letter
+*PageSize Letter: ""
+*CloseUI: *PageSize
+*DefaultPageRegion: Letter
+*PageRegion Letter: ""
+*DefaultImageableArea: Letter
+*ImageableArea Letter: "0 0 612 792"
+*DefaultPaperDimension: Letter
+*PaperDimension Letter: "612 792"
+EOF
+
+"$cupsd" -f -c "$work/cupsd.conf" -s "$work/cups-files.conf" &
+cupsd_pid=$!
+export CUPS_SERVER="$socket"
+unset LPDEST PRINTER
+for _ in $(seq 50); do
+    [ -S "$socket" ] && lpstat -r >/dev/null 2>&1 && break
+    sleep 0.2
+done
+# lpadmin warns that drivers are deprecated; only a failure is worth showing.
+"$lpadmin" -p DemoLabel -E -v file:///dev/null -P "$work/label.ppd" 2>"$work/lpadmin.err" &&
+    "$lpadmin" -d DemoLabel 2>>"$work/lpadmin.err" || {
+    cat "$work/lpadmin.err" "$work/log/error_log" >&2 2>/dev/null
+    echo "The demo's label printer could not be set up: running without it." >&2
+    kill "$cupsd_pid" 2>/dev/null || true
+    unset CUPS_SERVER
+}
+echo "Labels printed by the demo land in $dir/labels/." >&2
+
+status=0
+"$@" || status=$?
+# The last label is written before the server goes.
+for _ in $(seq 50); do
+    [ -z "$(lpstat -o 2>/dev/null)" ] && break
+    sleep 0.2
+done
+exit "$status"

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Finished {
+    bool finished = false;
+    int exitCode = -1;
+    QString output;
+};
+
+Finished run(const QString& program, const QStringList& args, const QProcessEnvironment& env, int timeoutMs)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    Finished r;
+    r.finished = p.waitForFinished(timeoutMs);
+    if (!r.finished) {
+        p.kill();
+        p.waitForFinished(2000);
+    }
+    r.exitCode = p.exitCode();
+    r.output = QString::fromLocal8Bit(p.readAll());
+    return r;
+}
+
+// The run command's demo prints on a CUPS server of its own: its default queue hands each job, byte for
+// byte, to a file in the demo folder, and the system's printer settings stay as they were.
+TEST(DemoPrinter, TheDemosLabelsLandAsFilesAndNoSystemSettingChanges)
+{
+    QTemporaryDir demo;
+    ASSERT_TRUE(demo.isValid());
+    // Like a demo folder in a checkout: the printer's filter, run as the lp user, reaches its labels folder.
+    QFile::setPermissions(demo.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("CUPS_SERVER"));
+    env.remove(QStringLiteral("LPDEST"));
+    env.remove(QStringLiteral("PRINTER"));
+    const Finished before = run(QStringLiteral("lpstat"), {QStringLiteral("-d")}, env, 15000);
+
+    QFile job(demo.filePath(QStringLiteral("job.txt")));
+    ASSERT_TRUE(job.open(QIODevice::WriteOnly));
+    job.write("^XA\r\nTilda Roe\r\n^XZ\r\n");
+    job.close();
+    const Finished inside = run(QStringLiteral(ESD_SCRIPTS_DIR "/demo-printer.sh"),
+                                {demo.path(), QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                 QStringLiteral("lpstat -d && lp \"$0\""), job.fileName()},
+                                env, 60000);
+    ASSERT_TRUE(inside.finished) << inside.output.toStdString();
+    EXPECT_EQ(inside.exitCode, 0) << inside.output.toStdString();
+    EXPECT_TRUE(inside.output.contains(QLatin1String("system default destination: DemoLabel")))
+        << inside.output.toStdString();
+
+    const QStringList labels = QDir(demo.filePath(QStringLiteral("labels"))).entryList(QDir::Files);
+    ASSERT_EQ(labels.size(), 1) << inside.output.toStdString();
+    QFile label(demo.filePath(QStringLiteral("labels/") + labels[0]));
+    ASSERT_TRUE(label.open(QIODevice::ReadOnly));
+    EXPECT_EQ(label.readAll(), QByteArray("^XA\r\nTilda Roe\r\n^XZ\r\n"));
+
+    const Finished after = run(QStringLiteral("lpstat"), {QStringLiteral("-d")}, env, 15000);
+    EXPECT_EQ(after.output, before.output) << "the system's default printer changed";
+}
+
+} // namespace
