@@ -7,7 +7,8 @@
 #include "records/DateText.h"
 #include "records/NamesFile.h"
 #include "records/Program.h"
-#include "station/UnknownBadge.h"
+#include "records/RecordRules.h"
+#include "records/RecordsEdit.h"
 
 #include <algorithm>
 
@@ -137,25 +138,26 @@ bool LeaveEditor::Load()
 LeaveEditor::Outcome LeaveEditor::OK(const QString& status, const QString& startText, const QString& stopText,
                                      QString& message)
 {
-    RecordsBusy busy;
     message = leaveStoreRefusal(status, WorkingAttendance);
     if (!message.isEmpty())
         return Outcome::Refused;
-    if (!ReadNamesFile()) {
+    const EditResult edit = editPerson(
+        {m_fullName, m_id},
+        [&](EmployeeRecord& r) {
+            StoreLeaveStatus(r, status, startText, stopText, WorkingAttendance, Clock::today());
+            return QString();
+        },
+        NamesReread::Always);
+    if (edit.outcome == EditOutcome::ReadFailed) {
         message = namesNotReadText();
         return Outcome::Refused;
     }
-    if (!findAgain()) {
+    findAgain();
+    if (edit.outcome == EditOutcome::Gone) {
         message = m_fullName + QStringLiteral(" is no longer in Names.txt; another station or window has changed the "
                                               "file.  Nothing was changed.");
         return Outcome::Gone;
     }
-    StoreLeaveStatus(program().table[EditIndex], status, startText, stopText, WorkingAttendance, Clock::today());
-    const bool written = WriteNamesFile();
-    ReadNamesFile();
-    findAgain();
     // A failed write was reported by the write; the boxes stay for another try.
-    if (!written)
-        return Outcome::Refused;
-    return Outcome::Stored;
+    return edit.stored() ? Outcome::Stored : Outcome::Refused;
 }

@@ -8,6 +8,7 @@
 #include "records/LogFile.h"
 #include "records/NamesFile.h"
 #include "records/Program.h"
+#include "records/RecordsEdit.h"
 #include "records/SettingsFile.h"
 
 #include <QCoreApplication>
@@ -292,13 +293,11 @@ bool ResetVacationSickTime(AdminPrompts& prompts)
             "to back up the Names.txt file first in case you ever need to generate any reports for last year.")))
         return false;
     const BusyPointer busy;
-    const RecordsBusy recordsBusy;
-    if (!tableHoldsNamesFile()) {
+    const EditResult edit = editRecords(NamesReread::IfNeverHeld, [](EmployeeTable& table) {
+        resetAttendanceAfter(table, Clock::today().dayOfYear());
+        return EditStep::write();
+    });
+    if (edit.outcome == EditOutcome::ReadFailed)
         prompts.message(namesNotReadText());
-        return false;
-    }
-    resetAttendanceAfter(program().table, Clock::today().dayOfYear());
-    const bool written = WriteNamesFile();
-    ReadNamesFile();
-    return written;
+    return edit.stored();
 }

@@ -11,7 +11,8 @@
 #include "records/NamesFile.h"
 #include "records/NumberText.h"
 #include "records/Program.h"
-#include "station/UnknownBadge.h"
+#include "records/RecordRules.h"
+#include "records/RecordsEdit.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -296,19 +297,6 @@ bool fieldsDiffer(const UserFields& f, const QByteArray& workingAttendance, cons
     return workingAttendance != r.Attendance || firstCharacter(f.CertificationType) != r.CertificationType;
 }
 
-void resetToReaderDefaults(EmployeeRecord& r, qint32 index, const QDate& today)
-{
-    r = EmployeeRecord();
-    r.FirstName = QStringLiteral("zzz");
-    r.EmployeeID = u' ' + QString::number(index);
-    r.BadgeNumber = r.EmployeeID;
-    r.FullName = r.LastName + QStringLiteral(", ") + r.FirstName;
-    r.LeaveStatus = QStringLiteral("E");
-    r.StatusStartDate = r.StatusStopDate = r.CertificationExpiration = today;
-    r.CertificationType = QStringLiteral("1");
-    r.Attendance = QByteArray(kAttendanceLength, 'A');
-}
-
 int scrollMaximum(qint32 nameCount)
 {
     return std::clamp(nameCount - 1, 0, kScrollLimit);
@@ -412,152 +400,153 @@ UserEditor::Outcome UserEditor::ConfirmUnsavedChanges(UserFields& fields)
 
 UserEditor::Outcome UserEditor::Modify(UserFields& fields)
 {
-    RecordsBusy busy;
     EmployeeTable& t = program().table;
-    const bool read = ReadNamesFile();
-    if (t.NameCount <= 0) {
-        tell(noRecordText());
-        return Outcome::Unchanged;
-    }
-    if (!read) {
-        tell(notReadText());
-        return Outcome::Refused;
-    }
-    if (!findShownAgain(fields)) {
+    Outcome refused = Outcome::Refused;
+    Shown previous;
+    const EditResult edit = editRecords(NamesReread::Always, [&](EmployeeTable&) {
+        if (t.NameCount <= 0) {
+            refused = Outcome::Unchanged;
+            return EditStep::refuse(noRecordText());
+        }
+        if (!findShownAgain(fields))
+            return EditStep::gone();
+        if (QString refusal = storeRefusal(fields, WorkingAttendance); !refusal.isEmpty())
+            return EditStep::refuse(std::move(refusal));
+        const EmployeeRecord& shown = t[EditIndex];
+        if ((boxText(fields.FirstName) != shown.FirstName || boxText(fields.LastName) != shown.LastName) &&
+            !m_ask(modifyQuestion(shown))) {
+            refused = Outcome::Closed;
+            return EditStep::refuse();
+        }
+        previous = shownNow();
+        EditIndex = lineIndex(fields.Line, t.NameCount);
+        fields.Line = QString::number(qint64(EditIndex) + 1);
+        storeFields(fields, WorkingAttendance, t[EditIndex], Clock::today());
+        rememberShown();
+        return EditStep::write();
+    });
+    switch (edit.outcome) {
+    case EditOutcome::ReadFailed:
+        // A failed read leaves the table as it was: an empty one has nothing to modify in any case.
+        tell(t.NameCount <= 0 ? noRecordText() : notReadText());
+        return t.NameCount <= 0 ? Outcome::Unchanged : Outcome::Refused;
+    case EditOutcome::Gone:
         tell(goneText());
         return Outcome::Refused;
+    case EditOutcome::Refused:
+        if (!edit.message.isEmpty())
+            tell(edit.message);
+        return refused;
+    case EditOutcome::Stored:
+    case EditOutcome::WriteFailed:
+        break;
     }
-    if (const QString refusal = storeRefusal(fields, WorkingAttendance); !refusal.isEmpty()) {
-        tell(refusal);
-        return Outcome::Refused;
-    }
-    const EmployeeRecord& shown = t[EditIndex];
-    if ((boxText(fields.FirstName) != shown.FirstName || boxText(fields.LastName) != shown.LastName) &&
-        !m_ask(modifyQuestion(shown)))
-        return Outcome::Closed;
-    const QString previousName = m_shownName, previousID = m_shownID;
-    EditIndex = lineIndex(fields.Line, t.NameCount);
-    fields.Line = QString::number(qint64(EditIndex) + 1);
-    storeFields(fields, WorkingAttendance, t[EditIndex], Clock::today());
-    rememberShown();
-    return writeAndReadAgain(fields, previousName, previousID, true) ? Outcome::Changed : Outcome::Refused;
+    followShown(fields, edit, previous);
+    return edit.stored() ? Outcome::Changed : Outcome::Refused;
 }
 
-bool UserEditor::readBeforeAdding()
+UserEditor::Shown UserEditor::shownNow() const
 {
-    // A file that failed to read at start-up leaves the table empty; it must be read, never written over.
-    const EmployeeTable& t = program().table;
-    if (t.NameCount <= 0 && !statFile(resolveFileNoCase(program().settings.NamesPath)).exists)
-        return true;
-    if (ReadNamesFile())
-        return true;
-    tell(notReadText());
-    return false;
+    return {m_shownName, m_shownID, m_shownValid};
 }
 
 void UserEditor::storeNew(UserFields& fields)
 {
     EmployeeTable& t = program().table;
-    resetToReaderDefaults(t[EditIndex], EditIndex, Clock::today());
+    t[EditIndex] = readerDefaultRecord(EditIndex, Clock::today());
     storeFields(fields, WorkingAttendance, t[EditIndex], Clock::today());
 }
 
-bool UserEditor::writeAndReadAgain(UserFields& fields, const QString& previousName, const QString& previousID,
-                                   bool previousValid)
+void UserEditor::followShown(UserFields& fields, const EditResult& edit, const Shown& previous)
 {
-    const bool written = WriteNamesFile();
-    // Read in every case: after a failed write the table goes back to what the file holds.
-    ReadNamesFile();
-    if (!written) {
-        m_shownName = previousName;
-        m_shownID = previousID;
-        m_shownValid = previousValid;
+    // After a failed write the file was read back as it was: the record shown before the change is looked for.
+    if (!edit.stored()) {
+        m_shownName = previous.name;
+        m_shownID = previous.id;
+        m_shownValid = previous.valid;
     }
     findShownAgain(fields);
-    return written;
+}
+
+UserEditor::Outcome UserEditor::add(UserFields& fields, bool atLine)
+{
+    RecordsBusy busy;
+    if (const QString refusal = storeRefusal(fields, WorkingAttendance); !refusal.isEmpty()) {
+        tell(refusal);
+        return Outcome::Unchanged;
+    }
+    if (m_ask(QString::fromLatin1(kClearLeaveQuestion)))
+        WorkingAttendance = QByteArray(kAttendanceLength, 'A');
+    Shown previous;
+    // A file that failed to read at start-up leaves the table empty; it must be read, never written over.
+    const EditResult edit = editRecords(NamesReread::AlwaysUnlessNew, [&](EmployeeTable& t) {
+        if (atLine)
+            findShownAgain(fields);
+        EnsureNameCapacity();
+        if (t.NameCount >= t.NameCapacity)
+            return EditStep::refuse(fullText(t.NameCapacity));
+        previous = shownNow();
+        if (atLine) {
+            EditIndex = lineIndex(fields.Line, t.NameCount);
+            const auto first = t.records.begin() + EditIndex;
+            const auto end = t.records.begin() + t.NameCount;
+            std::move_backward(first, end, end + 1);
+            fields.Line = QString::number(qint64(EditIndex) + 1);
+            ++t.NameCount;
+        } else {
+            ++t.NameCount;
+            EditIndex = t.NameCount - 1;
+            fields.Line = QString::number(t.NameCount);
+        }
+        storeNew(fields);
+        rememberShown();
+        return EditStep::write();
+    });
+    if (edit.outcome == EditOutcome::ReadFailed)
+        tell(notReadText());
+    if (edit.outcome == EditOutcome::Refused)
+        tell(edit.message);
+    if (edit.outcome != EditOutcome::Stored && edit.outcome != EditOutcome::WriteFailed)
+        return Outcome::Unchanged;
+    followShown(fields, edit, previous);
+    return Outcome::Changed;
 }
 
 UserEditor::Outcome UserEditor::Append(UserFields& fields)
 {
-    RecordsBusy busy;
-    if (const QString refusal = storeRefusal(fields, WorkingAttendance); !refusal.isEmpty()) {
-        tell(refusal);
-        return Outcome::Unchanged;
-    }
-    if (m_ask(QString::fromLatin1(kClearLeaveQuestion)))
-        WorkingAttendance = QByteArray(kAttendanceLength, 'A');
-    if (!readBeforeAdding())
-        return Outcome::Unchanged;
-    EnsureNameCapacity();
-    EmployeeTable& t = program().table;
-    if (t.NameCount >= t.NameCapacity) {
-        tell(fullText(t.NameCapacity));
-        return Outcome::Unchanged;
-    }
-    const QString previousName = m_shownName, previousID = m_shownID;
-    const bool previousValid = m_shownValid;
-    ++t.NameCount;
-    EditIndex = t.NameCount - 1;
-    fields.Line = QString::number(t.NameCount);
-    storeNew(fields);
-    rememberShown();
-    writeAndReadAgain(fields, previousName, previousID, previousValid);
-    return Outcome::Changed;
+    return add(fields, false);
 }
 
 UserEditor::Outcome UserEditor::Insert(UserFields& fields)
 {
-    RecordsBusy busy;
-    if (const QString refusal = storeRefusal(fields, WorkingAttendance); !refusal.isEmpty()) {
-        tell(refusal);
-        return Outcome::Unchanged;
-    }
-    if (m_ask(QString::fromLatin1(kClearLeaveQuestion)))
-        WorkingAttendance = QByteArray(kAttendanceLength, 'A');
-    if (!readBeforeAdding())
-        return Outcome::Unchanged;
-    findShownAgain(fields);
-    EnsureNameCapacity();
-    EmployeeTable& t = program().table;
-    if (t.NameCount >= t.NameCapacity) {
-        tell(fullText(t.NameCapacity));
-        return Outcome::Unchanged;
-    }
-    const QString previousName = m_shownName, previousID = m_shownID;
-    const bool previousValid = m_shownValid;
-    EditIndex = lineIndex(fields.Line, t.NameCount);
-    const auto first = t.records.begin() + EditIndex;
-    const auto end = t.records.begin() + t.NameCount;
-    std::move_backward(first, end, end + 1);
-    fields.Line = QString::number(qint64(EditIndex) + 1);
-    ++t.NameCount;
-    storeNew(fields);
-    rememberShown();
-    writeAndReadAgain(fields, previousName, previousID, previousValid);
-    return Outcome::Changed;
+    return add(fields, true);
 }
 
 UserEditor::Outcome UserEditor::Delete(UserFields& fields)
 {
     RecordsBusy busy;
     EmployeeTable& t = program().table;
-    if (!readBeforeAdding())
-        return Outcome::Unchanged;
-    if (t.NameCount > 0 && !findShownAgain(fields)) {
+    const EditResult edit = editRecords(NamesReread::AlwaysUnlessNew, [&](EmployeeTable&) {
+        if (t.NameCount > 0 && !findShownAgain(fields))
+            return EditStep::gone();
+        EnsureNameCapacity();
+        EditIndex = std::clamp<qint32>(EditIndex, 0, qint32(t.records.size()) - 1);
+        if (!m_ask(deleteQuestion(t[EditIndex])))
+            return EditStep::refuse();
+        if (EditIndex < t.NameCount)
+            std::move(t.records.begin() + EditIndex + 1, t.records.begin() + t.NameCount,
+                      t.records.begin() + EditIndex);
+        t.NameCount = std::max(0, t.NameCount - 1);
+        EnsureNameCapacity();
+        return EditStep::write();
+    });
+    if (edit.outcome == EditOutcome::ReadFailed)
+        tell(notReadText());
+    if (edit.outcome == EditOutcome::Gone)
         tell(goneText());
+    if (edit.outcome != EditOutcome::Stored && edit.outcome != EditOutcome::WriteFailed)
         return Outcome::Unchanged;
-    }
-    EnsureNameCapacity();
-    EditIndex = std::clamp<qint32>(EditIndex, 0, qint32(t.records.size()) - 1);
-    if (!m_ask(deleteQuestion(t[EditIndex])))
-        return Outcome::Unchanged;
-    if (EditIndex < t.NameCount)
-        std::move(t.records.begin() + EditIndex + 1, t.records.begin() + t.NameCount, t.records.begin() + EditIndex);
-    t.NameCount = std::max(0, t.NameCount - 1);
-    EnsureNameCapacity();
-    const bool written = WriteNamesFile();
-    if (!written || t.NameCount > 0)
-        ReadNamesFile();
+    const bool written = edit.stored();
     for (qint32* index : {&t.CurrentPerson, &EditIndex}) {
         if (*index >= t.NameCount)
             *index = t.NameCount - 1;

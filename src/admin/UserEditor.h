@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/EmployeeTable.h"
+#include "records/RecordsEdit.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -63,9 +64,6 @@ void storeFields(const UserFields& fields, const QByteArray& workingAttendance, 
 /** True when the boxes hold a change that record `r` has not (the leave and certification dates not compared). */
 bool fieldsDiffer(const UserFields& fields, const QByteArray& workingAttendance, const EmployeeRecord& r);
 
-/** Makes `r` what the records reader gives a line that holds nothing but a last name, at table index `index`. */
-void resetToReaderDefaults(EmployeeRecord& r, qint32 index, const QDate& today);
-
 /** The highest position of the editor's scroll bar for `nameCount` records (lines 1 to 32768 at most). */
 int scrollMaximum(qint32 nameCount);
 /** The scroll bar's position for the record at `editIndex`. */
@@ -127,11 +125,17 @@ public:
     bool findShownAgain(UserFields& fields);
 
 private:
+    /** Who was shown, kept across a change so that a failed write can go back to them. */
+    struct Shown {
+        QString name;
+        QString id;
+        bool valid = false;
+    };
     void rememberShown();
-    bool readBeforeAdding();
+    Shown shownNow() const;
     void storeNew(UserFields& fields);
-    bool writeAndReadAgain(UserFields& fields, const QString& previousName, const QString& previousID,
-                           bool previousValid);
+    Outcome add(UserFields& fields, bool atLine);
+    void followShown(UserFields& fields, const EditResult& edit, const Shown& previous);
 
     Ask m_ask;
     QString m_shownName;

@@ -1,9 +1,5 @@
 #include "station/UnknownBadge.h"
 
-#include "platform/TextFile.h"
-#include "records/NamesFile.h"
-#include "records/Program.h"
-
 #include <algorithm>
 
 const char* const kNewNameTitle = "New Name";
@@ -50,26 +46,6 @@ qint32 findExactFullName(const EmployeeTable& table, const QString& fullName)
         if (table[i].FullName == fullName)
             return i;
     return -1;
-}
-
-bool breaksRecordField(const QString& text, bool badge)
-{
-    // The file gives a field back without its outer blanks.
-    if (badge && (text.isEmpty() || text.front() == u' ' || text.back() == u' '))
-        return true;
-    for (const QChar c : text) {
-        if (c == u',' || c.unicode() < 32 || c.unicode() == 127 || (badge && c == u':'))
-            return true;
-    }
-    return false;
-}
-
-bool readsAsComment(const QString& lastName)
-{
-    if (lastName.isEmpty())
-        return false;
-    const QChar c = lastName.front();
-    return c == u'/' || c == u'#' || c == u';' || c == u'\'';
 }
 
 namespace {
@@ -145,14 +121,4 @@ QString moveBadgeQuestion(const QString& fullName, const QString& code)
 {
     return nameInUseText(fullName) + QStringLiteral("\r\nDo you want to change the ID number to this new badge# of ") +
            code;
-}
-
-NamesFreshness readNamesFileIfChanged()
-{
-    const Program& p = program();
-    const FileStamp stamp = statFile(resolveFileNoCase(p.settings.NamesPath));
-    // A file that has gone is not read: the write that follows puts it back.
-    if (!stamp.exists || stamp == p.NamesFileStamp)
-        return NamesFreshness::Current;
-    return ReadNamesFile() ? NamesFreshness::Reread : NamesFreshness::ReadFailed;
 }

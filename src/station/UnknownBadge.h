@@ -36,16 +36,6 @@ SplitName splitName(const QString& answer);
 qint32 findExactFullName(const EmployeeTable& table, const QString& fullName);
 
 /**
- * True when a text may not go into a field of the records file: a comma would split the field and a control
- * character the line. With `badge`, an empty text, outer blanks (the file does not keep them) and ":" (which ends
- * the ID in the file) are refused too.
- */
-bool breaksRecordField(const QString& text, bool badge = false);
-
-/** True when a last name would make its line read as a comment ("/", "#", ";" or "'" first). */
-bool readsAsComment(const QString& lastName);
-
-/**
  * A record for an enrolled badge: the name given, ID DefaultWorkGroup + "-" + code, the default limits and
  * straps, leave status "A" from `today`, a cleared attendance, certification type "1" expiring `today`, no
  * password, no warning, marked as changed at this station.
@@ -71,13 +61,3 @@ QString noFirstNameText(const QString& trimmedAnswer);
 QString noLastNameText(const QString& lastName);
 QString nameInUseText(const QString& fullName);
 QString moveBadgeQuestion(const QString& fullName, const QString& code);
-
-/** How the records file stands against this station's last read or write of it. */
-enum class NamesFreshness { Current, Reread, ReadFailed };
-
-/**
- * Reads the records file again when another station or window has changed it since this station last read
- * or wrote it, so that a change made now does not overwrite theirs. Runs also while a records operation is
- * under way (it is part of one). ReadFailed: the table is unchanged and nothing may be written.
- */
-NamesFreshness readNamesFileIfChanged();

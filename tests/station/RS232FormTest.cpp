@@ -435,6 +435,19 @@ TEST_F(PasswordChange, DifferentEntriesAskAgainFromTheFirstQuestion)
     EXPECT_TRUE(form->LeaveFormTimer->isActive());
 }
 
+TEST_F(PasswordChange, AFileThatCannotBeReadIsNotWrittenOver)
+{
+    // Another station left a version that fails to read, and the one-second check has met it already.
+    const QByteArray broken = "\r\nKoss, Mira\r\n";
+    dir.write("NAMES.TXT", broken);
+    ReloadNamesFileIfChanged();
+    ModalDriver driver;
+    driver.on<PassForm>(answer(asked, "fresh")).on<PassForm>(answer(asked, "fresh"));
+    change(driver);
+    EXPECT_EQ(dir.read("NAMES.TXT"), broken);
+    EXPECT_TRUE(verifyPassword(storedPassword(), "old"));
+}
+
 TEST_F(PasswordChange, CancelOnEitherQuestionKeepsTheOldPassword)
 {
     for (int cancelAt = 0; cancelAt < 2; ++cancelAt) {

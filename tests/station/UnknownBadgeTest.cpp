@@ -63,17 +63,8 @@ TEST(UnknownBadgeText, NameIsSplitAtItsLastBlank)
     EXPECT_EQ(splitName("  Koss ").trimmed, "Koss");
 }
 
-TEST(UnknownBadgeText, FieldBreakersAndQuestions)
+TEST(UnknownBadgeText, Questions)
 {
-    EXPECT_FALSE(breaksRecordField("Mira Koss"));
-    EXPECT_TRUE(breaksRecordField("Koss, Mira"));
-    EXPECT_TRUE(breaksRecordField("Ko\tss"));
-    EXPECT_FALSE(breaksRecordField("12:5"));
-    EXPECT_TRUE(breaksRecordField("12:5", true));
-    EXPECT_TRUE(breaksRecordField("", true));
-    EXPECT_TRUE(readsAsComment("#Koss"));
-    EXPECT_TRUE(readsAsComment("'Koss"));
-    EXPECT_FALSE(readsAsComment("Ko#ss"));
     EXPECT_EQ(addBadgeQuestion("4711"), "The badge number 4711 was not found.\r\nAdd it to the list?");
     EXPECT_EQ(newNamePrompt(), "Please enter your name (Mira Koss).\r\nThen press the enter key.");
     EXPECT_EQ(

@@ -5,10 +5,10 @@
 #include "records/NamesFile.h"
 #include "records/Passwords.h"
 #include "records/Program.h"
+#include "records/RecordsEdit.h"
 #include "records/ui/ErrMsgFrm.h"
 #include "records/ui/PassForm.h"
 #include "station/CertificationGate.h"
-#include "station/UnknownBadge.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -40,23 +40,12 @@ bool askExpiredPassword()
 void saveWarning(const QString& fullName, const QString& employeeID, qint16 warning)
 {
     EmployeeTable& table = program().table;
-    const NamesFreshness fresh = readNamesFileIfChanged();
-    if (fresh == NamesFreshness::ReadFailed) {
-        table.CurrentPerson = table.find(fullName, employeeID);
-        return;
-    }
-    if (fresh == NamesFreshness::Reread) {
-        const qint32 again = table.find(fullName, employeeID);
-        if (again < 0) {
-            table.CurrentPerson = -1;
-            return;
-        }
-        table[again].CertificationWarning = warning;
-        table[again].UpdateFlag = true;
-    }
-    WriteNamesFile();
-    ReadNamesFile();
-    table.CurrentPerson = table.find(fullName, employeeID);
+    const EditResult edit = editPerson({fullName, employeeID}, [warning](EmployeeRecord& r) {
+        r.CertificationWarning = warning;
+        r.UpdateFlag = true;
+        return QString();
+    });
+    table.CurrentPerson = edit.outcome == EditOutcome::ReadFailed ? table.find(fullName, employeeID) : edit.index;
 }
 
 } // namespace

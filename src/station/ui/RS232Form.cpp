@@ -9,6 +9,7 @@
 #include "records/NumberText.h"
 #include "records/Passwords.h"
 #include "records/Program.h"
+#include "records/RecordsEdit.h"
 #include "records/StringTable.h"
 #include "records/ui/ErrMsgFrm.h"
 #include "records/ui/PassForm.h"
@@ -598,18 +599,14 @@ void RS232Form::storeUserPassword(const QString& password)
     const QString stored = hashPassword(password, &hashed);
     if (!hashed)
         return;
-    // The records file cycle: another station's change is read first, so that this write keeps it.
-    ReloadNamesFileIfChanged();
-    const RecordsBusy busy;
-    EmployeeTable& table = program().table;
-    const qint32 index = table.find(m_person.FullName, m_person.EmployeeID);
-    if (index < 0)
-        return;
-    table[index].UserPassword = stored;
-    table[index].UpdateFlag = true;
-    m_person.UserPassword = stored;
-    WriteNamesFile();
-    ReadNamesFile();
+    // Another station's change is read first, so that this write keeps it; a file that cannot be read is left alone.
+    const EditResult edit = editPerson(PersonIdentity::of(m_person), [&stored](EmployeeRecord& r) {
+        r.UserPassword = stored;
+        r.UpdateFlag = true;
+        return QString();
+    });
+    if (edit.outcome == EditOutcome::Stored || edit.outcome == EditOutcome::WriteFailed)
+        m_person.UserPassword = stored;
 }
 
 void RS232Form::VacationBut_Click()

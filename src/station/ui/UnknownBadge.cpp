@@ -5,6 +5,8 @@
 #include "records/Messages.h"
 #include "records/NamesFile.h"
 #include "records/Program.h"
+#include "records/RecordRules.h"
+#include "records/RecordsEdit.h"
 #include "station/BadgeDecode.h"
 #include "station/UnknownBadge.h"
 #include "station/ui/RS232Form.h"
@@ -76,14 +78,6 @@ template <typename Refuse> bool acceptableName(const SplitName& name, Refuse&& r
     return true;
 }
 
-// Writes the changed table and reads it back; the record's index after the read, -1 when it is not there.
-qint32 writeAndFind(const QString& fullName, const QString& employeeID)
-{
-    WriteNamesFile();
-    ReadNamesFile();
-    return program().table.find(fullName, employeeID);
-}
-
 } // namespace
 
 qint32 AddUnknownBadge(QString& text, BadgeMatch match)
@@ -125,36 +119,35 @@ qint32 AddUnknownBadge(QString& text, BadgeMatch match)
     const QString fullName = name.fullName();
 
     // The questions took their time: another station's change is read before this one is made.
-    if (readNamesFileIfChanged() == NamesFreshness::ReadFailed)
-        return -1;
-    const qint32 named = findExactFullName(table, fullName);
-    if (named >= 0) {
-        if (!(s.AddUnknownID & unknownid::kMoveBadgeToNamed)) {
-            box(nameInUseText(fullName));
-            return -1;
-        }
-        const QString employeeID = table[named].EmployeeID;
-        if (!askedYes(moveBadgeQuestion(fullName, code)))
-            return -1;
-        if (readNamesFileIfChanged() == NamesFreshness::ReadFailed)
-            return -1;
-        const qint32 again = table.find(fullName, employeeID);
-        if (again < 0)
-            return -1;
-        table[again].BadgeNumber = code;
-        table[again].UpdateFlag = true;
-        return writeAndFind(fullName, employeeID);
+    const bool moveBadge = s.AddUnknownID & unknownid::kMoveBadgeToNamed;
+    qint32 named = -1;
+    const EditResult added = editRecords(NamesReread::IfChanged, [&](EmployeeTable& t) {
+        named = findExactFullName(t, fullName);
+        if (named >= 0)
+            return EditStep::refuse(moveBadge ? QString() : nameInUseText(fullName));
+        EnsureNameCapacity();
+        if (t.NameCount < 0 || static_cast<size_t>(t.NameCount) >= t.records.size())
+            return EditStep::refuse(tableFullText(code));
+        const EmployeeRecord record = enrolledRecord(name.last, name.first, code, s, Clock::today());
+        t[t.NameCount] = record;
+        ++t.NameCount;
+        return EditStep::write(PersonIdentity::of(record));
+    });
+    if (added.outcome != EditOutcome::Refused || named < 0 || !moveBadge) {
+        if (!added.message.isEmpty())
+            box(added.message);
+        return added.index;
     }
 
-    EnsureNameCapacity();
-    if (table.NameCount < 0 || static_cast<size_t>(table.NameCount) >= table.records.size()) {
-        box(tableFullText(code));
+    const QString employeeID = table[named].EmployeeID;
+    if (!askedYes(moveBadgeQuestion(fullName, code)))
         return -1;
-    }
-    const EmployeeRecord record = enrolledRecord(name.last, name.first, code, s, Clock::today());
-    table[table.NameCount] = record;
-    ++table.NameCount;
-    return writeAndFind(record.FullName, record.EmployeeID);
+    const EditResult moved = editPerson({fullName, employeeID}, [&code](EmployeeRecord& r) {
+        r.BadgeNumber = code;
+        r.UpdateFlag = true;
+        return QString();
+    });
+    return moved.index;
 }
 
 bool CancelButton_KeyDown(RS232Form& window)
@@ -174,7 +167,6 @@ bool CancelButton_KeyDown(RS232Form& window)
     const auto timed = [](const QString& text) { messages().showTimedMessage(text, 2); };
 
     RecordsBusy busy;
-    EmployeeTable& table = p.table;
     if (!askedYes(QString::fromLatin1(kChangeNameQuestion))) {
         close();
         return true;
@@ -186,21 +178,19 @@ bool CancelButton_KeyDown(RS232Form& window)
         return true;
     }
     const SplitName name = splitName(answer);
-    if (!acceptableName(name, timed) || readNamesFileIfChanged() == NamesFreshness::ReadFailed) {
-        close();
-        return true;
-    }
-    const QString fullName = name.fullName();
-    if (findExactFullName(table, fullName) >= 0) {
-        timed(nameInUseText(fullName));
-        close();
-        return true;
-    }
-    const qint32 index = table.find(person.FullName, person.EmployeeID);
-    if (index >= 0) {
-        resetAsNewPerson(table[index], name.last, name.first, s, Clock::today());
-        WriteNamesFile();
-        ReadNamesFile();
+    if (acceptableName(name, timed)) {
+        const QString fullName = name.fullName();
+        const EditResult renamed = editRecords(NamesReread::IfChanged, [&](EmployeeTable& t) {
+            if (findExactFullName(t, fullName) >= 0)
+                return EditStep::refuse(nameInUseText(fullName));
+            const qint32 index = PersonIdentity::of(person).findIn(t);
+            if (index < 0)
+                return EditStep::gone();
+            resetAsNewPerson(t[index], name.last, name.first, s, Clock::today());
+            return EditStep::write();
+        });
+        if (renamed.outcome == EditOutcome::Refused)
+            timed(renamed.message);
     }
     close();
     return true;
