@@ -92,4 +92,3 @@ void wireProgram(NameForm& form)
     on("mnuNewProducts", [] { mnuNewProducts_Click(); });
     on("mnuAbout", [parent] { showTitleWindow(parent); });
 }
-

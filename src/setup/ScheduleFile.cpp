@@ -1,7 +1,7 @@
 #include "setup/ScheduleFile.h"
 
 #include "platform/TextFile.h"
-#include "records/Blanks.h"
+#include "platform/Blanks.h"
 #include "records/DateText.h"
 #include "records/NumberText.h"
 
