@@ -10,6 +10,7 @@
 #include "reports/ReportWriters.h"
 #include "reports/ui/DispForm.h"
 #include "setup/SchedulerMail.h"
+#include "setup/TaskFiles.h"
 #include "setup/ui/LogSortForm.h"
 #include "station/ui/NameForm.h"
 
