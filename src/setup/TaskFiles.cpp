@@ -10,9 +10,8 @@ bool runTaskFile(int number)
 {
     if (number < 1 || number > 5)
         return false;
-    const QString path =
-        resolveFileNoCase(program().settings.ProgramDir + QStringLiteral("M%1Task.Bat").arg(number));
-    if (!QFileInfo(path).isFile())
+    const QString path = program().settings.ProgramDir + QStringLiteral("M%1Task.Bat").arg(number);
+    if (!QFileInfo(resolveFileNoCase(path)).isFile())
         return false;
     // A task that cannot be started is not reported: the file was there.
     processStarter().start(path);
