@@ -34,9 +34,9 @@ QByteArray makeFile(int variant)
             c = letters[rng() % (sizeof letters - 1)];
         bytes += last + QByteArray::number(i) + ", First" + QByteArray::number(i % 977) + ", " +
                  QByteArray::number(i % 90 + 10) + "-" + QByteArray::number(100000 + i + variant) + ":" +
-                 QByteArray::number(5000000 + i + variant) + ", 000.750, 010.00, 000.750, 050.00, -1,  0, A, 10/14/1997, " +
-                 "10/20/1997, 1, 10/20/2001, " + attendance + ", 0, pw" + QByteArray::number(i % 13) + ", " +
-                 QByteArray::number(i % 2) + "\r\n";
+                 QByteArray::number(5000000 + i + variant) +
+                 ", 000.750, 010.00, 000.750, 050.00, -1,  0, A, 10/14/1997, " + "10/20/1997, 1, 10/20/2001, " +
+                 attendance + ", 0, pw" + QByteArray::number(i % 13) + ", " + QByteArray::number(i % 2) + "\r\n";
     }
     return bytes;
 }

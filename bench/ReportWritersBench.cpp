@@ -134,26 +134,36 @@ int main(int argc, char** argv)
         QStringList files;
     };
     const Run runs[] = {
-        {"monthly (whole log, 100,000 rows)", [&] { report.ReportMonth = 11; }, MakeMonthlyReport,
+        {"monthly (whole log, 100,000 rows)",
+         [&] { report.ReportMonth = 11; },
+         MakeMonthlyReport,
          {s.ReportTxtPath, s.ReportCsvPath}},
-        {"exceptions (log up to day 41)", [&] { report.ReportDate = first.addDays(40); }, MakeExceptionReport,
+        {"exceptions (log up to day 41)",
+         [&] { report.ReportDate = first.addDays(40); },
+         MakeExceptionReport,
          {s.ExceptTxtPath, s.ExceptCsvPath}},
-        {"not tested twice (log up to the last day)", [&] { report.ReportDate = first.addDays(kDays - 1); },
-         MakeTwiceTestedExceptionReport, {s.ExceptTxtPath, s.ExceptCsvPath}},
+        {"not tested twice (log up to the last day)",
+         [&] { report.ReportDate = first.addDays(kDays - 1); },
+         MakeTwiceTestedExceptionReport,
+         {s.ExceptTxtPath, s.ExceptCsvPath}},
         {"attendance (whole log, one employee)",
          [&] {
              report.SelectedEmployeeIndex = 4242;
              report.SelectedEmployeeName.clear();
              report.SelectedEmployeeID.clear();
          },
-         MakeAttendanceReport, {s.AttendTxtPath, s.AttendCsvPath}},
+         MakeAttendanceReport,
+         {s.AttendTxtPath, s.AttendCsvPath}},
         {"certification (no log, 100,000 employees)",
          [&] {
              report.SelectedEmployeeIndex = -1;
              report.ReportDate = first.addDays(kDays - 1);
          },
-         MakeCertificationReport, {s.CertifTxtPath, s.CertifCsvPath}},
-        {"vacation (no log, 100,000 rows)", [&] { report.ReportMonth = 11; }, MakeVacationReport,
+         MakeCertificationReport,
+         {s.CertifTxtPath, s.CertifCsvPath}},
+        {"vacation (no log, 100,000 rows)",
+         [&] { report.ReportMonth = 11; },
+         MakeVacationReport,
          {s.VacationTxtPath, s.VacationCsvPath}},
     };
     for (const Run& run : runs) {

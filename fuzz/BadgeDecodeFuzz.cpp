@@ -6,12 +6,14 @@
 
 namespace {
 
-void check(bool ok) {
+void check(bool ok)
+{
     if (!ok)
         __builtin_trap();
 }
 
-bool allHex(QStringView text) {
+bool allHex(QStringView text)
+{
     if (text.isEmpty())
         return false;
     for (QChar c : text)
@@ -20,12 +22,14 @@ bool allHex(QStringView text) {
     return true;
 }
 
-bool allHex(QByteArrayView text) {
+bool allHex(QByteArrayView text)
+{
     return allHex(QString::fromLatin1(text));
 }
 
 /** What must hold for every result, whatever the bytes were. */
-void checkResult(const BadgeResult& r, const BadgeReader& reader) {
+void checkResult(const BadgeResult& r, const BadgeReader& reader)
+{
     using Kind = BadgeResult::Kind;
     switch (r.kind) {
     case Kind::Number:
@@ -59,7 +63,8 @@ void checkResult(const BadgeResult& r, const BadgeReader& reader) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     if (size < 6)
         return 0;
     BadgeDecodeSettings s;

@@ -102,8 +102,7 @@ QString composedID(const QString& group, const QString& id, const QString& store
 // is no date here (the log reader carries it into the next month, which would store "14.3.26" as a day of 2027).
 QDate calendarDate(const QString& text)
 {
-    static const QRegularExpression form(
-        QStringLiteral("^(\\d{1,2}) *[/.\\\\-] *(\\d{1,2}) *[/.\\\\-] *(\\d{1,4})$"));
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,2}) *[/.\\\\-] *(\\d{1,2}) *[/.\\\\-] *(\\d{1,4})$"));
     const QRegularExpressionMatch m = form.match(text);
     if (!m.hasMatch())
         return {};
@@ -188,12 +187,9 @@ QString storeRefusal(const UserFields& f, const QByteArray& workingAttendance)
         QString text;
         const char* name;
     } texts[] = {
-        {boxText(f.LastName), "Last Name"},
-        {boxText(f.FirstName), "First Name"},
-        {boxText(f.Group), "Grp"},
-        {boxText(f.ID), "ID"},
-        {boxText(f.Badge), "Badge"},
-        {firstCharacter(f.CertificationType), "Type"},
+        {boxText(f.LastName), "Last Name"}, {boxText(f.FirstName), "First Name"},
+        {boxText(f.Group), "Grp"},          {boxText(f.ID), "ID"},
+        {boxText(f.Badge), "Badge"},        {firstCharacter(f.CertificationType), "Type"},
     };
     for (const auto& box : texts) {
         if (!fitsFile(box.text))

@@ -27,16 +27,14 @@ QString hostName()
     return QString::fromLocal8Bit(name);
 }
 
-template <typename T>
-struct GObjectDeleter {
+template <typename T> struct GObjectDeleter {
     void operator()(T* object) const
     {
         if (object)
             g_object_unref(object);
     }
 };
-template <typename T>
-using GRef = std::unique_ptr<T, GObjectDeleter<T>>;
+template <typename T> using GRef = std::unique_ptr<T, GObjectDeleter<T>>;
 
 void initGMime()
 {
@@ -110,7 +108,8 @@ bool composeMail(const MailMessage& message, const QString& from, QByteArray& mi
     g_mime_message_set_message_id(msg.get(), id);
     g_free(id);
 
-    GRef<GMimePart> text(newPart("text", "plain", cp1252::encode(message.text), GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE));
+    GRef<GMimePart> text(
+        newPart("text", "plain", cp1252::encode(message.text), GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE));
     g_mime_object_set_content_type_parameter(GMIME_OBJECT(text.get()), "charset", "windows-1252");
 
     if (message.attachments.isEmpty()) {
@@ -155,8 +154,7 @@ bool composeMail(const MailMessage& message, const QString& from, QByteArray& mi
 }
 
 SendmailSender::SendmailSender(QString program, int timeLimitMs)
-    : m_program(std::move(program))
-    , m_timeLimitMs(timeLimitMs)
+    : m_program(std::move(program)), m_timeLimitMs(timeLimitMs)
 {
 }
 

@@ -1,10 +1,10 @@
 #include "records/NumberText.h"
 
 #include <charconv>
-#include <system_error>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <system_error>
 
 namespace numtext {
 

@@ -23,11 +23,11 @@ struct Program {
     bool AdminLoggedIn = false;
 
     // Run-time state that every settings load resets.
-    QString NamesFileTime;          // the records file's stamp at the last complete read, as text
+    QString NamesFileTime; // the records file's stamp at the last complete read, as text
     FileStamp NamesFileStamp;
     qint16 NamesOpenErrorShown = 0;
     qint16 TestActive = 0;
-    QString LastTestedPerson;       // full name; empty for none
+    QString LastTestedPerson; // full name; empty for none
     int MessageTicks = -1;
     int MessageBeep = -1;
     QString PrintMacroName;

@@ -143,9 +143,8 @@ bool MakeAttendanceReport()
     ReportFile text(p.settings.AttendTxtPath);
     if (!text.open())
         return reportFailure(busy, kTextError);
-    text.line(QString(28, u' ') + QStringLiteral("Leave Status in ") + QString::number(year) +
-              QStringLiteral(" for ") + person.FirstName + u' ' + person.LastName + QStringLiteral(" ID# ") +
-              person.EmployeeID);
+    text.line(QString(28, u' ') + QStringLiteral("Leave Status in ") + QString::number(year) + QStringLiteral(" for ") +
+              person.FirstName + u' ' + person.LastName + QStringLiteral(" ID# ") + person.EmployeeID);
     text.line(u"   * = Tested, A = Available, S = Sick, P = Personal Day, T = Training, X = Terminated");
     text.line(u"");
     text.line(QString(42, u' ') + QStringLiteral("Day of Month"));

@@ -20,8 +20,8 @@ QString defaultYearText(const QDate& today);
 
 /** How an answer to the year prompt reads. */
 struct YearAnswer {
-    qint16 year = 0;          // 0: Cancel, an empty or non-numeric answer
-    bool outOfRange = false;  // a number that rounds to a year outside 1 to 9999
+    qint16 year = 0;         // 0: Cancel, an empty or non-numeric answer
+    bool outOfRange = false; // a number that rounds to a year outside 1 to 9999
 };
 
 /** Reads the answer as a number (leading blanks skipped, the rest after the number ignored), rounded to even. */

@@ -137,7 +137,8 @@ bool runExceptionReport(bool twiceTested)
         LogScanner log(p.settings.LogPath);
         const LogOpen opened = log.open();
         if (opened == LogOpen::Failed)
-            return reportFailure(busy, QStringLiteral(" Error opening ") + p.settings.LogPath + QStringLiteral(" to read"));
+            return reportFailure(busy,
+                                 QStringLiteral(" Error opening ") + p.settings.LogPath + QStringLiteral(" to read"));
         QByteArrayView line;
         LogFieldBytes r;
         LogDateCache dates;
@@ -195,7 +196,8 @@ bool runExceptionReport(bool twiceTested)
         const bool failed = log.failed();
         log.close();
         if (failed)
-            return reportFailure(busy, QStringLiteral(" Error opening ") + p.settings.LogPath + QStringLiteral(" to read"));
+            return reportFailure(busy,
+                                 QStringLiteral(" Error opening ") + p.settings.LogPath + QStringLiteral(" to read"));
     }
 
     // High results on straps the employee need not use do not count against the employee.

@@ -87,8 +87,9 @@ LogRead readMonth(const QString& logPath, int month, int year, const EmployeeNam
             if (qsizetype(grid.unmatched.size()) >= kMaxUnmatched)
                 continue;
             name.clear();
-            name.append(r.LastName.data(), r.LastName.size()).append(", ").append(r.FirstName.data(),
-                                                                                    r.FirstName.size());
+            name.append(r.LastName.data(), r.LastName.size())
+                .append(", ")
+                .append(r.FirstName.data(), r.FirstName.size());
             if (!grid.unmatchedSeen.contains(name)) {
                 grid.unmatchedSeen.insert(name);
                 grid.unmatched.push_back(name);

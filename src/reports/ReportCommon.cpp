@@ -281,7 +281,8 @@ qint32 EmployeeNameIndex::findName(QByteArrayView folded, quint32 hash) const
         if (s.hash != hash)
             continue;
         const Name& n = m_names[size_t(s.name)];
-        if (n.length == folded.size() && std::memcmp(m_pool.constData() + n.offset, folded.data(), size_t(n.length)) == 0)
+        if (n.length == folded.size() &&
+            std::memcmp(m_pool.constData() + n.offset, folded.data(), size_t(n.length)) == 0)
             return s.name;
     }
 }

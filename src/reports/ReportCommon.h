@@ -4,11 +4,11 @@
 #include "platform/TextFile.h"
 #include "records/EmployeeTable.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QChar>
 #include <QDate>
 #include <QDateTime>
-#include <QByteArray>
-#include <QByteArrayView>
 #include <QHash>
 #include <QSaveFile>
 #include <QString>
@@ -22,7 +22,6 @@ struct ReportParameters;
 struct Settings;
 
 /** What every report writer shares: the name column, work-group rules, result letters, log reading, text forms. */
-
 
 /**
  * The 39-character name column: a blank, "last, first", at least one blank, the ID right-aligned to column 38,

@@ -16,7 +16,6 @@ bool hasControlCharacter(const QString& text)
     return false;
 }
 
-
 } // namespace
 
 QString directoryBoxText(const QString& dir, const QString& programDir)

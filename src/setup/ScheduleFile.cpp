@@ -1,7 +1,7 @@
 #include "setup/ScheduleFile.h"
 
-#include "platform/TextFile.h"
 #include "platform/Blanks.h"
+#include "platform/TextFile.h"
 #include "records/DateText.h"
 #include "records/NumberText.h"
 
@@ -17,10 +17,20 @@ struct ReportKind {
 };
 // Matched in this order by how the field begins.
 constexpr std::array<ReportKind, 14> kReports = {{
-    {"ex", 1, "Exception   "},  {"ce", 2, "Certificate "}, {"da", 3, "DailyLog    "}, {"mo", 4, "Monthly     "},
-    {"va", 5, "Vacation    "},  {"lo", 6, "LogSort     "}, {"ge", 7, "GetNames    "}, {"se", 8, "SendNames   "},
-    {"m1", 9, "M1Task      "},  {"m2", 10, "M2Task      "}, {"m3", 11, "M3Task      "}, {"m4", 12, "M4Task      "},
-    {"m5", 13, "M5Task      "}, {"2e", 18, "2Exception  "},
+    {"ex", 1, "Exception   "},
+    {"ce", 2, "Certificate "},
+    {"da", 3, "DailyLog    "},
+    {"mo", 4, "Monthly     "},
+    {"va", 5, "Vacation    "},
+    {"lo", 6, "LogSort     "},
+    {"ge", 7, "GetNames    "},
+    {"se", 8, "SendNames   "},
+    {"m1", 9, "M1Task      "},
+    {"m2", 10, "M2Task      "},
+    {"m3", 11, "M3Task      "},
+    {"m4", 12, "M4Task      "},
+    {"m5", 13, "M5Task      "},
+    {"2e", 18, "2Exception  "},
 }};
 
 constexpr std::array<const char*, 9> kDayWords = {"mo", "tu", "we", "th", "fr", "sa", "su", "fi", "la"};

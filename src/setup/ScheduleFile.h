@@ -9,14 +9,14 @@
 
 /** One line of GENREPORTS.TXT as held in memory. */
 struct ScheduleEntry {
-    quint16 DayMask = 0;      // 1 Monday ... 64 Sunday, 128 first day of the month, 256 last day
-    qint16 ScheduleTime = 0;  // hours x 100 + minutes
-    qint16 ReportCode = 0;    // 0: no action
+    quint16 DayMask = 0;     // 1 Monday ... 64 Sunday, 128 first day of the month, 256 last day
+    qint16 ScheduleTime = 0; // hours x 100 + minutes
+    qint16 ReportCode = 0;   // 0: no action
     QString WorkGroup;
     QString EmailAddress;
-    QDate LastRunDate;        // null: never run
+    QDate LastRunDate; // null: never run
     QString LastRunTime;
-    QString CommentText;      // a comment line's text; empty for an entry line
+    QString CommentText; // a comment line's text; empty for an entry line
     /** A line that could not be read, or was ignored, is written back exactly as it was. */
     QString KeptText;
 

@@ -39,9 +39,8 @@ bool isEntryDue(const ScheduleEntry& entry, const QDateTime& now)
 
 void setScheduledReportParameters(ReportParameters& report, const ScheduleEntry& entry, const QDate& today)
 {
-    report.WorkGroupFilter = entry.WorkGroup.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0
-                                 ? QString()
-                                 : entry.WorkGroup;
+    report.WorkGroupFilter =
+        entry.WorkGroup.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0 ? QString() : entry.WorkGroup;
     report.ReportDate = entry.ScheduleTime == 0 ? today.addDays(-1) : today;
     report.ReportMonth = qint16(report.ReportDate.month());
     report.SelectedEmployeeName.clear();

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-QString cutBadgePart(QStringView text, qsizetype length, int useCount, int skipCount) {
+QString cutBadgePart(QStringView text, qsizetype length, int useCount, int skipCount)
+{
     const qsizetype len = std::clamp<qsizetype>(length, 0, text.size());
     text = text.left(len);
     const qsizetype use = useCount;
@@ -24,7 +25,8 @@ QString cutBadgePart(QStringView text, qsizetype length, int useCount, int skipC
     return text.mid(len - use, use).toString();
 }
 
-QString CutBadgePart(QStringView text, qsizetype length) {
+QString CutBadgePart(QStringView text, qsizetype length)
+{
     const Settings& s = program().settings;
     return cutBadgePart(text, length, s.BarcodeUseCount, s.BarcodeSkipCount);
 }

@@ -10,11 +10,13 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-int code(char c) {
+int code(char c)
+{
     return static_cast<unsigned char>(c);
 }
 
-int hexValue(char c) {
+int hexValue(char c)
+{
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'A' && c <= 'F')
@@ -22,21 +24,25 @@ int hexValue(char c) {
     return -1;
 }
 
-bool casiBit(char c) {
+bool casiBit(char c)
+{
     return code(c) >= 248;
 }
 
 } // namespace
 
-bool usesReaderPort(qint16 barCodeFlag) {
+bool usesReaderPort(qint16 barCodeFlag)
+{
     return barCodeFlag >= kHidProx && barCodeFlag <= kRw400;
 }
 
-bool endsLine(QByteArrayView bytes) {
+bool endsLine(QByteArrayView bytes)
+{
     return !bytes.isEmpty() && (bytes.back() == '\r' || bytes.back() == '\n');
 }
 
-QByteArray cleanReaderLine(QByteArrayView line) {
+QByteArray cleanReaderLine(QByteArrayView line)
+{
     qsizetype begin = 0;
     qsizetype end = line.size();
     while (begin < end && line[begin] == ' ')
@@ -52,7 +58,8 @@ QByteArray cleanReaderLine(QByteArrayView line) {
     return line.sliced(begin, end - begin).toByteArray();
 }
 
-HexBadge hexBadgeNumber(QByteArrayView digits, int skipBits, int middleBits) {
+HexBadge hexBadgeNumber(QByteArrayView digits, int skipBits, int middleBits)
+{
     HexBadge out;
     int s = skipBits;
     int t = middleBits;
@@ -82,7 +89,8 @@ HexBadge hexBadgeNumber(QByteArrayView digits, int skipBits, int middleBits) {
     return out;
 }
 
-QByteArray casiHexDigits(QByteArrayView record) {
+QByteArray casiHexDigits(QByteArrayView record)
+{
     QByteArray out;
     out.reserve((record.size() + 3) / 4);
     for (qsizetype i = 0; i < record.size(); i += 4) {
@@ -97,7 +105,8 @@ QByteArray casiHexDigits(QByteArrayView record) {
     return out;
 }
 
-quint64 casiLongBadgeNumber(QByteArrayView record) {
+quint64 casiLongBadgeNumber(QByteArrayView record)
+{
     auto field = [&](qsizetype first) {
         quint64 value = 0;
         for (qsizetype i = first; i < first + 19; ++i)
@@ -108,11 +117,13 @@ quint64 casiLongBadgeNumber(QByteArrayView record) {
     return field(1) * 1000000 + field(20);
 }
 
-bool isRw400NoCard(QByteArrayView reply) {
+bool isRw400NoCard(QByteArrayView reply)
+{
     return reply == QByteArrayView("????");
 }
 
-QByteArray rw400Digits(QByteArrayView reply) {
+QByteArray rw400Digits(QByteArrayView reply)
+{
     if (reply.size() > 15)
         reply = reply.sliced(2);
     while (!reply.isEmpty() && reply.front() == '\0')
@@ -132,7 +143,8 @@ QByteArray rw400Digits(QByteArrayView reply) {
     return QByteArray::number(v, 16).toUpper();
 }
 
-QString communicationsErrorText(QByteArrayView text, qsizetype badIndex, bool noNumbers) {
+QString communicationsErrorText(QByteArrayView text, qsizetype badIndex, bool noNumbers)
+{
     QString out = QStringLiteral("Please scan your badge again.");
     if (noNumbers)
         return out;
@@ -146,7 +158,8 @@ QString communicationsErrorText(QByteArrayView text, qsizetype badIndex, bool no
     return out;
 }
 
-BadgeNotice communicationsErrorNotice(QByteArrayView text, qsizetype badIndex, bool noNumbers) {
+BadgeNotice communicationsErrorNotice(QByteArrayView text, qsizetype badIndex, bool noNumbers)
+{
     BadgeNotice n;
     n.caption = QStringLiteral("Communications error");
     n.text = communicationsErrorText(text, badIndex, noNumbers);
@@ -155,7 +168,8 @@ BadgeNotice communicationsErrorNotice(QByteArrayView text, qsizetype badIndex, b
     return n;
 }
 
-BadgeNotice incompleteRecordNotice() {
+BadgeNotice incompleteRecordNotice()
+{
     BadgeNotice n;
     n.caption = QStringLiteral("Please scan again");
     n.text = QStringLiteral("Did not receive all 44 characters, please scan again");
@@ -164,7 +178,8 @@ BadgeNotice incompleteRecordNotice() {
     return n;
 }
 
-QString unknownIdMessage(const Settings& settings) {
+QString unknownIdMessage(const Settings& settings)
+{
     if (!settings.UnknownIDMessage.isEmpty())
         return settings.UnknownIDMessage;
     const QString fromTable = stringText(158);
@@ -172,7 +187,8 @@ QString unknownIdMessage(const Settings& settings) {
                                : fromTable;
 }
 
-BadgeNotice notFoundNotice(BadgeSource source, const Settings& settings) {
+BadgeNotice notFoundNotice(BadgeSource source, const Settings& settings)
+{
     const bool byBadge = settings.UseBadgeToIdentifyFlag != 0;
     BadgeNotice n;
     switch (source) {
@@ -203,7 +219,8 @@ BadgeNotice notFoundNotice(BadgeSource source, const Settings& settings) {
     return n;
 }
 
-BadgeNotice expiredNotice(BadgeSource source) {
+BadgeNotice expiredNotice(BadgeSource source)
+{
     BadgeNotice n;
     n.text = QStringLiteral("Sorry, your ID has expired, please see system administrator (leave status = X).");
     if (source == BadgeSource::General) {
@@ -216,7 +233,8 @@ BadgeNotice expiredNotice(BadgeSource source) {
     return n;
 }
 
-bool badgeTextEquals(QStringView badgeText, quint64 number) {
+bool badgeTextEquals(QStringView badgeText, quint64 number)
+{
     const QStringView t = badgeText.trimmed();
     qsizetype i = (!t.isEmpty() && t[0] == u'+') ? 1 : 0;
     if (i < t.size()) {
@@ -239,7 +257,8 @@ bool badgeTextEquals(QStringView badgeText, quint64 number) {
     return numtext::leadingNumber(t) == static_cast<double>(number);
 }
 
-qint32 findBadgeNumber(const EmployeeTable& table, quint64 number) {
+qint32 findBadgeNumber(const EmployeeTable& table, quint64 number)
+{
     const qint32 count = std::min<qint32>(table.NameCount, static_cast<qint32>(table.records.size()));
     for (qint32 i = 0; i < count; ++i)
         if (badgeTextEquals(table[i].BadgeNumber, number))
@@ -247,7 +266,8 @@ qint32 findBadgeNumber(const EmployeeTable& table, quint64 number) {
     return -1;
 }
 
-qint32 findBadgeCode(const EmployeeTable& table, QStringView code) {
+qint32 findBadgeCode(const EmployeeTable& table, QStringView code)
+{
     const qint32 count = std::min<qint32>(table.NameCount, static_cast<qint32>(table.records.size()));
     for (qint32 i = 0; i < count; ++i)
         if (QStringView(table[i].BadgeNumber).compare(code, Qt::CaseInsensitive) == 0)
@@ -255,7 +275,8 @@ qint32 findBadgeCode(const EmployeeTable& table, QStringView code) {
     return -1;
 }
 
-qint32 fallbackRecord(const EmployeeTable& table) {
+qint32 fallbackRecord(const EmployeeTable& table)
+{
     if (table.NameCount < 1 || table.records.empty())
         return -1;
     const QString& id = table[0].EmployeeID;

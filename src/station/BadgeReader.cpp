@@ -5,7 +5,8 @@
 
 using namespace badge;
 
-std::optional<ProxPortSettings> proxPortSettings(qint16 barCodeFlag) {
+std::optional<ProxPortSettings> proxPortSettings(qint16 barCodeFlag)
+{
     ProxPortSettings p;
     switch (barCodeFlag) {
     case kHidProx:
@@ -35,7 +36,8 @@ std::optional<ProxPortSettings> proxPortSettings(qint16 barCodeFlag) {
     }
 }
 
-BadgeDecodeSettings BadgeDecodeSettings::from(const Settings& settings) {
+BadgeDecodeSettings BadgeDecodeSettings::from(const Settings& settings)
+{
     BadgeDecodeSettings s;
     s.mode = settings.BarCodeFlag;
     s.skipProxBits = settings.SkipProxBits;
@@ -46,13 +48,15 @@ BadgeDecodeSettings BadgeDecodeSettings::from(const Settings& settings) {
     return s;
 }
 
-void ReaderBuffer::append(QByteArrayView bytes) {
+void ReaderBuffer::append(QByteArrayView bytes)
+{
     m_bytes.append(bytes);
     if (m_bytes.size() > kLimit)
         m_bytes.remove(0, m_bytes.size() - kLimit);
 }
 
-QByteArray ReaderBuffer::take() {
+QByteArray ReaderBuffer::take()
+{
     QByteArray out = std::move(m_bytes);
     m_bytes = QByteArray();
     return out;
@@ -60,12 +64,14 @@ QByteArray ReaderBuffer::take() {
 
 namespace {
 
-bool isLineEnd(char c) {
+bool isLineEnd(char c)
+{
     return c == '\r' || c == '\n';
 }
 
 /** Where the first complete line ends, its run of line ends included; -1 while none has ended. */
-qsizetype firstLineEnd(QByteArrayView bytes) {
+qsizetype firstLineEnd(QByteArrayView bytes)
+{
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     // Line ends left over from the reading before belong to this one (a CR LF split between two events).
@@ -82,7 +88,8 @@ qsizetype firstLineEnd(QByteArrayView bytes) {
 
 } // namespace
 
-QByteArray ReaderBuffer::takeLine() {
+QByteArray ReaderBuffer::takeLine()
+{
     const qsizetype end = firstLineEnd(m_bytes);
     if (end < 0)
         return {};
@@ -93,7 +100,8 @@ QByteArray ReaderBuffer::takeLine() {
     return line;
 }
 
-bool ReaderBuffer::hasLine() const {
+bool ReaderBuffer::hasLine() const
+{
     return firstLineEnd(m_bytes) >= 0;
 }
 
@@ -101,27 +109,31 @@ namespace {
 
 using Kind = BadgeResult::Kind;
 
-BadgeResult waiting() {
+BadgeResult waiting()
+{
     BadgeResult r;
     r.kind = Kind::Waiting;
     return r;
 }
 
-BadgeResult partial(const ReaderBuffer& buffer) {
+BadgeResult partial(const ReaderBuffer& buffer)
+{
     BadgeResult r;
     r.kind = Kind::Partial;
     r.entryText = cp1252::decode(buffer.bytes());
     return r;
 }
 
-BadgeResult ignored() {
+BadgeResult ignored()
+{
     BadgeResult r;
     r.kind = Kind::Ignored;
     return r;
 }
 
 /** The common end of the HID, Casi short and RW-400 readings: the entry text read as a hexadecimal badge. */
-BadgeResult hexReading(const QByteArray& text, const BadgeDecodeSettings& s) {
+BadgeResult hexReading(const QByteArray& text, const BadgeDecodeSettings& s)
+{
     BadgeResult r;
     r.source = BadgeSource::Prox;
     r.closesTestWindow = true;
@@ -144,7 +156,8 @@ BadgeResult hexReading(const QByteArray& text, const BadgeDecodeSettings& s) {
     return r;
 }
 
-BadgeResult handleHid(ReaderBuffer& buffer, const BadgeDecodeSettings& s) {
+BadgeResult handleHid(ReaderBuffer& buffer, const BadgeDecodeSettings& s)
+{
     if (buffer.size() < 4)
         return waiting();
     if (!buffer.hasLine())
@@ -152,7 +165,8 @@ BadgeResult handleHid(ReaderBuffer& buffer, const BadgeDecodeSettings& s) {
     return hexReading(cleanReaderLine(buffer.takeLine()), s);
 }
 
-BadgeResult handleCasi(ReaderBuffer& buffer, const BadgeDecodeSettings& s) {
+BadgeResult handleCasi(ReaderBuffer& buffer, const BadgeDecodeSettings& s)
+{
     if (buffer.size() < 4)
         return waiting();
     if (!s.casiLongRecord())
@@ -175,7 +189,8 @@ BadgeResult handleCasi(ReaderBuffer& buffer, const BadgeDecodeSettings& s) {
     return r;
 }
 
-BadgeResult handleRw400(ReaderBuffer& buffer, const BadgeDecodeSettings& s) {
+BadgeResult handleRw400(ReaderBuffer& buffer, const BadgeDecodeSettings& s)
+{
     if (buffer.size() < 3)
         return waiting();
     const QByteArray reply = buffer.take();
@@ -184,7 +199,8 @@ BadgeResult handleRw400(ReaderBuffer& buffer, const BadgeDecodeSettings& s) {
     return hexReading(rw400Digits(reply), s);
 }
 
-BadgeResult handleGeneral(ReaderBuffer& buffer, const BadgeDecodeSettings& s) {
+BadgeResult handleGeneral(ReaderBuffer& buffer, const BadgeDecodeSettings& s)
+{
     if (buffer.size() < 4)
         return waiting();
     if (!buffer.hasLine())
@@ -205,7 +221,8 @@ BadgeResult handleGeneral(ReaderBuffer& buffer, const BadgeDecodeSettings& s) {
 
 } // namespace
 
-BadgeResult handleReaderBuffer(ReaderBuffer& buffer, const BadgeDecodeSettings& settings) {
+BadgeResult handleReaderBuffer(ReaderBuffer& buffer, const BadgeDecodeSettings& settings)
+{
     switch (settings.mode) {
     case kHidProx:
         return handleHid(buffer, settings);
@@ -220,14 +237,16 @@ BadgeResult handleReaderBuffer(ReaderBuffer& buffer, const BadgeDecodeSettings& 
     }
 }
 
-void BadgeReader::configure(const BadgeDecodeSettings& settings) {
+void BadgeReader::configure(const BadgeDecodeSettings& settings)
+{
     m_settings = settings;
     m_buffer.clear();
     m_delayPending = false;
     m_bursts.clear();
 }
 
-ReaderStep BadgeReader::received(const ReadWaiting& readWaiting) {
+ReaderStep BadgeReader::received(const ReadWaiting& readWaiting)
+{
     ReaderStep step;
     const std::optional<ProxPortSettings> port = proxPortSettings(m_settings.mode);
     if (!port || port->readOnReceive)
@@ -244,7 +263,8 @@ ReaderStep BadgeReader::received(const ReadWaiting& readWaiting) {
     return step;
 }
 
-ReaderStep BadgeReader::timerFired(const ReadWaiting& readWaiting) {
+ReaderStep BadgeReader::timerFired(const ReadWaiting& readWaiting)
+{
     ReaderStep step;
     m_delayPending = false;
     const std::optional<ProxPortSettings> port = proxPortSettings(m_settings.mode);
@@ -264,7 +284,8 @@ ReaderStep BadgeReader::timerFired(const ReadWaiting& readWaiting) {
     return step;
 }
 
-ReaderStep BadgeReader::release(const ReadWaiting& readWaiting) {
+ReaderStep BadgeReader::release(const ReadWaiting& readWaiting)
+{
     ReaderStep step;
     m_held = false;
     const std::optional<ProxPortSettings> port = proxPortSettings(m_settings.mode);
@@ -293,7 +314,8 @@ ReaderStep BadgeReader::release(const ReadWaiting& readWaiting) {
     return step;
 }
 
-BadgeResult BadgeReader::handleOrDefer() {
+BadgeResult BadgeReader::handleOrDefer()
+{
     if (m_held)
         return {};
     return handleReaderBuffer(m_buffer, m_settings);

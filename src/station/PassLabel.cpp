@@ -29,7 +29,6 @@ QString labelSafe(QString text)
     return text;
 }
 
-
 QString replaceMarker(const QString& line, qsizetype at, qsizetype markerLength, const QString& value)
 {
     return trimBlanks(QStringView(line).first(at)).toString() + value + line.sliced(at + markerLength);

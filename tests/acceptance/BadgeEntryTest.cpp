@@ -29,10 +29,7 @@ protected:
         station.stop();
     }
 
-    void startAndWaitForEntry()
-    {
-        ASSERT_TRUE(station.startAtIdentification(dir.path()));
-    }
+    void startAndWaitForEntry() { ASSERT_TRUE(station.startAtIdentification(dir.path())); }
 
     QByteArray names() const
     {

@@ -26,11 +26,13 @@ TEST(ReaderRun, ABadgeStartsTheTestAndASecondBadgeReplacesTheWaitingOne)
     ASSERT_TRUE(station.startAtIdentification(dir.path()));
     QTest::qWait(500);
 
-    ASSERT_TRUE(reader.write("\x02" "2002\r\n"));
+    ASSERT_TRUE(reader.write("\x02"
+                             "2002\r\n"));
     ASSERT_TRUE(station.waitForWindow("Press Button", 5000)) << "the badge started no test";
     // A second badge while the first test waits closes it and starts the new person's test.
     QTest::qWait(500);
-    ASSERT_TRUE(reader.write("\x02" "1001\r\n"));
+    ASSERT_TRUE(reader.write("\x02"
+                             "1001\r\n"));
     QTest::qWait(1500);
     ASSERT_TRUE(station.waitForWindow("Press Button", 5000));
     tester.drain();
@@ -69,7 +71,8 @@ TEST(ReaderRun, ReadingsDuringAMessageAreTakenAfterItAndTheReaderGoesOn)
     ASSERT_TRUE(reader.write("x7\rq\r\n"));
     // Each unknown reading has its two-second message, one after another.
     QTest::qWait(7000);
-    ASSERT_TRUE(reader.write("\x02" "1001\r\n"));
+    ASSERT_TRUE(reader.write("\x02"
+                             "1001\r\n"));
     EXPECT_TRUE(station.waitForWindow("Press Button", 8000)) << "the reader stopped after the second scan";
     if (HasFailure())
         std::cerr << "station output:\n" << station.output().toStdString() << '\n';

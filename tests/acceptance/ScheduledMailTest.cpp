@@ -54,7 +54,8 @@ TEST(ScheduledMailTest, AStationStartedWithItsSchedulerOnMailsTheDueDailyLogAndS
     log.close();
     QFile schedule(dir.file("GENREPORTS.TXT"));
     ASSERT_TRUE(schedule.open(QIODevice::WriteOnly));
-    schedule.write("; the daily log to the shift leads\r\nMoTuWeThFrSaSu 0:01 daily all qa1@localhost;qa2@localhost\r\n");
+    schedule.write(
+        "; the daily log to the shift leads\r\nMoTuWeThFrSaSu 0:01 daily all qa1@localhost;qa2@localhost\r\n");
     schedule.close();
     TesterPty tester;
     ASSERT_TRUE(tester.linkAs(dir.file("COM1")));

@@ -259,11 +259,11 @@ TEST_F(ResetLogTest, NamesThatAreTheLogOrAProgramFileAreRefused)
     ASSERT_TRUE(QFile::link(dir.file("LOG.TXT"), dir.file("LINK.TXT")));
     const QString logPath = program().settings.LogPath;
     const QString refused[] = {
-        "",                     // an empty answer, also what Cancel gives
+        "",                // an empty answer, also what Cancel gives
         logPath.toLower(), // the log path in small letters
-        "log.txt",              // the log by its name alone
-        "sub/../Log.Txt",       // another spelling of the same file
-        "link.txt",             // a link to the log
+        "log.txt",         // the log by its name alone
+        "sub/../Log.Txt",  // another spelling of the same file
+        "link.txt",        // a link to the log
         "kestrova.ini",
         "names.txt",
         "m1task.bat",

@@ -15,8 +15,7 @@
 namespace {
 
 // Entries whose commands are still to be built; this list must end empty.
-const std::set<QString> kWaiting = {
-};
+const std::set<QString> kWaiting = {};
 
 } // namespace
 

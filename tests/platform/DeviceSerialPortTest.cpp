@@ -1,5 +1,5 @@
-#include "platform/Cp1252.h"
 #include "platform/DeviceSerialPort.h"
+#include "platform/Cp1252.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -106,8 +106,8 @@ TEST_F(DeviceSerialPortTest, CarriesBytesBothWaysAndRaisesTheReceiveEvent)
 
 TEST_F(DeviceSerialPortTest, EveryReaderSettingOpensOnAPseudoTerminal)
 {
-    for (const char* settings : {"9600,N,7,1", "9600,n,8,1", "19200,n,8,1", "57600,n,8,1", "1200,E,7,1",
-                                 "4800,O,7,2", "2400,M,8,1", "2400,S,6,1"}) {
+    for (const char* settings : {"9600,N,7,1", "9600,n,8,1", "19200,n,8,1", "57600,n,8,1", "1200,E,7,1", "4800,O,7,2",
+                                 "2400,M,8,1", "2400,S,6,1"}) {
         DeviceSerialPort port;
         ASSERT_TRUE(port.setSettings(settings));
         EXPECT_TRUE(port.open()) << settings << ": " << port.errorText().toStdString();

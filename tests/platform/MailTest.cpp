@@ -26,9 +26,15 @@ TEST(MailTest, OnlyPlainAddressesAreTaken)
         const char* address;
         bool plain;
     } cases[] = {
-        {"qa@localhost", true},        {"first.last+tag@plant.example", true}, {"", false},
-        {"nobody", false},             {"-oQ/tmp/x@localhost", false},         {"Name <qa@localhost>", false},
-        {"qa@local\nhost", false},     {"qa@local\thost", false},              {"qa @localhost", false},
+        {"qa@localhost", true},
+        {"first.last+tag@plant.example", true},
+        {"", false},
+        {"nobody", false},
+        {"-oQ/tmp/x@localhost", false},
+        {"Name <qa@localhost>", false},
+        {"qa@local\nhost", false},
+        {"qa@local\thost", false},
+        {"qa @localhost", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(isPlainMailAddress(QString::fromLatin1(c.address)), c.plain) << c.address;

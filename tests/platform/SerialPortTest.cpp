@@ -1,6 +1,6 @@
+#include "platform/SerialPort.h"
 #include "platform/DeviceSerialPort.h"
 #include "platform/FakeSerialPort.h"
-#include "platform/SerialPort.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,22 @@ TEST(SerialPort, ParsesSettingsTexts)
         ASSERT_TRUE(parsed) << c.text;
         EXPECT_EQ(*parsed, c.line) << c.text;
     }
-    const char* bad[] = {"",           "9600",        "9600,N,7",    "9600,N,7,1,1", "9600,X,7,1", "9600,NN,7,1",
-                         "9600,N,9,1", "9600,N,4,1",  "9600,N,7,3",  "9600,N,7,1.0", "0,N,8,1",    "-9600,N,8,1",
-                         "+9600,N,8,1", "96OO,N,8,1", "9600.5,N,8,1", "9600,,8,1"};
+    const char* bad[] = {"",
+                         "9600",
+                         "9600,N,7",
+                         "9600,N,7,1,1",
+                         "9600,X,7,1",
+                         "9600,NN,7,1",
+                         "9600,N,9,1",
+                         "9600,N,4,1",
+                         "9600,N,7,3",
+                         "9600,N,7,1.0",
+                         "0,N,8,1",
+                         "-9600,N,8,1",
+                         "+9600,N,8,1",
+                         "96OO,N,8,1",
+                         "9600.5,N,8,1",
+                         "9600,,8,1"};
     for (const char* text : bad)
         EXPECT_FALSE(SerialPort::parseSettings(text)) << text;
 }

@@ -1,5 +1,5 @@
-#include "platform/Cp1252.h"
 #include "platform/TextFile.h"
+#include "platform/Cp1252.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -13,9 +13,9 @@ TEST(NumberText, LeadingNumber)
         double value;
         bool found;
     } cases[] = {
-        {"12", 12, true},       {"  -1.5abc", -1.5, true}, {".75", 0.75, true},  {"1e3", 1000, true},
-        {"2D2", 200, true},     {"1e", 1, true},           {"abc", 0, false},    {"", 0, false},
-        {"-", 0, false},        {"+7", 7, true},           {"3.", 3, true},      {"1 2", 1, true},
+        {"12", 12, true},   {"  -1.5abc", -1.5, true}, {".75", 0.75, true}, {"1e3", 1000, true},
+        {"2D2", 200, true}, {"1e", 1, true},           {"abc", 0, false},   {"", 0, false},
+        {"-", 0, false},    {"+7", 7, true},           {"3.", 3, true},     {"1 2", 1, true},
     };
     for (const Case& c : cases) {
         bool found = false;

@@ -1,11 +1,11 @@
 #include "reports/ui/ReportCommands.h"
 
-#include "reports/AttendanceReport.h"
 #include "platform/Clock.h"
 #include "platform/ProcessStarter.h"
 #include "platform/ui/Dialogs.h"
 #include "records/NamesFile.h"
 #include "records/Program.h"
+#include "reports/AttendanceReport.h"
 #include "reports/ui/DialogForm.h"
 #include "reports/ui/DispForm.h"
 #include "reports/ui/IndividualEmployeeSelectionForm.h"

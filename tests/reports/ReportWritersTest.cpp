@@ -1,10 +1,10 @@
 #include "reports/ReportWriters.h"
 
 #include "platform/Clock.h"
+#include "platform/ui/Dialogs.h"
 #include "records/DateText.h"
 #include "records/LogFile.h"
 #include "records/Program.h"
-#include "platform/ui/Dialogs.h"
 #include "reports/AttendanceReport.h"
 #include "reports/ui/YearEntryPrompt.h"
 #include "support/TestSupport.h"
@@ -127,8 +127,8 @@ protected:
 
 TEST_F(ReportWriters, CertificationListsExpiredOnOrBeforeTheDayWithItsDateForms)
 {
-    setTable({{"Pellwick", "Arlo", "M1-7"}, {"Orban", "Tessa", "!M!-2"}, {"Kessel", "Ida", "M1-8"},
-              {"Fenn", "Bo", "M2-9"}});
+    setTable(
+        {{"Pellwick", "Arlo", "M1-7"}, {"Orban", "Tessa", "!M!-2"}, {"Kessel", "Ida", "M1-8"}, {"Fenn", "Bo", "M2-9"}});
     person(0).CertificationExpiration = QDate(2025, 3, 7);
     person(1).CertificationExpiration = QDate(2026, 3, 10); // the day itself; the ignored group plays no part
     person(2).CertificationExpiration = QDate(2026, 3, 11);
@@ -145,8 +145,9 @@ TEST_F(ReportWriters, CertificationListsExpiredOnOrBeforeTheDayWithItsDateForms)
                            "  3  Fenn, Bo                         M2-9 C, 11/23/2004"}));
     for (const QString& row : lines("CERTIF.TXT").mid(4))
         EXPECT_EQ(row.lastIndexOf(", "), 44) << row.toStdString(); // the type in column 44, the date from 47
-    EXPECT_EQ(lines("CERTIF.CSV"), (QStringList{"03/10/2026", " 1, Pellwick, Arlo, M1-7, B, 3/7/25",
-                                                " 2, Orban, Tessa, !M!-2, B, 3/10/26", " 3, Fenn, Bo, M2-9, C, 11/23/04"}));
+    EXPECT_EQ(lines("CERTIF.CSV"),
+              (QStringList{"03/10/2026", " 1, Pellwick, Arlo, M1-7, B, 3/7/25", " 2, Orban, Tessa, !M!-2, B, 3/10/26",
+                           " 3, Fenn, Bo, M2-9, C, 11/23/04"}));
 
     // One employee, by identity: the namesake before it in the table is not the one chosen.
     setTable({{"Fenn", "Bo", "M1-1"}, {"Fenn", "Bo", "M2-9"}});
@@ -197,16 +198,16 @@ TEST_F(ReportWriters, VacationGridOfTheMonth)
         arlo += (d >= 3 && d <= 5 ? "V  " : "-  ");
         ida += (d == 28 ? "S  " : "-  ");
     }
-    EXPECT_EQ(lines("VACATION.TXT"),
-              (QStringList{QString(45, ' ') + "Grintallo Monthly Vacation Report for February  2026    as of " + stamp(),
-                           "", days, "  #         USER             ID#           ",
-                           "  1  Pellwick, Arlo                   M1-7 " + arlo,
-                           "  2  Kessel, Ida                         8 " + ida}));
+    EXPECT_EQ(
+        lines("VACATION.TXT"),
+        (QStringList{QString(45, ' ') + "Grintallo Monthly Vacation Report for February  2026    as of " + stamp(), "",
+                     days, "  #         USER             ID#           ",
+                     "  1  Pellwick, Arlo                   M1-7 " + arlo,
+                     "  2  Kessel, Ida                         8 " + ida}));
     // Numbered by table position: the ignored group's entry keeps its number 2 free.
-    EXPECT_EQ(lines("VACATION.CSV"),
-              (QStringList{" 2, =Month,  2026, =Year, as of " + stamp(),
-                           " 1, Pellwick, Arlo, M1-7, " + QString(arlo).replace("  ", ", "),
-                           " 3, Kessel, Ida, 8, " + QString(ida).replace("  ", ", ")}));
+    EXPECT_EQ(lines("VACATION.CSV"), (QStringList{" 2, =Month,  2026, =Year, as of " + stamp(),
+                                                  " 1, Pellwick, Arlo, M1-7, " + QString(arlo).replace("  ", ", "),
+                                                  " 3, Kessel, Ida, 8, " + QString(ida).replace("  ", ", ")}));
     EXPECT_TRUE(boxes().isEmpty());
 }
 
@@ -268,9 +269,11 @@ TEST_F(ReportWriters, MonthlyGridFromTheMonthsRecords)
     ASSERT_TRUE(MakeMonthlyReport());
 
     // Expected letters per entry and day; every other day is "---".
-    const std::map<int, std::map<int, QString>> cells = {
-        {0, {{3, "ggg"}, {6, "gLH"}, {20, "ggg"}}}, {1, {{4, "g-L"}}}, {2, {{5, "VVV"}}}, {4, {{8, "ggg"}}},
-        {6, {{4, "-gH"}}}};
+    const std::map<int, std::map<int, QString>> cells = {{0, {{3, "ggg"}, {6, "gLH"}, {20, "ggg"}}},
+                                                         {1, {{4, "g-L"}}},
+                                                         {2, {{5, "VVV"}}},
+                                                         {4, {{8, "ggg"}}},
+                                                         {6, {{4, "-gH"}}}};
     const auto daysOf = [&](int i, const QString& sep) {
         QString out;
         for (int d = 1; d <= 28; ++d) {
@@ -285,22 +288,22 @@ TEST_F(ReportWriters, MonthlyGridFromTheMonthsRecords)
         strapLine += "WLR ";
     }
     const QString pad(51, ' ');
-    EXPECT_EQ(lines("REPORT.TXT"),
-              (QStringList{
-                  QString(45, ' ') + "Grintallo Monthly ESD Protection Test Report for February 2026    as of " +
-                      stamp(),
-                  QString(48, ' ') + "For Wrist strap, Left Heel, and Right Heel",
-                  pad + "g=good, H=high, L=Low, -=not measured",
-                  pad + "D=Disabled, h= Holiday, M=MiscAbs, N=NoReport, n= notTested, P=Personal",
-                  pad + "S=Sick, T=TrainingU=Unplanned, V=Vacation, X=eXpired, 4=4hours", "", dayLine, strapLine,
-                  "    1  Pellwick, Arlo                   M1-7 " + daysOf(0, " "),
-                  "    2  Kessel, Ida                      M1-8 " + daysOf(1, " "),
-                  "    3  Orban, Tessa                     M1-9 " + daysOf(2, " "),
-                  "    4  Moss, Eli                         A-1 " + daysOf(3, " "),
-                  "    5  Moss, Eli                         B-2 " + daysOf(4, " "),
-                  "    6  Fenn, Bo                         M2-4 " + daysOf(6, " "), "", "",
-                  "The following names were found in the log file but have been changed or deleted in the names file",
-                  "Gone, Someone", "gone, someone"}));
+    EXPECT_EQ(
+        lines("REPORT.TXT"),
+        (QStringList{
+            QString(45, ' ') + "Grintallo Monthly ESD Protection Test Report for February 2026    as of " + stamp(),
+            QString(48, ' ') + "For Wrist strap, Left Heel, and Right Heel",
+            pad + "g=good, H=high, L=Low, -=not measured",
+            pad + "D=Disabled, h= Holiday, M=MiscAbs, N=NoReport, n= notTested, P=Personal",
+            pad + "S=Sick, T=TrainingU=Unplanned, V=Vacation, X=eXpired, 4=4hours", "", dayLine, strapLine,
+            "    1  Pellwick, Arlo                   M1-7 " + daysOf(0, " "),
+            "    2  Kessel, Ida                      M1-8 " + daysOf(1, " "),
+            "    3  Orban, Tessa                     M1-9 " + daysOf(2, " "),
+            "    4  Moss, Eli                         A-1 " + daysOf(3, " "),
+            "    5  Moss, Eli                         B-2 " + daysOf(4, " "),
+            "    6  Fenn, Bo                         M2-4 " + daysOf(6, " "), "", "",
+            "The following names were found in the log file but have been changed or deleted in the names file",
+            "Gone, Someone", "gone, someone"}));
     EXPECT_EQ(lines("REPORT.CSV"),
               (QStringList{" 2, =Month,  2026, =Year, as of " + stamp(), " 1, Pellwick, Arlo, M1-7, " + daysOf(0, ", "),
                            " 2, Kessel, Ida, M1-8, " + daysOf(1, ", "), " 3, Orban, Tessa, M1-9, " + daysOf(2, ", "),
@@ -345,17 +348,17 @@ protected:
     void SetUp() override
     {
         ReportWriters::SetUp();
-        setTable({{"Abel", "Ann", "M1-1"},               // 0: no record
-                  {"Bond", "Ben", "M1-2", -1, 0},        // 1: wrist only, no record
-                  {"Cole", "Cy", "M1-3"},                // 2: each strap keeps its last result
-                  {"Dunn", "Di", "M1-4"},                // 3: a communication failure after a good test
-                  {"Eads", "Ed", "M1-5", -1, 0},         // 4: wrist only, high heels
-                  {"Ford", "Flo", "M1-6", -1, 0},        // 5: wrist only, low heels
-                  {"Gale", "Gus", "M1-7"},               // 6: sick that day
-                  {"Hart", "Hal", "!M!-8"},              // 7: the ignored group
-                  {"Cole", "Cy", "M2-9"},                // 8: namesake of 2, told apart by the logged ID
-                  {"Ives", "Ina", "M1-10", 0, 0}});      // 9: needs no strap
-        setLeave(6, 68, 'S'); // 9 March
+        setTable({{"Abel", "Ann", "M1-1"},          // 0: no record
+                  {"Bond", "Ben", "M1-2", -1, 0},   // 1: wrist only, no record
+                  {"Cole", "Cy", "M1-3"},           // 2: each strap keeps its last result
+                  {"Dunn", "Di", "M1-4"},           // 3: a communication failure after a good test
+                  {"Eads", "Ed", "M1-5", -1, 0},    // 4: wrist only, high heels
+                  {"Ford", "Flo", "M1-6", -1, 0},   // 5: wrist only, low heels
+                  {"Gale", "Gus", "M1-7"},          // 6: sick that day
+                  {"Hart", "Hal", "!M!-8"},         // 7: the ignored group
+                  {"Cole", "Cy", "M2-9"},           // 8: namesake of 2, told apart by the logged ID
+                  {"Ives", "Ina", "M1-10", 0, 0}}); // 9: needs no strap
+        setLeave(6, 68, 'S');                       // 9 March
         const QDate day(2026, 3, 9);
         const QTime t(9, 0);
         dir.write("LOG.TXT",
@@ -376,17 +379,17 @@ protected:
 TEST_F(ExceptionDay, LettersListingsAndNumbering)
 {
     ASSERT_TRUE(MakeExceptionReport());
-    EXPECT_EQ(lines("EXCEPT.TXT"),
-              (QStringList{" Grintallo ESD Protection Test Exception Report for Monday, March 9, 2026    as of " + stamp(),
-                           "    For Wrist strap, Left Heel, and Right Heel",
-                           " g=good, H=high, L=Low, x=not measured today, -=not assigned, *=comfail",
-                           " S=Sick, T=Training, V=Vacation, D=Disabled, h= Holiday, M=MiscAbs",
-                           " N=NoReport, n= notTested, P=Personal, U=Unplanned, X=eXpired, 4=4hours", "",
-                           "  #         USER             ID#           WLR",
-                           "    1  Abel, Ann                        M1-1 xxx",
-                           "    2  Bond, Ben                        M1-2 x--",
-                           "    3  Dunn, Di                         M1-4 ***",
-                           "    4  Ives, Ina                       M1-10 ---"}));
+    EXPECT_EQ(
+        lines("EXCEPT.TXT"),
+        (QStringList{
+            " Grintallo ESD Protection Test Exception Report for Monday, March 9, 2026    as of " + stamp(),
+            "    For Wrist strap, Left Heel, and Right Heel",
+            " g=good, H=high, L=Low, x=not measured today, -=not assigned, *=comfail",
+            " S=Sick, T=Training, V=Vacation, D=Disabled, h= Holiday, M=MiscAbs",
+            " N=NoReport, n= notTested, P=Personal, U=Unplanned, X=eXpired, 4=4hours", "",
+            "  #         USER             ID#           WLR", "    1  Abel, Ann                        M1-1 xxx",
+            "    2  Bond, Ben                        M1-2 x--", "    3  Dunn, Di                         M1-4 ***",
+            "    4  Ives, Ina                       M1-10 ---"}));
     for (const QString& row : lines("EXCEPT.TXT").mid(7))
         EXPECT_EQ(row.size(), 48) << row.toStdString();
     EXPECT_EQ(lines("EXCEPT.CSV"),
@@ -400,12 +403,13 @@ TEST_F(ExceptionDay, ShownFailuresOnlyWindowAndLeaveLetter)
     program().report.ExceptStopTime = QTime(14, 30);
     setLeave(3, 68, 'S');
     ASSERT_TRUE(MakeExceptionReport());
-    EXPECT_EQ(lines("EXCEPT.TXT"),
-              (QStringList{" Grintallo ESD Protection Test Exception Report for Monday, March 9, 2026    as of " + stamp(),
-                           "    For Wrist strap, Left Heel, and Right Heel  from 0:0 - 14:30",
-                           " g=good, H=high, L=Low, x=not measured today, -=not assigned, *=comfail", "",
-                           "  #         USER             ID#           WLR",
-                           "    1  Dunn, Di                         M1-4 SSS"}));
+    EXPECT_EQ(
+        lines("EXCEPT.TXT"),
+        (QStringList{" Grintallo ESD Protection Test Exception Report for Monday, March 9, 2026    as of " + stamp(),
+                     "    For Wrist strap, Left Heel, and Right Heel  from 0:0 - 14:30",
+                     " g=good, H=high, L=Low, x=not measured today, -=not assigned, *=comfail", "",
+                     "  #         USER             ID#           WLR",
+                     "    1  Dunn, Di                         M1-4 SSS"}));
     EXPECT_EQ(lines("EXCEPT.CSV").mid(1), (QStringList{" 1, Dunn, Di, M1-4, SSS", " 2, Ford, Flo, M1-6, gLL"}));
 }
 
@@ -424,23 +428,30 @@ TEST_F(ExceptionDay, AnEarlierYearTakesTheSameDayNumber)
 TEST_F(ReportWriters, TwiceTestedWindowAndTimes)
 {
     Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(11, 0, 30)));
-    setTable({{"Abel", "Ann", "1"}, {"Bond", "Ben", "2"}, {"Cole", "Cy", "3"}, {"Dunn", "Di", "4"},
-              {"Eads", "Ed", "5"}, {"Ford", "Flo", "6"}, {"Gale", "Gus", "7"}, {"Hart", "Hal", "8"}});
+    setTable({{"Abel", "Ann", "1"},
+              {"Bond", "Ben", "2"},
+              {"Cole", "Cy", "3"},
+              {"Dunn", "Di", "4"},
+              {"Eads", "Ed", "5"},
+              {"Ford", "Flo", "6"},
+              {"Gale", "Gus", "7"},
+              {"Hart", "Hal", "8"}});
     const QDate eve(2026, 3, 9), day(2026, 3, 10);
-    dir.write("LOG.TXT",
-              crlf({logLine("Eads, Ed", "5", eve, QTime(23, 1), kGood),        // inside: 23:00:30 is the start
-                    logLine("Ford, Flo", "6", eve, QTime(23, 0), kGood),       // not inside
-                    logLine("Abel, Ann", "1", day, QTime(7, 0), kGood), logLine("Abel, Ann", "1", day, QTime(10, 0), kGood),
-                    logLine("Bond, Ben", "2", day, QTime(7, 0), kGood), logLine("Bond, Ben", "2", day, QTime(10, 1), kGood),
-                    logLine("Cole, Cy", "3", day, QTime(7, 0, 5), kGood), logLine("Cole, Cy", "3", day, QTime(7, 0, 50), kGood),
-                    logLine("Eads, Ed", "5", day, QTime(9, 0), kGood),
-                    logLine("Ford, Flo", "6", day, QTime(10, 0), result("Wlo", "Lok", "Rok")),
-                    logLine("Ford, Flo", "6", day, QTime(10, 5), result("Wlo", "Lok", "Rok")),
-                    "Gale, Gus           , 7                  , 03-10-2026, 0700, Wok, Lok, Rok, 1, 2, 3",
-                    logLine("Hart, Hal", "8", day, QTime(6, 0), result("Wok", "Lok", "Rhi")),
-                    logLine("Hart, Hal", "8", day, QTime(10, 0), kGood),
-                    logLine("Dunn, Di", "4", day.addDays(1), QTime(0, 1), kGood),
-                    logLine("Dunn, Di", "4", day, QTime(10, 30), kGood)}));
+    dir.write(
+        "LOG.TXT",
+        crlf({logLine("Eads, Ed", "5", eve, QTime(23, 1), kGood),  // inside: 23:00:30 is the start
+              logLine("Ford, Flo", "6", eve, QTime(23, 0), kGood), // not inside
+              logLine("Abel, Ann", "1", day, QTime(7, 0), kGood), logLine("Abel, Ann", "1", day, QTime(10, 0), kGood),
+              logLine("Bond, Ben", "2", day, QTime(7, 0), kGood), logLine("Bond, Ben", "2", day, QTime(10, 1), kGood),
+              logLine("Cole, Cy", "3", day, QTime(7, 0, 5), kGood),
+              logLine("Cole, Cy", "3", day, QTime(7, 0, 50), kGood), logLine("Eads, Ed", "5", day, QTime(9, 0), kGood),
+              logLine("Ford, Flo", "6", day, QTime(10, 0), result("Wlo", "Lok", "Rok")),
+              logLine("Ford, Flo", "6", day, QTime(10, 5), result("Wlo", "Lok", "Rok")),
+              "Gale, Gus           , 7                  , 03-10-2026, 0700, Wok, Lok, Rok, 1, 2, 3",
+              logLine("Hart, Hal", "8", day, QTime(6, 0), result("Wok", "Lok", "Rhi")),
+              logLine("Hart, Hal", "8", day, QTime(10, 0), kGood),
+              logLine("Dunn, Di", "4", day.addDays(1), QTime(0, 1), kGood),
+              logLine("Dunn, Di", "4", day, QTime(10, 30), kGood)}));
     program().report.ReportDate = day;
     ASSERT_TRUE(MakeTwiceTestedExceptionReport());
     const QString blank7(7, ' ');
@@ -456,8 +467,8 @@ TEST_F(ReportWriters, TwiceTestedWindowAndTimes)
     for (const QString& row : text.mid(7))
         EXPECT_EQ(row.size(), 62);
     EXPECT_EQ(lines("EXCEPT.CSV").mid(1),
-              (QStringList{" 1, Abel, Ann, 1, ggg,  07:00,  10:00", " 2, Cole, Cy, 3, ggg,  07:00", " 3, Dunn, Di, 4, xxx",
-                           " 4, Ford, Flo, 6, Lgg,  10:00,  10:05", " 5, Gale, Gus, 7, xxx"}));
+              (QStringList{" 1, Abel, Ann, 1, ggg,  07:00,  10:00", " 2, Cole, Cy, 3, ggg,  07:00",
+                           " 3, Dunn, Di, 4, xxx", " 4, Ford, Flo, 6, Lgg,  10:00,  10:05", " 5, Gale, Gus, 7, xxx"}));
 
     program().settings.ShowFailedExceptions = "true";
     ASSERT_TRUE(MakeTwiceTestedExceptionReport());
@@ -510,14 +521,17 @@ TEST_F(Attendance, LeapYearGridWithTheTestedDaysStarred)
         return out;
     };
     const int lengths[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const std::map<int, std::map<int, char>> marks = {{1, {{1, '*'}, {5, 'V'}}}, {2, {{10, '*'}}}, {3, {{1, '*'}}},
-                                                      {12, {{31, '*'}}}};
+    const std::map<int, std::map<int, char>> marks = {
+        {1, {{1, '*'}, {5, 'V'}}}, {2, {{10, '*'}}}, {3, {{1, '*'}}}, {12, {{31, '*'}}}};
     QString daysLine = "Mo";
     for (int d = 1; d <= 31; ++d)
         daysLine += ' ' + QString::number(d).rightJustified(2, '0');
     QStringList text = {QString(28, ' ') + "Leave Status in 2024 for Arlo Pellwick ID# M1-7",
-                        "   * = Tested, A = Available, S = Sick, P = Personal Day, T = Training, X = Terminated", "",
-                        QString(42, ' ') + "Day of Month", daysLine, QString(96, '-')};
+                        "   * = Tested, A = Available, S = Sick, P = Personal Day, T = Training, X = Terminated",
+                        "",
+                        QString(42, ' ') + "Day of Month",
+                        daysLine,
+                        QString(96, '-')};
     QStringList csv = {"Arlo"};
     for (int m = 1; m <= 12; ++m) {
         const auto found = marks.find(m);
@@ -547,8 +561,8 @@ TEST_F(Attendance, AnswersThatEndIt)
     struct {
         std::optional<QString> typed;
         bool rangeMessage;
-    } const cases[] = {{std::nullopt, false}, {QString(""), false}, {QString("next year"), false},
-                       {QString("0.4"), false},  {QString("10000"), true}, {QString("99999"), true},
+    } const cases[] = {{std::nullopt, false},   {QString(""), false},     {QString("next year"), false},
+                       {QString("0.4"), false}, {QString("10000"), true}, {QString("99999"), true},
                        {QString("-3"), true}};
     for (const auto& c : cases) {
         shown.shown.clear();
@@ -627,8 +641,8 @@ TEST_F(ReportWriters, EachFailurePhaseHasItsMessageAndLeavesTheFilesItMust)
         {"monthly csv", MakeMonthlyReport, "REPORT.TXT", "REPORT.CSV",
          [&] { program().settings.ReportCsvPath = dir.file("no/REPORT.CSV"); },
          " Error opening report .CSV file to write", false, true},
-        {"vacation month", MakeVacationReport, "VACATION.TXT", "VACATION.CSV",
-         [] { program().report.ReportMonth = 0; }, " Error opening vacation report file to write", true, true},
+        {"vacation month", MakeVacationReport, "VACATION.TXT", "VACATION.CSV", [] { program().report.ReportMonth = 0; },
+         " Error opening vacation report file to write", true, true},
         {"vacation csv", MakeVacationReport, "VACATION.TXT", "VACATION.CSV",
          [&] { program().settings.VacationCsvPath = dir.file("no/V.CSV"); },
          " Error opening vacation report .CSV file to write", false, true},
@@ -687,7 +701,8 @@ TEST_F(ReportWriters, EachFailurePhaseHasItsMessageAndLeavesTheFilesItMust)
     program().settings.AttendCsvPath = dir.file("no/A.CSV");
     EXPECT_FALSE(MakeAttendanceReport());
     EXPECT_TRUE(QFile::exists(dir.file("ATTEND.TXT")));
-    EXPECT_EQ(boxes().mid(1), (QStringList{" Error opening report file to write", " Error opening report .CSV file to write"}));
+    EXPECT_EQ(boxes().mid(1),
+              (QStringList{" Error opening report file to write", " Error opening report .CSV file to write"}));
 }
 
 } // namespace

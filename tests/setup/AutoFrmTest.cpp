@@ -11,8 +11,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
-#include <QPointer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -96,7 +96,8 @@ TEST_F(AutoFrmTest, ADueEntryMailsItsReportOnceAndItsStampIsSaved)
     ASSERT_EQ(sender.sent.size(), 2u) << qPrintable(boxes().join('|'));
     EXPECT_EQ(sender.sent[0].to, "qa1@localhost");
     EXPECT_EQ(sender.sent[1].to, "qa2@localhost");
-    EXPECT_EQ(sender.sent[0].attachments, QStringList({program().settings.DailyCsvPath, program().settings.DailyTxtPath}));
+    EXPECT_EQ(sender.sent[0].attachments,
+              QStringList({program().settings.DailyCsvPath, program().settings.DailyTxtPath}));
     EXPECT_TRUE(sender.sent[0].text.contains("Orban, Tessa"));
     const QStringList lines = scheduleLines();
     ASSERT_GE(lines.size(), 3);

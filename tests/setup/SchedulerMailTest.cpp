@@ -51,18 +51,12 @@ TEST(SchedulerMailTest, TheAttachFlagsAndTheReportSizeChooseTheMessagesAtEachLim
         std::vector<const char*> messages;
     };
     const Case cases[] = {
-        {0, 10, {}},
-        {1, 10, {"b"}},
-        {2, 10, {"-c"}},
-        {4, 10, {"-t"}},
-        {3, 1000000, {"bc"}},
-        {3, 1000001, {"b", "-c"}},
-        {5, 1000000, {"bt"}},
-        {5, 1000001, {"b", "-t"}},
-        {6, 1000000, {"-ct"}},
-        {6, 1000001, {"-c", "-t"}},
-        {7, 330000, {"bct"}},
-        {7, 330001, {"b", "-c", "-t"}},
+        {0, 10, {}},           {1, 10, {"b"}},
+        {2, 10, {"-c"}},       {4, 10, {"-t"}},
+        {3, 1000000, {"bc"}},  {3, 1000001, {"b", "-c"}},
+        {5, 1000000, {"bt"}},  {5, 1000001, {"b", "-t"}},
+        {6, 1000000, {"-ct"}}, {6, 1000001, {"-c", "-t"}},
+        {7, 330000, {"bct"}},  {7, 330001, {"b", "-c", "-t"}},
         {11, 10, {"bc"}}, // only the three low bits count
     };
     for (const Case& c : cases) {
@@ -152,8 +146,8 @@ TEST(SchedulerMailTest, AFailureStopsTheRestAndKeepsWhatWasSent)
          " Error2 sending message to email address -oQ/tmp@x.example", 1},
         {"a@x.example;Name <b@x.example>", -1, " Error1 sending email to Name <b@x.example>",
          " Error2 sending message to email address Name <b@x.example>", 1},
-        {"nobody-here", -1, " Error1 sending email to nobody-here", " Error2 sending message to email address nobody-here",
-         0},
+        {"nobody-here", -1, " Error1 sending email to nobody-here",
+         " Error2 sending message to email address nobody-here", 0},
     };
     for (const Case& c : cases) {
         Pair files(10);

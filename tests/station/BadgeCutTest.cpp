@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-TEST(BadgeCut, CutRulesOverTenCharacterScan) {
+TEST(BadgeCut, CutRulesOverTenCharacterScan)
+{
     struct Case {
         int use;
         int skip;
@@ -38,7 +39,8 @@ TEST(BadgeCut, CutRulesOverTenCharacterScan) {
     }
 }
 
-TEST(BadgeCut, LengthLimitsTheCutAndSettingsAreRead) {
+TEST(BadgeCut, LengthLimitsTheCutAndSettingsAreRead)
+{
     EXPECT_EQ(cutBadgePart(u"ABCDEFGHIJ", 6, 4, 0), "CDEF");
     EXPECT_EQ(cutBadgePart(u"ABC", 99, 2, 0), "BC");
 

@@ -12,14 +12,16 @@ using Kind = BadgeResult::Kind;
 
 namespace {
 
-QByteArray bytes(std::initializer_list<int> codes) {
+QByteArray bytes(std::initializer_list<int> codes)
+{
     QByteArray out;
     for (int c : codes)
         out += char(c);
     return out;
 }
 
-BadgeDecodeSettings mode(qint16 barCodeFlag, qint16 skipBits = 0, qint16 middleBits = 0) {
+BadgeDecodeSettings mode(qint16 barCodeFlag, qint16 skipBits = 0, qint16 middleBits = 0)
+{
     BadgeDecodeSettings s;
     s.mode = barCodeFlag;
     s.skipProxBits = skipBits;
@@ -27,7 +29,8 @@ BadgeDecodeSettings mode(qint16 barCodeFlag, qint16 skipBits = 0, qint16 middleB
     return s;
 }
 
-BadgeResult handle(const QByteArray& received, const BadgeDecodeSettings& s, ReaderBuffer* left = nullptr) {
+BadgeResult handle(const QByteArray& received, const BadgeDecodeSettings& s, ReaderBuffer* left = nullptr)
+{
     ReaderBuffer buffer;
     buffer.append(received);
     BadgeResult r = handleReaderBuffer(buffer, s);
@@ -37,7 +40,8 @@ BadgeResult handle(const QByteArray& received, const BadgeDecodeSettings& s, Rea
 }
 
 /** A 40-byte Casi long record of 0 bits with 1 bits at the given positions (from 1). */
-QByteArray casiLong(std::initializer_list<int> onePositions) {
+QByteArray casiLong(std::initializer_list<int> onePositions)
+{
     QByteArray record(40, '\0');
     for (int p : onePositions)
         record[p - 1] = char(255);
@@ -46,7 +50,8 @@ QByteArray casiLong(std::initializer_list<int> onePositions) {
 
 } // namespace
 
-TEST(BadgeHexRule, SkipAndMiddleBits) {
+TEST(BadgeHexRule, SkipAndMiddleBits)
+{
     struct Case {
         const char* text;
         int skip;
@@ -73,7 +78,8 @@ TEST(BadgeHexRule, SkipAndMiddleBits) {
     }
 }
 
-TEST(BadgeHexRule, OnlyDigitsAndCapitalAToFAreHex) {
+TEST(BadgeHexRule, OnlyDigitsAndCapitalAToFAreHex)
+{
     struct Case {
         const char* text;
         qsizetype badIndex;
@@ -89,7 +95,8 @@ TEST(BadgeHexRule, OnlyDigitsAndCapitalAToFAreHex) {
     EXPECT_FALSE(hexBadgeNumber("12x", 0, 4).ok);
 }
 
-TEST(BadgeReaderLine, CleanRemovesBlanksLineEndsAndStartBytes) {
+TEST(BadgeReaderLine, CleanRemovesBlanksLineEndsAndStartBytes)
+{
     struct Case {
         QByteArray in;
         QByteArray out;
@@ -112,7 +119,8 @@ TEST(BadgeReaderLine, CleanRemovesBlanksLineEndsAndStartBytes) {
         EXPECT_EQ(cleanReaderLine(c.in), c.out) << c.in.toHex().constData();
 }
 
-TEST(BadgeReaderHid, CompleteLineGivesTheBadgeAndEmptiesTheBuffer) {
+TEST(BadgeReaderHid, CompleteLineGivesTheBadgeAndEmptiesTheBuffer)
+{
     ReaderBuffer left;
     const BadgeResult r = handle("1A2B\r\n", mode(kHidProx, 0, 16), &left);
     EXPECT_EQ(r.kind, Kind::Number);
@@ -124,7 +132,8 @@ TEST(BadgeReaderHid, CompleteLineGivesTheBadgeAndEmptiesTheBuffer) {
     EXPECT_TRUE(left.isEmpty());
 }
 
-TEST(BadgeReaderHid, IncompleteLineIsShownAndKept) {
+TEST(BadgeReaderHid, IncompleteLineIsShownAndKept)
+{
     ReaderBuffer left;
     EXPECT_EQ(handle("1A2", mode(kHidProx), &left).kind, Kind::Waiting);
     EXPECT_EQ(left.bytes(), "1A2");
@@ -136,7 +145,8 @@ TEST(BadgeReaderHid, IncompleteLineIsShownAndKept) {
     EXPECT_EQ(left.bytes(), "1A2B");
 }
 
-TEST(BadgeReaderHid, LowerCaseGivesTheCommunicationsErrorByteForByte) {
+TEST(BadgeReaderHid, LowerCaseGivesTheCommunicationsErrorByteForByte)
+{
     ReaderBuffer left;
     const BadgeResult r = handle("1a2b\r", mode(kHidProx, 0, 16), &left);
     ASSERT_EQ(r.kind, Kind::Rejected);
@@ -160,7 +170,8 @@ TEST(BadgeReaderHid, LowerCaseGivesTheCommunicationsErrorByteForByte) {
     EXPECT_EQ(q.notice.ticks, 8);
 }
 
-TEST(BadgeReaderHid, BlankLineIsACommunicationsErrorNotBadgeZero) {
+TEST(BadgeReaderHid, BlankLineIsACommunicationsErrorNotBadgeZero)
+{
     const BadgeResult r = handle("    \r\n", mode(kHidProx));
     ASSERT_EQ(r.kind, Kind::Rejected);
     EXPECT_EQ(r.notice.text, "Please scan your badge again.\r\n"
@@ -168,7 +179,8 @@ TEST(BadgeReaderHid, BlankLineIsACommunicationsErrorNotBadgeZero) {
                              "The received ascii string was:\r\n");
 }
 
-TEST(BadgeReaderHid, BytesAboveAsciiAreReportedByTheirCode) {
+TEST(BadgeReaderHid, BytesAboveAsciiAreReportedByTheirCode)
+{
     const BadgeResult r = handle("12\xE9"
                                  "4\r\n",
                                  mode(kHidProx, 0, 16));
@@ -178,7 +190,8 @@ TEST(BadgeReaderHid, BytesAboveAsciiAreReportedByTheirCode) {
     EXPECT_TRUE(r.notice.text.endsWith(" 49  50  233  52 "));
 }
 
-TEST(BadgeReaderCasi, ShortRecordGivesFourBitsPerDigit) {
+TEST(BadgeReaderCasi, ShortRecordGivesFourBitsPerDigit)
+{
     ReaderBuffer left;
     const BadgeResult r = handle(bytes({255, 0, 0, 255, 0, 255, 255, 255}), mode(kCasi, 0, 8), &left);
     ASSERT_EQ(r.kind, Kind::Number);
@@ -191,7 +204,8 @@ TEST(BadgeReaderCasi, ShortRecordGivesFourBitsPerDigit) {
     EXPECT_EQ(handle(bytes({0, 0, 0}), mode(kCasi)).kind, Kind::Waiting);
 }
 
-TEST(BadgeReaderCasi, LongRecordFacilityAndCard) {
+TEST(BadgeReaderCasi, LongRecordFacilityAndCard)
+{
     struct Case {
         QByteArray record;
         quint64 number;
@@ -216,7 +230,8 @@ TEST(BadgeReaderCasi, LongRecordFacilityAndCard) {
     EXPECT_EQ(handle(casiLong({2}), mode(kCasi, 0, 31)).code, "262144000000");
 }
 
-TEST(BadgeReaderCasi, IncompleteLongRecordIsRejectedAndDropped) {
+TEST(BadgeReaderCasi, IncompleteLongRecordIsRejectedAndDropped)
+{
     ReaderBuffer left;
     const BadgeResult r = handle(QByteArray(30, '\0'), mode(kCasi, 0, 31), &left);
     ASSERT_EQ(r.kind, Kind::Rejected);
@@ -233,7 +248,8 @@ TEST(BadgeReaderCasi, IncompleteLongRecordIsRejectedAndDropped) {
     EXPECT_EQ(handle(QByteArray(30, '\0'), mode(kCasi, 0, 30)).kind, Kind::Number);
 }
 
-TEST(BadgeReaderRw400, Replies) {
+TEST(BadgeReaderRw400, Replies)
+{
     struct Case {
         QByteArray reply;
         const char* entry;
@@ -261,7 +277,8 @@ TEST(BadgeReaderRw400, Replies) {
     EXPECT_EQ(left.size(), 2);
 }
 
-TEST(BadgeReaderGeneral, CutCodeFromCompleteLine) {
+TEST(BadgeReaderGeneral, CutCodeFromCompleteLine)
+{
     BadgeDecodeSettings s = mode(kGeneral);
     s.barcodeUseCount = 4;
     s.barcodeSkipCount = -1;
@@ -284,7 +301,8 @@ TEST(BadgeReaderGeneral, CutCodeFromCompleteLine) {
     EXPECT_TRUE(left.isEmpty());
 }
 
-TEST(BadgeReaderBuffer, NeverGrowsPastItsLimit) {
+TEST(BadgeReaderBuffer, NeverGrowsPastItsLimit)
+{
     ReaderBuffer buffer;
     buffer.append(QByteArray(ReaderBuffer::kLimit, 'A'));
     buffer.append("BC");
@@ -294,7 +312,8 @@ TEST(BadgeReaderBuffer, NeverGrowsPastItsLimit) {
     EXPECT_TRUE(buffer.isEmpty());
 }
 
-TEST(BadgeMatch, NumericBadgeInTableOrder) {
+TEST(BadgeMatch, NumericBadgeInTableOrder)
+{
     EmployeeTable table;
     table.records.resize(10);
     const char* badges[] = {"A1", "000", "0", " 42 ", "+42", "1E3", "18446744073709551615", "99999999999999999999",
@@ -317,7 +336,8 @@ TEST(BadgeMatch, NumericBadgeInTableOrder) {
     EXPECT_FALSE(badgeTextEquals(u"9007199254740993", 9007199254740992ull)); // exact over 2^53
 }
 
-TEST(BadgeMatch, CodeWithoutCaseAndFallbackRecord) {
+TEST(BadgeMatch, CodeWithoutCaseAndFallbackRecord)
+{
     EmployeeTable table;
     table.records.resize(3);
     table.records[0].EmployeeID = "G-???";
@@ -340,7 +360,8 @@ TEST(BadgeMatch, CodeWithoutCaseAndFallbackRecord) {
     EXPECT_EQ(fallbackRecord(table), -1);
 }
 
-TEST(BadgeNotices, NotFoundAndRefusalFormsPerReader) {
+TEST(BadgeNotices, NotFoundAndRefusalFormsPerReader)
+{
     ScratchDir dir;
     Settings s;
     s.UnknownIDMessage = "Ask the office";
@@ -367,7 +388,8 @@ TEST(BadgeNotices, NotFoundAndRefusalFormsPerReader) {
     EXPECT_FALSE(unknownIdMessage(s).isEmpty());
 }
 
-TEST(BadgePort, SettingsPerMode) {
+TEST(BadgePort, SettingsPerMode)
+{
     EXPECT_FALSE(proxPortSettings(0).has_value());
     EXPECT_FALSE(proxPortSettings(1).has_value());
     EXPECT_FALSE(proxPortSettings(6).has_value());
@@ -380,7 +402,8 @@ TEST(BadgePort, SettingsPerMode) {
         EXPECT_EQ(usesReaderPort(m), proxPortSettings(m).has_value()) << m;
 }
 
-TEST(BadgeReaderEvents, HidLineInTwoParts) {
+TEST(BadgeReaderEvents, HidLineInTwoParts)
+{
     BadgeReader reader;
     reader.configure(mode(kHidProx, 0, 16));
     ReaderStep step = reader.received([] { return QByteArray("1A2B"); });
@@ -393,7 +416,8 @@ TEST(BadgeReaderEvents, HidLineInTwoParts) {
     EXPECT_TRUE(reader.buffer().isEmpty());
 }
 
-TEST(BadgeReaderEvents, CasiDelayRunsFromTheFirstEventOfABurst) {
+TEST(BadgeReaderEvents, CasiDelayRunsFromTheFirstEventOfABurst)
+{
     BadgeReader reader;
     reader.configure(mode(kCasi, 0, 8));
     EXPECT_EQ(reader.received([] { return bytes({255, 0, 0, 255}); }).startTimerMs, 200);
@@ -410,7 +434,8 @@ TEST(BadgeReaderEvents, CasiDelayRunsFromTheFirstEventOfABurst) {
     EXPECT_EQ(reader.received([] { return bytes({0}); }).startTimerMs, 200);
 }
 
-TEST(BadgeReaderEvents, Rw400ReadsAtTheTimerAndReopens) {
+TEST(BadgeReaderEvents, Rw400ReadsAtTheTimerAndReopens)
+{
     BadgeReader reader;
     reader.configure(mode(kRw400, 0, 12));
     int reads = 0;
@@ -434,7 +459,8 @@ TEST(BadgeReaderEvents, Rw400ReadsAtTheTimerAndReopens) {
     EXPECT_TRUE(reader.buffer().isEmpty());
 }
 
-TEST(BadgeReaderEvents, HeldReadingWaitsForRelease) {
+TEST(BadgeReaderEvents, HeldReadingWaitsForRelease)
+{
     BadgeReader reader;
     reader.configure(mode(kHidProx, 0, 16));
     reader.hold();
@@ -451,7 +477,8 @@ TEST(BadgeReaderEvents, HeldReadingWaitsForRelease) {
     EXPECT_EQ(reader.release().result.entryText, "9");
 }
 
-TEST(BadgeReaderEvents, ConfigureStartsAfresh) {
+TEST(BadgeReaderEvents, ConfigureStartsAfresh)
+{
     BadgeReader reader;
     reader.configure(mode(kCasi));
     reader.received([] { return QByteArray("abc"); });

@@ -140,62 +140,63 @@ private:
             if (!QDir(m_dir.path()).mkpath(QString::fromLatin1(sub)))
                 return false;
         return writeFile("cupsd.conf", "LogLevel debug\n"
-                                "Listen " +
-                                    QFile::encodeName(m_socket) +
-                                    "\n"
-                                    "Browsing No\n"
-                                    "DefaultAuthType None\n"
-                                    "WebInterface No\n"
-                                    "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                    "<Policy default>\n  <Limit All>\n    Order deny,allow\n    Allow all\n"
-                                    "  </Limit>\n</Policy>\n") &&
+                                       "Listen " +
+                                           QFile::encodeName(m_socket) +
+                                           "\n"
+                                           "Browsing No\n"
+                                           "DefaultAuthType None\n"
+                                           "WebInterface No\n"
+                                           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                           "<Policy default>\n  <Limit All>\n    Order deny,allow\n    Allow all\n"
+                                           "  </Limit>\n</Policy>\n") &&
                writeFile("cups-files.conf", "FileDevice Yes\n"
-                                     "ServerRoot " +
-                                         root +
-                                         "/etc\n"
-                                         "RequestRoot " +
-                                         root +
-                                         "/spool\n"
-                                         "TempDir " +
-                                         root +
-                                         "/spool/tmp\n"
-                                         "CacheDir " +
-                                         root +
-                                         "/cache\n"
-                                         "StateDir " +
-                                         root +
-                                         "/state\n"
-                                         "ErrorLog " +
-                                         root +
-                                         "/log/error_log\n"
-                                         "AccessLog " +
-                                         root +
-                                         "/log/access_log\n"
-                                         "PageLog " +
-                                         root +
-                                         "/log/page_log\n"
-                                         "Printcap " +
-                                         root +
-                                         "/printcap\n"
-                                         "User lp\nGroup lp\nSystemGroup root\n") &&
+                                            "ServerRoot " +
+                                                root +
+                                                "/etc\n"
+                                                "RequestRoot " +
+                                                root +
+                                                "/spool\n"
+                                                "TempDir " +
+                                                root +
+                                                "/spool/tmp\n"
+                                                "CacheDir " +
+                                                root +
+                                                "/cache\n"
+                                                "StateDir " +
+                                                root +
+                                                "/state\n"
+                                                "ErrorLog " +
+                                                root +
+                                                "/log/error_log\n"
+                                                "AccessLog " +
+                                                root +
+                                                "/log/access_log\n"
+                                                "PageLog " +
+                                                root +
+                                                "/log/page_log\n"
+                                                "Printcap " +
+                                                root +
+                                                "/printcap\n"
+                                                "User lp\nGroup lp\nSystemGroup root\n") &&
                // The job arrives as named file or on standard input; either way it leaves unchanged.
                writeFile("copy-filter", "#!/bin/sh\nif [ -n \"$6\" ]; then exec cat \"$6\"; fi\nexec cat\n",
-                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
-                      QFile::ReadOther | QFile::ExeOther) &&
-               writeFile("copy.ppd", "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
-                              "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"COPY.PPD\"\n"
-                              "*Manufacturer: \"Test\"\n*Product: \"(Copy)\"\n*ModelName: \"Copy\"\n"
-                              "*ShortNickName: \"Copy\"\n*NickName: \"Copy\"\n*PSVersion: \"(3010.000) 0\"\n"
-                              "*LanguageLevel: \"3\"\n*ColorDevice: False\n*DefaultColorSpace: Gray\n"
-                              "*FileSystem: False\n*Throughput: \"1\"\n*LandscapeOrientation: Plus90\n"
-                              "*TTRasterizer: Type42\n"
-                              "*cupsFilter: \"text/plain 0 " +
-                                  root +
-                                  "/copy-filter\"\n"
-                                  "*OpenUI *PageSize: PickOne\n*DefaultPageSize: Letter\n*PageSize Letter: \"\"\n"
-                                  "*CloseUI: *PageSize\n*DefaultPageRegion: Letter\n*PageRegion Letter: \"\"\n"
-                                  "*DefaultImageableArea: Letter\n*ImageableArea Letter: \"0 0 612 792\"\n"
-                                  "*DefaultPaperDimension: Letter\n*PaperDimension Letter: \"612 792\"\n");
+                         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                             QFile::ReadOther | QFile::ExeOther) &&
+               writeFile("copy.ppd",
+                         "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+                         "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"COPY.PPD\"\n"
+                         "*Manufacturer: \"Test\"\n*Product: \"(Copy)\"\n*ModelName: \"Copy\"\n"
+                         "*ShortNickName: \"Copy\"\n*NickName: \"Copy\"\n*PSVersion: \"(3010.000) 0\"\n"
+                         "*LanguageLevel: \"3\"\n*ColorDevice: False\n*DefaultColorSpace: Gray\n"
+                         "*FileSystem: False\n*Throughput: \"1\"\n*LandscapeOrientation: Plus90\n"
+                         "*TTRasterizer: Type42\n"
+                         "*cupsFilter: \"text/plain 0 " +
+                             root +
+                             "/copy-filter\"\n"
+                             "*OpenUI *PageSize: PickOne\n*DefaultPageSize: Letter\n*PageSize Letter: \"\"\n"
+                             "*CloseUI: *PageSize\n*DefaultPageRegion: Letter\n*PageRegion Letter: \"\"\n"
+                             "*DefaultImageableArea: Letter\n*ImageableArea Letter: \"0 0 612 792\"\n"
+                             "*DefaultPaperDimension: Letter\n*PaperDimension Letter: \"612 792\"\n");
     }
 
     bool waitForServer()

@@ -139,8 +139,8 @@ public:
         t.start();
         while (!acceptsConnections(m_port)) {
             if (m_process.state() != QProcess::Running || t.elapsed() > 15000)
-                return fail(why, QStringLiteral("aiosmtpd does not answer: ") +
-                                     QString::fromLocal8Bit(m_process.readAll()));
+                return fail(why,
+                            QStringLiteral("aiosmtpd does not answer: ") + QString::fromLocal8Bit(m_process.readAll()));
             QThread::msleep(50);
         }
         return true;

@@ -9,7 +9,8 @@ class QPushButton;
 /**
  * The employee picker of the report commands: one employee, all employees, or Cancel. Its buttons leave the
  * answer in the report parameters (SelectedEmployeeName, SelectedEmployeeID, SelectedEmployeeIndex) and close
- * the window: a name, its ID and its table index, " " and -1 for all, "" and -1 for Cancel. Closing it any other way counts as Cancel.
+ * the window: a name, its ID and its table index, " " and -1 for all, "" and -1 for Cancel. Closing it any other way
+ * counts as Cancel.
  *
  * Constructing it is its load (the list is filled from the employee table), so that a caller may narrow it
  * before exec().

@@ -23,7 +23,6 @@ namespace {
 // The viewer hands files above this size to the alternate viewer.
 constexpr qint64 kViewerLimit = 32000;
 
-
 ReportParameters& report()
 {
     return program().report;

@@ -14,9 +14,9 @@
 #include "setup/ui/LogSortForm.h"
 #include "station/ui/NameForm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QApplication>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -431,8 +431,7 @@ bool AutoFrm::runAction(size_t index)
     }
     case 18:
         report.ExceptStopTime = Clock::now().time();
-        mailReportOrFailure(MakeTwiceTestedExceptionReport(), to, s.ExceptTxtPath, s.ExceptCsvPath,
-                            entry.ReportCode);
+        mailReportOrFailure(MakeTwiceTestedExceptionReport(), to, s.ExceptTxtPath, s.ExceptCsvPath, entry.ReportCode);
         return true;
     default:
         return false;

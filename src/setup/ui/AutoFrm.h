@@ -72,8 +72,7 @@ protected:
 private:
     /** Runs the action of entry `index`; false for a code without one. */
     bool runAction(size_t index);
-    void mailReportOrFailure(bool written, const QString& addresses, const QString& txt, const QString& csv,
-                             int code);
+    void mailReportOrFailure(bool written, const QString& addresses, const QString& txt, const QString& csv, int code);
     void endTick();
     void finishCancel();
 

@@ -7,8 +7,11 @@
 #include "platform/ui/ScreenSaver.h"
 #include "records/Messages.h"
 #include "records/NameListModel.h"
+#include "records/NamesFile.h"
 #include "records/NumberText.h"
+#include "records/Program.h"
 #include "records/SettingsFile.h"
+#include "records/StringTable.h"
 #include "records/ui/ErrMsgFrm.h"
 #include "station/TesterLink.h"
 #include "station/ui/AdminLogin.h"
@@ -16,21 +19,18 @@
 #include "station/ui/ProxReader.h"
 #include "station/ui/RS232Form.h"
 #include "station/ui/TitleForm.h"
-#include "records/NamesFile.h"
-#include "records/Program.h"
-#include "records/StringTable.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QScreen>
-#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -212,9 +212,8 @@ void NameForm::buildControls()
     PasswordExpirationTimer = m_adminLogin->PasswordExpirationTimer;
 
     List1->setModel(&NameListModel::instance());
-    connect(&NameListModel::instance(), &NameListModel::selectFirstEntryRequested, this, [this] {
-        List1->setCurrentIndex(List1->model()->index(0, 0));
-    });
+    connect(&NameListModel::instance(), &NameListModel::selectFirstEntryRequested, this,
+            [this] { List1->setCurrentIndex(List1->model()->index(0, 0)); });
 
     m_selectPromptColor = kDarkRed;
     m_typePromptColor = kBlue;
@@ -318,19 +317,41 @@ void NameForm::LayoutMainScreen()
         const int type = s.EmployeeSelectionType;
         if (s.BarCodeFlag <= 0) {
             switch (type) {
-            case 1: prompt = 162; more = 179; break;
-            case 2: prompt = 164; more = 0; break;
-            case 3: prompt = 163; more = 179; break;
-            default: prompt = 164; more = 180; break;
+            case 1:
+                prompt = 162;
+                more = 179;
+                break;
+            case 2:
+                prompt = 164;
+                more = 0;
+                break;
+            case 3:
+                prompt = 163;
+                more = 179;
+                break;
+            default:
+                prompt = 164;
+                more = 180;
+                break;
             }
             TypeYourNameLabel->setText(stringText(prompt));
         } else {
             switch (type) {
-            case 1: more = 177; break;
-            case 2: more = 179; break;
-            case 3: more = 178; break;
-            case 4: more = 180; break;
-            default: more = 0; break;
+            case 1:
+                more = 177;
+                break;
+            case 2:
+                more = 179;
+                break;
+            case 3:
+                more = 178;
+                break;
+            case 4:
+                more = 180;
+                break;
+            default:
+                more = 0;
+                break;
             }
             TypeYourNameLabel->setText(s.ScanBadgeMessage.isEmpty() ? stringText(161) : s.ScanBadgeMessage);
         }
@@ -496,7 +517,8 @@ void NameForm::Form_Load()
         notice.show();
         QCoreApplication::processEvents();
         if (!printerCheck().defaultPrinterReady())
-            Dialogs::message(QStringLiteral("Printer problem - Make sure a printer is selected and has the proper driver"));
+            Dialogs::message(
+                QStringLiteral("Printer problem - Make sure a printer is selected and has the proper driver"));
     }
 
     LoadSettings();
@@ -527,8 +549,9 @@ void NameForm::Form_Load()
 
     if (p.settings.AutoStartEmail != 0 && m_autoStartEmail) {
         if (NameOrIDText->isVisible())
-            messages().showTimedMessage(QStringLiteral("The AutoEmail task scheduler will be restarted but will be hidden "
-                                                       "since the employee selection mode is set for badge scanning."));
+            messages().showTimedMessage(
+                QStringLiteral("The AutoEmail task scheduler will be restarted but will be hidden "
+                               "since the employee selection mode is set for badge scanning."));
         m_autoStartEmail();
         if (NameOrIDText->isVisible()) {
             activateWindow();

@@ -495,9 +495,8 @@ std::optional<std::pair<QString, QString>> Station::waitForWindowStartingWith(co
 std::optional<QString> Station::clipboardText() const
 {
     QProcess xclip;
-    xclip.start(QStringLiteral("xclip"),
-                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                 QStringLiteral("-display"), m_x.display()});
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                          QStringLiteral("clipboard"), QStringLiteral("-display"), m_x.display()});
     if (!xclip.waitForFinished(5000) || xclip.exitStatus() != QProcess::NormalExit || xclip.exitCode() != 0)
         return std::nullopt;
     return QString::fromUtf8(xclip.readAllStandardOutput());
