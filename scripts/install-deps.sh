@@ -6,7 +6,7 @@ packages=(
     qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libqt6svg6
     libcups2-dev libssl-dev libx11-dev cups cups-client
     libgtest-dev libgmock-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format clang-tidy
     fonts-liberation2 fonts-urw-base35
     xvfb xauth xdotool openbox wmctrl socat poppler-utils ntpsec-ntpdate
     xdg-utils xclip

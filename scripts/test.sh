@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the unit and window tests, the same records and
-# parser tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded run of each fuzzer.
+# Installs what is missing, builds, checks the formatting and runs clang-tidy, and runs every test: the unit and
+# window tests, the same records and parser tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a
+# bounded run of each fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -11,6 +12,9 @@ scripts/install-deps.sh
 echo "== build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DESD_WERROR=ON -DESD_TESTS=ON -DESD_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
+
+echo "== formatting and clang-tidy"
+scripts/lint.sh build
 
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300

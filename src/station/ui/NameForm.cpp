@@ -246,7 +246,7 @@ void NameForm::buildMenus()
 
 void NameForm::setMenuCommand(const QString& entryName, std::function<void()> command)
 {
-    m_commands.insert(entryName, std::move(command));
+    m_commands[entryName] = std::move(command);
 }
 
 QAction* NameForm::menuEntry(const QString& entryName) const
