@@ -239,6 +239,20 @@ TEST_F(MenuTest, WholeLogIsShownWithItsHeaderWithoutAnyPrompt)
     EXPECT_EQ(shown.mid(4, kLog.size()), kLog);
 }
 
+TEST_F(MenuTest, TheKeyboardComesBackToTheMainWindowWhenTheViewerCloses)
+{
+    menu({"alt+r", "l"});
+    const auto viewer = station.waitForWindowStartingWith("Grintallo Test Log    as of ", 10000);
+    ASSERT_TRUE(viewer) << "no log shown";
+    ASSERT_TRUE(station.focus(viewer->first));
+    ASSERT_TRUE(station.keys({"Return"})); // its Close button has the keyboard
+    ASSERT_TRUE(station.waitForNoWindow(viewer->second, 5000));
+    QThread::msleep(300);
+    // No window manager gives the keyboard back: the next keys must reach the main window by themselves.
+    ASSERT_TRUE(station.keys({"alt+r", "d"}));
+    EXPECT_TRUE(station.waitForWindow("Date", 5000)) << "the keys after the viewer closed reached nothing";
+}
+
 TEST_F(MenuTest, SimpleHelpAndNetworkHelpShowTheirTexts)
 {
     writeFile(dir.file("HELP.TXT"), "How to test\r\nPick your name.\r\n");
