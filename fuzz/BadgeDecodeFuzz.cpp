@@ -27,28 +27,28 @@ bool allHex(QByteArrayView text)
     return allHex(QString::fromLatin1(text));
 }
 
-/** What must hold for every result, whatever the bytes were. */
+/**
+ * What must hold for every result, whatever the bytes were. What stays in the buffer after a reading is not fixed:
+ * a line reader keeps the bytes after the line it took, and a held reader keeps what arrived meanwhile.
+ */
 void checkResult(const BadgeResult& r, const BadgeReader& reader)
 {
     using Kind = BadgeResult::Kind;
+    check(reader.buffer().size() <= ReaderBuffer::kLimit);
     switch (r.kind) {
     case Kind::Number:
         check(r.closesTestWindow);
         check(r.code == QString::number(r.number));
         check(allHex(r.entryText));
-        check(reader.buffer().isEmpty());
         break;
     case Kind::Code:
         check(r.closesTestWindow && !r.code.isEmpty() && !r.entryText.isEmpty());
-        check(reader.buffer().isEmpty());
         break;
     case Kind::Rejected:
         check(r.notice.caption == "Communications error" || r.notice.caption == "Please scan again");
         check(r.closesTestWindow == (r.notice.caption == "Communications error"));
-        check(reader.buffer().isEmpty());
         break;
     case Kind::Ignored:
-        check(reader.buffer().isEmpty());
         break;
     case Kind::Partial:
         check(!reader.buffer().isEmpty());
@@ -85,7 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const BadgeResult r = handleReaderBuffer(buffer, m);
         if (mode == badge::kHidProx && rest.size() >= 4 && rest.size() <= ReaderBuffer::kLimit &&
             badge::endsLine(rest)) {
-            const bool valid = allHex(badge::cleanReaderLine(rest));
+            // The reader takes the first line; the bytes after it wait for the next reading.
+            ReaderBuffer lines;
+            lines.append(rest);
+            const bool valid = allHex(badge::cleanReaderLine(lines.takeLine()));
             check(r.kind == (valid ? BadgeResult::Kind::Number : BadgeResult::Kind::Rejected));
             if (!valid)
                 check(r.notice.caption == "Communications error" && r.notice.text.startsWith("Please scan"));
