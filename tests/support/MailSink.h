@@ -80,10 +80,15 @@ struct Received {
 
 // Reads every message of the maildir and prints them as JSON.
 inline constexpr char kReader[] = R"PY(
-import base64, email, email.policy, json, mailbox, sys
+import base64, email, email.policy, json, mailbox, re, sys
 out = []
 box = mailbox.Maildir(sys.argv[1], factory=None)
-for key in sorted(box.keys()):
+# The sink names its files with a counter of its own after "Q"; the time before it does not tell two messages of
+# one second apart.
+def order(key):
+    q = re.search(r'Q(\d+)', key)
+    return (int(q.group(1)) if q else 0, key)
+for key in sorted(box.keys(), key=order):
     msg = email.message_from_bytes(box.get_bytes(key), policy=email.policy.default)
     body = msg.get_body(('plain',))
     text = body.get_content() if body is not None else ''
