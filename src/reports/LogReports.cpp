@@ -1,9 +1,13 @@
 #include "reports/LogReports.h"
 
+#include "platform/Blanks.h"
 #include "platform/BusyPointer.h"
+#include "platform/Cp1252.h"
 #include "records/DateText.h"
 #include "records/Program.h"
 #include "reports/ReportCommon.h"
+
+#include <cstring>
 
 namespace {
 
@@ -38,15 +42,18 @@ bool runLogReport(const QString& textPath, const QString& csvPath, LogReportSele
     }
     QString line, textLine, csvLine;
     if (opened == LogOpen::Opened) {
-        while (files.ok() && log.readLine(line)) {
-            const LogLineAction action = selector.take(line, textLine, csvLine);
+        log.forEachLineBytes([&](QByteArrayView bytes) {
+            if (!files.ok())
+                return false;
+            const LogLineAction action = selector.takeBytes(bytes, line, textLine, csvLine);
             if (action == LogLineAction::Stop)
-                break;
+                return false;
             if (action == LogLineAction::List) {
                 files.writeText(textLine);
                 files.writeCsv(csvLine);
             }
-        }
+            return true;
+        });
     }
     const bool readFailed = log.failed();
     log.close();
@@ -167,12 +174,63 @@ LogLineAction LogReportSelector::take(QStringView line, QString& textLine, QStri
     return LogLineAction::List;
 }
 
+QDate LogReportSelector::dateOf(QByteArrayView dateText)
+{
+    if (!m_parsed || dateText != QByteArrayView(m_parsedText)) {
+        m_parsedText = dateText.toByteArray();
+        m_parsedDate = ParseLogDate(QString::fromLatin1(dateText));
+        m_parsed = true;
+    }
+    return m_parsedDate;
+}
+
+std::optional<LogLineAction> LogReportSelector::takeByDate(QByteArrayView line)
+{
+    // The same four commas as splitLogLine, each with at least one byte since the one before.
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    const char* commas[4];
+    for (int k = 0; k < 4; ++k) {
+        const char* comma = p == end ? nullptr : static_cast<const char*>(std::memchr(p, ',', size_t(end - p)));
+        if (!comma || comma == p)
+            return LogLineAction::Skip;
+        commas[k] = comma;
+        p = comma + 1;
+    }
+    if (trimBlanks(QByteArrayView(line.data(), commas[0] - line.data())) == "*")
+        return LogLineAction::Skip;
+    const QByteArrayView dateText = trimBlanks(QByteArrayView(commas[2] + 1, commas[3] - commas[2] - 1));
+    // Windows-1252 and Latin-1 differ above 0x7F; such a field is left to take().
+    for (const char c : dateText)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return std::nullopt;
+    const QDate date = dateOf(dateText);
+    if (!date.isValid())
+        return LogLineAction::Skip;
+    if (m_stop.isNull() || date > m_stop)
+        return LogLineAction::Stop;
+    if (m_daily ? date != m_start : date < m_start)
+        return LogLineAction::Skip;
+    return std::nullopt;
+}
+
+LogLineAction LogReportSelector::takeBytes(QByteArrayView bytes, QString& line, QString& textLine, QString& csvLine)
+{
+    // Most lines are of another day: their date field rejects them before they are decoded.
+    if (const std::optional<LogLineAction> action = takeByDate(bytes))
+        return *action;
+    line = cp1252::decode(bytes.toByteArray());
+    return take(line, textLine, csvLine);
+}
+
 LogReportText makeLogReportText(const QStringList& logLines, LogReportSelector selector)
 {
     LogReportText out;
     QString textLine, csvLine;
     for (const QString& line : logLines) {
-        const LogLineAction action = selector.take(line, textLine, csvLine);
+        // The file's reader decides by the bytes first; the lines held here take the same way.
+        const std::optional<LogLineAction> byDate = selector.takeByDate(cp1252::encode(line));
+        const LogLineAction action = byDate ? *byDate : selector.take(line, textLine, csvLine);
         if (action == LogLineAction::Stop)
             break;
         if (action == LogLineAction::List) {

@@ -158,6 +158,8 @@ LogOpen LogLineReader::open()
     // A directory opens on some systems; it is no log either way.
     if (info.isDir())
         return LogOpen::Failed;
+    m_resolvedPath = path;
+    m_bytesFailed = false;
     m_reader = std::make_unique<TextLineReader>(path);
     return m_reader->open() ? LogOpen::Opened : LogOpen::Failed;
 }
@@ -169,7 +171,7 @@ bool LogLineReader::readLine(QString& line)
 
 bool LogLineReader::failed() const
 {
-    return m_reader && m_reader->failed();
+    return m_bytesFailed || (m_reader && m_reader->failed());
 }
 
 void LogLineReader::close()

@@ -9,12 +9,14 @@
 #include <QChar>
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
 #include <QSaveFile>
 #include <QString>
 #include <QStringView>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class BusyPointer;
@@ -80,10 +82,27 @@ public:
     bool readLine(QString& line);
     bool failed() const;
     void close();
+    /**
+     * In place of readLine: the raw bytes of each line, without its line end, to `onLine` (which returns false to
+     * stop), split from large blocks and never decoded, so that a reader can pass over most lines by their bytes.
+     * False when a read failed (then failed() tells too).
+     */
+    template <typename OnLine> bool forEachLineBytes(OnLine&& onLine)
+    {
+        if (!m_reader)
+            return true;
+        m_reader->close();
+        QFile file(m_resolvedPath);
+        m_bytesFailed = !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
+                        !forEachTextLine(&file, QByteArrayView(), std::forward<OnLine>(onLine));
+        return !m_bytesFailed;
+    }
 
 private:
     QString m_path;
+    QString m_resolvedPath;
     std::unique_ptr<TextLineReader> m_reader;
+    bool m_bytesFailed = false;
 };
 
 /** One test record of the log as the reports read it by fields, blanks around each field removed. */
