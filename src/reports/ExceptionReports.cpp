@@ -21,7 +21,8 @@ const QString kCsvError = QStringLiteral(" Error opening exception report .CSV f
 
 constexpr qint64 kSecondsPerDay = 24 * 3600;
 constexpr qint64 kLookBack = 12 * 3600;
-constexpr qint64 kTwiceApart = 181 * 60; // more than 3 hours, in whole minutes
+constexpr qint64 kTwiceApart = 181 * 60;                 // more than 3 hours, in whole minutes
+constexpr qint64 kLastMinuteOfDay = 23 * 3600 + 59 * 60; // the latest time minuteOfDay gives
 constexpr qint64 kNoTest = std::numeric_limits<qint64>::max();
 constexpr qint64 kNoLastTest = std::numeric_limits<qint64>::min();
 
@@ -154,8 +155,9 @@ bool runExceptionReport(bool twiceTested)
                     break;
                 continue;
             }
-            // Most lines lie before the report day: their rest is not split.
-            if (!twiceTested && date != reportDate)
+            // Most lines lie before the report day, or before the look-back window even at their day's last
+            // minute: their rest is not split.
+            if (twiceTested ? secondsOf(date) + kLastMinuteOfDay <= windowStart : date != reportDate)
                 continue;
             if (!splitLogFieldTail(r))
                 continue;

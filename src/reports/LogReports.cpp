@@ -9,6 +9,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kCodeWidth = 4;
@@ -21,6 +25,30 @@ const QString kTextOpenError = QStringLiteral(" Error opening daily log file to 
 const QString kCsvOpenError = QStringLiteral(" Error opening daily log .CSV file to write");
 const QString kLogOpenError = QStringLiteral(" Error opening Log file to read for daily report");
 const QString kGenerateError = QStringLiteral(" Error Generating Daily Log");
+
+/**
+ * The first four commas of `line`; false when it has fewer. The fields before them are short, so sixteen bytes
+ * are compared at a time where the processor can.
+ */
+bool findFourCommas(QByteArrayView line, const char* commas[4])
+{
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    int found = 0;
+#ifdef __SSE2__
+    const __m128i comma = _mm_set1_epi8(',');
+    for (; found < 4 && end - at >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        for (auto mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma))); mask != 0 && found < 4;
+             mask &= mask - 1)
+            commas[found++] = at + __builtin_ctz(mask);
+    }
+#endif
+    for (; found < 4 && at < end; ++at)
+        if (*at == ',')
+            commas[found++] = at;
+    return found == 4;
+}
 
 bool runLogReport(const QString& textPath, const QString& csvPath, LogReportSelector selector)
 {
@@ -187,16 +215,12 @@ QDate LogReportSelector::dateOf(QByteArrayView dateText)
 std::optional<LogLineAction> LogReportSelector::takeByDate(QByteArrayView line)
 {
     // The same four commas as splitLogLine, each with at least one byte since the one before.
-    const char* p = line.data();
-    const char* const end = p + line.size();
     const char* commas[4];
-    for (int k = 0; k < 4; ++k) {
-        const char* comma = p == end ? nullptr : static_cast<const char*>(std::memchr(p, ',', size_t(end - p)));
-        if (!comma || comma == p)
+    if (!findFourCommas(line, commas) || commas[0] == line.data())
+        return LogLineAction::Skip;
+    for (int k = 1; k < 4; ++k)
+        if (commas[k] == commas[k - 1] + 1)
             return LogLineAction::Skip;
-        commas[k] = comma;
-        p = comma + 1;
-    }
     if (trimBlanks(QByteArrayView(line.data(), commas[0] - line.data())) == "*")
         return LogLineAction::Skip;
     const QByteArrayView dateText = trimBlanks(QByteArrayView(commas[2] + 1, commas[3] - commas[2] - 1));
