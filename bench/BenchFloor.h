@@ -1,17 +1,21 @@
 #pragma once
 
 // The floor every report benchmark measures its writers against, in the same run: reading the log with the page
-// cache warm into one reused buffer and finding its line ends with memchr, plus writing as many bytes as the
-// writer's report files hold. A writer meets its goal when it takes at most `goal` times that floor.
+// cache warm into one reused buffer and finding its line ends with memchr, plus writing as many files of as many
+// bytes as the writer's report files hold, each synced to the disk before it is closed (a writer syncs each report
+// file it puts in place, so that a report survives a power cut). A writer meets its goal when it takes at most
+// `goal` times that floor.
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,36 +66,56 @@ inline double logScanSeconds(const QString& logPath, qint64* linesOut = nullptr)
     return best;
 }
 
-/** Writes `bytes` bytes into a new file in `dir` in 1 MiB writes and closes it; the best of three. */
-inline double writeSeconds(const QString& dir, qint64 bytes)
+/** What the floor adds for the writing: each file's bytes written in 1 MiB writes and synced, then closed. */
+inline const char* const kWriteFloorText = "the floor: the log read and split at its line ends, plus the report files' "
+                                           "sizes written and synced (fdatasync) file by file";
+
+/**
+ * Writes one new file in `dir` of each size of `sizes`, in 1 MiB writes, syncs it to the disk and closes it; the
+ * best of three.
+ */
+inline double writeSeconds(const QString& dir, const QList<qint64>& sizes)
 {
     const QByteArray chunk(1 << 20, 'x');
     const QString path = dir + QStringLiteral("/floor.tmp");
     const double best = bestOf(3, [&] {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return;
-        for (qint64 left = bytes; left > 0; left -= chunk.size())
-            file.write(chunk.constData(), std::min<qint64>(left, chunk.size()));
-        file.close();
+        for (const qint64 bytes : sizes) {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return;
+            for (qint64 left = bytes; left > 0; left -= chunk.size())
+                file.write(chunk.constData(), std::min<qint64>(left, chunk.size()));
+            file.flush();
+            ::fdatasync(file.handle());
+            file.close();
+            QFile::remove(path);
+        }
     });
-    QFile::remove(path);
     return best;
+}
+
+/** The sizes of the report files, one per file. */
+inline QList<qint64> fileSizes(const QStringList& paths)
+{
+    QList<qint64> sizes;
+    for (const QString& p : paths)
+        sizes.append(QFileInfo(p).size());
+    return sizes;
 }
 
 /** The bytes the report files hold. */
 inline qint64 fileBytes(const QStringList& paths)
 {
     qint64 total = 0;
-    for (const QString& p : paths)
-        total += QFileInfo(p).size();
+    for (const qint64 size : fileSizes(paths))
+        total += size;
     return total;
 }
 
-/** The floor of a writer whose files hold `bytesWritten`: the log's scan plus that writing. */
-inline double floorSeconds(const QString& logPath, const QString& dir, qint64 bytesWritten)
+/** The floor of a writer whose report files are `paths`: the log's scan plus writing and syncing files as large. */
+inline double floorSeconds(const QString& logPath, const QString& dir, const QStringList& paths)
 {
-    return logScanSeconds(logPath) + writeSeconds(dir, bytesWritten);
+    return logScanSeconds(logPath) + writeSeconds(dir, fileSizes(paths));
 }
 
 /** The peak resident memory of the process so far, in MB. */

@@ -68,6 +68,7 @@ int main(int argc, char** argv)
     s.DailyTxtPath = dir.filePath("DAILY.TXT");
     s.DailyCsvPath = dir.filePath("DAILY.CSV");
     std::printf("log: %d lines, %.1f MB, %d days\n", kLines, static_cast<double>(log.size()) / 1e6, kDays);
+    std::printf("%s\n", benchfloor::kWriteFloorText);
 
     struct {
         const char* what;
@@ -83,8 +84,7 @@ int main(int argc, char** argv)
         program().report.WorkGroupFilter = run.filter;
         bool ok = true;
         const double took = benchfloor::bestOf(2, [&] { ok = MakeDailyLogReport() && ok; });
-        const double floor =
-            benchfloor::floorSeconds(s.LogPath, dir.path(), benchfloor::fileBytes({s.DailyTxtPath, s.DailyCsvPath}));
+        const double floor = benchfloor::floorSeconds(s.LogPath, dir.path(), {s.DailyTxtPath, s.DailyCsvPath});
         const QString what = QStringLiteral("daily report, %1 (%2 lines)%3")
                                  .arg(run.what)
                                  .arg(fileLines(s.DailyCsvPath))

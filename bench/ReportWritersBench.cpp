@@ -126,6 +126,7 @@ int main(int argc, char** argv)
     std::printf("log: %lld lines, %.1f MB, %d days; %d employees; peak memory %.0f MB before the writers\n",
                 static_cast<long long>(lines), static_cast<double>(log.size()) / 1e6, kDays, kEmployees,
                 benchfloor::peakMegabytes());
+    std::printf("%s\n", benchfloor::kWriteFloorText);
 
     struct Run {
         const char* what;
@@ -171,7 +172,7 @@ int main(int argc, char** argv)
         bool ok = true;
         const double took = benchfloor::bestOf(3, [&] { ok = run.writer() && ok; });
         const qint64 written = benchfloor::fileBytes(run.files);
-        const double floor = benchfloor::floorSeconds(s.LogPath, dir.path(), written);
+        const double floor = benchfloor::floorSeconds(s.LogPath, dir.path(), run.files);
         const QString what = QStringLiteral("%1%2").arg(run.what, ok ? "" : " FAILED");
         benchfloor::printFigure(what.toLatin1().constData(), took, floor);
         std::printf("    files %.1f MB, peak memory %.0f MB\n", static_cast<double>(written) / 1e6,

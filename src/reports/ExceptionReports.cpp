@@ -21,7 +21,8 @@ const QString kCsvError = QStringLiteral(" Error opening exception report .CSV f
 
 constexpr qint64 kSecondsPerDay = 24 * 3600;
 constexpr qint64 kLookBack = 12 * 3600;
-constexpr qint64 kTwiceApart = 181 * 60; // more than 3 hours, in whole minutes
+constexpr qint64 kTwiceApart = 181 * 60;                 // more than 3 hours, in whole minutes
+constexpr qint64 kLastMinuteOfDay = 23 * 3600 + 59 * 60; // the latest time minuteOfDay gives
 constexpr qint64 kNoTest = std::numeric_limits<qint64>::max();
 constexpr qint64 kNoLastTest = std::numeric_limits<qint64>::min();
 
@@ -109,6 +110,30 @@ QString clockOf(qint64 seconds)
         .arg((inDay / 60) % 60, 2, 10, QLatin1Char('0'));
 }
 
+/** The three letters as the file's bytes; a letter above ASCII is encoded as the character of its Latin-1 code. */
+void appendLetters(QByteArray& row, const Letters& l)
+{
+    for (const char c : {l.wrist, l.left, l.right}) {
+        if (static_cast<unsigned char>(c) < 0x80)
+            row += c;
+        else
+            appendCp1252(row, QString(QLatin1Char(c)));
+    }
+}
+
+constexpr qint64 kNoClock = kNoTest; // no time to show: seven blanks in its place
+
+/** `before` and the clock of `seconds`, or seven blanks for kNoClock. */
+void appendClock(QByteArray& row, const char* before, qint64 seconds)
+{
+    if (seconds == kNoClock) {
+        row.append(7, ' ');
+        return;
+    }
+    row += before;
+    appendCp1252(row, clockOf(seconds));
+}
+
 bool runExceptionReport(bool twiceTested)
 {
     Program& p = program();
@@ -154,8 +179,9 @@ bool runExceptionReport(bool twiceTested)
                     break;
                 continue;
             }
-            // Most lines lie before the report day: their rest is not split.
-            if (!twiceTested && date != reportDate)
+            // Most lines lie before the report day, or before the look-back window even at their day's last
+            // minute: their rest is not split.
+            if (twiceTested ? secondsOf(date) + kLastMinuteOfDay <= windowStart : date != reportDate)
                 continue;
             if (!splitLogFieldTail(r))
                 continue;
@@ -258,16 +284,17 @@ bool runExceptionReport(bool twiceTested)
     for (qint32 i = 0; i < count; ++i) {
         if (!isListedEntry(i, report, p.settings) || !listedInText(i))
             continue;
-        const Letters l = shown(i);
-        QString row = formatCount(++number, 5) + FormatEmployeeNameCell(i) + QLatin1Char(l.wrist) +
-                      QLatin1Char(l.left) + QLatin1Char(l.right);
+        // Each row is encoded into the file's bytes piece by piece, as the whole row would be.
+        QByteArray& row = text.bytes();
+        appendCp1252(row, formatCount(++number, 5));
+        appendCp1252(row, FormatEmployeeNameCell(i));
+        appendLetters(row, shown(i));
         if (twiceTested) {
             const EmployeeDay& e = days[size_t(i)];
-            row += inWindow(e.firstTest) ? QStringLiteral("  ") + clockOf(e.firstTest) : QString(7, u' ');
-            row += e.lastTest > e.firstTest && inWindow(e.lastTest) ? QStringLiteral("  ") + clockOf(e.lastTest)
-                                                                    : QString(7, u' ');
+            appendClock(row, "  ", inWindow(e.firstTest) ? e.firstTest : kNoClock);
+            appendClock(row, "  ", e.lastTest > e.firstTest && inWindow(e.lastTest) ? e.lastTest : kNoClock);
         }
-        text.line(row);
+        text.endLine();
     }
     if (!text.commit())
         return reportFailure(busy, kTextError);
@@ -281,19 +308,23 @@ bool runExceptionReport(bool twiceTested)
         if (!isListedEntry(i, report, p.settings) || !listedInCsv(i))
             continue;
         const EmployeeRecord& r = table[i];
-        const Letters l = shown(i);
-        QString row = formatRowNumber(++number) + QStringLiteral(", ") + r.FullName + QStringLiteral(", ") +
-                      r.EmployeeID + QStringLiteral(", ") + QLatin1Char(l.wrist) + QLatin1Char(l.left) +
-                      QLatin1Char(l.right);
+        QByteArray& row = csv.bytes();
+        appendCp1252(row, formatRowNumber(++number));
+        row += ", ";
+        appendCp1252(row, r.FullName);
+        row += ", ";
+        appendCp1252(row, r.EmployeeID);
+        row += ", ";
+        appendLetters(row, shown(i));
         if (twiceTested) {
             const EmployeeDay& e = days[size_t(i)];
             if (inWindow(e.firstTest)) {
-                row += QStringLiteral(",  ") + clockOf(e.firstTest);
+                appendClock(row, ",  ", e.firstTest);
                 if (e.lastTest > e.firstTest && inWindow(e.lastTest))
-                    row += QStringLiteral(",  ") + clockOf(e.lastTest);
+                    appendClock(row, ",  ", e.lastTest);
             }
         }
-        csv.line(row);
+        csv.endLine();
     }
     if (!csv.commit())
         return reportFailure(busy, kCsvError);

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+
+#include <optional>
 
 /**
  * The daily and the individual log report: selected lines of the log copied into a report pair, one text line
@@ -52,7 +56,18 @@ public:
      */
     LogLineAction take(QStringView line, QString& textLine, QString& csvLine);
 
+    /**
+     * What take() would answer for the line's Windows-1252 bytes when its date alone decides (a line of another
+     * day is skipped, a later one stops the reading), found without decoding it; empty when the line needs
+     * take().
+     */
+    std::optional<LogLineAction> takeByDate(QByteArrayView line);
+
+    /** take() for the line's Windows-1252 bytes, decoded into `line` only when its date does not decide. */
+    LogLineAction takeBytes(QByteArrayView bytes, QString& line, QString& textLine, QString& csvLine);
+
 private:
+    QDate dateOf(QByteArrayView dateText);
     bool m_daily = true;
     QDate m_start;
     QDate m_stop;
@@ -61,6 +76,9 @@ private:
     QString m_id;
     QDate m_shownDate; // the last date formatted, with its text, as most lines of a run share a day
     QString m_shownText;
+    QByteArray m_parsedText; // the last date field parsed, with its date, as most lines of a log share a day
+    QDate m_parsedDate;
+    bool m_parsed = false;
 };
 
 /** The two files' lines for a whole log held in memory. */

@@ -15,6 +15,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -158,6 +159,8 @@ LogOpen LogLineReader::open()
     // A directory opens on some systems; it is no log either way.
     if (info.isDir())
         return LogOpen::Failed;
+    m_resolvedPath = path;
+    m_bytesFailed = false;
     m_reader = std::make_unique<TextLineReader>(path);
     return m_reader->open() ? LogOpen::Opened : LogOpen::Failed;
 }
@@ -169,7 +172,7 @@ bool LogLineReader::readLine(QString& line)
 
 bool LogLineReader::failed() const
 {
-    return m_reader && m_reader->failed();
+    return m_bytesFailed || (m_reader && m_reader->failed());
 }
 
 void LogLineReader::close()
@@ -244,8 +247,7 @@ EmployeeNameIndex::EmployeeNameIndex(const EmployeeTable& table)
         capacity *= 2;
     m_slots.assign(capacity, Slot());
     m_mask = capacity - 1;
-    m_names.reserve(size_t(count));
-    m_pool.reserve(qsizetype(count) * 24);
+    m_pool.reserve(qsizetype(count) * qsizetype(sizeof(Header) + 24));
     for (qint32 i = 0; i < count; ++i) {
         const EmployeeRecord& r = table[i];
         const QByteArray key = encodeFolded(r.FullName);
@@ -253,17 +255,19 @@ EmployeeNameIndex::EmployeeNameIndex(const EmployeeTable& table)
         const qint32 found = findName(key, hash);
         if (found < 0) {
             quint32 slot = hash & m_mask;
-            while (m_slots[slot].name >= 0)
+            while (m_slots[slot].entry >= 0)
                 slot = (slot + 1) & m_mask;
-            m_slots[slot] = {hash, qint32(m_names.size())};
-            m_names.push_back({qint32(m_pool.size()), qint32(key.size()), i, false});
+            m_slots[slot] = {hash, qint32(m_pool.size())};
+            const Header h{i, qint32(key.size()), 0};
+            m_pool.append(reinterpret_cast<const char*>(&h), qsizetype(sizeof h));
             m_pool += key;
             continue;
         }
-        Name& name = m_names[size_t(found)];
-        if (!name.shared) {
-            name.shared = true;
-            m_byNameAndId.insert(key + '\x1f' + cp1252::encode(table[name.first].EmployeeID), name.first);
+        Header h = header(found);
+        if (!h.shared) {
+            h.shared = 1;
+            std::memcpy(m_pool.data() + found, &h, sizeof h);
+            m_byNameAndId.insert(key + '\x1f' + cp1252::encode(table[h.first].EmployeeID), h.first);
         }
         // The earliest employee with the same name and ID is the one kept.
         const QByteArray withId = key + '\x1f' + cp1252::encode(r.EmployeeID);
@@ -272,18 +276,26 @@ EmployeeNameIndex::EmployeeNameIndex(const EmployeeTable& table)
     }
 }
 
+EmployeeNameIndex::Header EmployeeNameIndex::header(qint32 entry) const
+{
+    Header h;
+    std::memcpy(&h, m_pool.constData() + entry, sizeof h);
+    return h;
+}
+
 qint32 EmployeeNameIndex::findName(QByteArrayView folded, quint32 hash) const
 {
     for (quint32 slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
         const Slot& s = m_slots[slot];
-        if (s.name < 0)
+        if (s.entry < 0)
             return -1;
         if (s.hash != hash)
             continue;
-        const Name& n = m_names[size_t(s.name)];
-        if (n.length == folded.size() &&
-            std::memcmp(m_pool.constData() + n.offset, folded.data(), size_t(n.length)) == 0)
-            return s.name;
+        const char* entry = m_pool.constData() + s.entry;
+        qint32 length = 0;
+        std::memcpy(&length, entry + offsetof(Header, length), sizeof length);
+        if (length == folded.size() && std::memcmp(entry + sizeof(Header), folded.data(), size_t(length)) == 0)
+            return s.entry;
     }
 }
 
@@ -292,7 +304,7 @@ qint32 EmployeeNameIndex::lookUp(QByteArrayView employeeID) const
     const qint32 found = findName(m_key, nameHash(m_key));
     if (found < 0)
         return -1;
-    const Name& name = m_names[size_t(found)];
+    const Header name = header(found);
     if (!name.shared)
         return name.first;
     m_key += '\x1f';

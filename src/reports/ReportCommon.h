@@ -9,12 +9,14 @@
 #include <QChar>
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
 #include <QSaveFile>
 #include <QString>
 #include <QStringView>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class BusyPointer;
@@ -80,10 +82,27 @@ public:
     bool readLine(QString& line);
     bool failed() const;
     void close();
+    /**
+     * In place of readLine: the raw bytes of each line, without its line end, to `onLine` (which returns false to
+     * stop), split from large blocks and never decoded, so that a reader can pass over most lines by their bytes.
+     * False when a read failed (then failed() tells too).
+     */
+    template <typename OnLine> bool forEachLineBytes(OnLine&& onLine)
+    {
+        if (!m_reader)
+            return true;
+        m_reader->close();
+        QFile file(m_resolvedPath);
+        m_bytesFailed = !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
+                        !forEachTextLine(&file, QByteArrayView(), std::forward<OnLine>(onLine));
+        return !m_bytesFailed;
+    }
 
 private:
     QString m_path;
+    QString m_resolvedPath;
     std::unique_ptr<TextLineReader> m_reader;
+    bool m_bytesFailed = false;
 };
 
 /** One test record of the log as the reports read it by fields, blanks around each field removed. */
@@ -137,21 +156,21 @@ public:
     qint32 find(QByteArrayView lastName, QByteArrayView firstName, QByteArrayView employeeID) const;
 
 private:
-    // An open-addressing table over one pool of folded names: a log line costs one probe and one compare.
-    struct Name {
-        qint32 offset = 0; // in m_pool
-        qint32 length = 0;
+    // An open-addressing table over one pool of folded names: a log line costs one probe and one compare. Each
+    // name of the pool follows its header, so that a look-up touches the slot and one place of the pool only.
+    struct Header {
         qint32 first = -1;
-        bool shared = false; // another employee has the same name: the ID decides
+        qint32 length = 0;
+        qint32 shared = 0; // another employee has the same name: the ID decides
     };
     struct Slot {
         quint32 hash = 0;
-        qint32 name = -1; // in m_names; -1 for an empty slot
+        qint32 entry = -1; // the header's offset in m_pool; -1 for an empty slot
     };
     qint32 findName(QByteArrayView folded, quint32 hash) const;
+    Header header(qint32 entry) const;
     qint32 lookUp(QByteArrayView employeeID) const;
     QByteArray m_pool;
-    std::vector<Name> m_names;
     std::vector<Slot> m_slots;
     quint32 m_mask = 0;
     QHash<QByteArray, qint32> m_byNameAndId; // folded name, a unit separator and the ID, for shared names only

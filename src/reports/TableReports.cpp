@@ -23,6 +23,25 @@ QString joinedDate(int a, int b, int c, int widthA, int widthB, int widthC, cons
            sep + QString::number(c).rightJustified(widthC, u'0');
 }
 
+/** A number's digits, zeros before them up to `width`, as the text form's rightJustified gives them. */
+void appendPadded(QByteArray& row, int value, int width)
+{
+    const QByteArray digits = QByteArray::number(value);
+    if (digits.size() < width)
+        row.append(width - digits.size(), '0');
+    row += digits;
+}
+
+/** joinedDate written straight into a row's bytes, with the separator already encoded. */
+void appendJoinedDate(QByteArray& row, int a, int b, int c, int widthA, int widthB, int widthC, const QByteArray& sep)
+{
+    appendPadded(row, a, widthA);
+    row += sep;
+    appendPadded(row, b, widthB);
+    row += sep;
+    appendPadded(row, c, widthC);
+}
+
 // The certification report leaves the mouse pointer as it is.
 bool showFailure(const QString& message)
 {
@@ -72,6 +91,8 @@ bool MakeCertificationReport()
         return false;
     const QString stamp = reportStamp(Clock::now());
     const QString sep = dateSeparator();
+    QByteArray sepBytes;
+    appendCp1252(sepBytes, sep);
     const EmployeeTable& table = p.table;
     const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
 
@@ -88,9 +109,16 @@ bool MakeCertificationReport()
         if (!certificationListed(i, report))
             continue;
         const EmployeeRecord& r = table[i];
-        const QDate& e = r.CertificationExpiration;
-        text.line(formatCount(++number, 3) + FormatEmployeeNameCell(i) + r.CertificationType + QStringLiteral(", ") +
-                  QString::number(e.month()) + sep + QString::number(e.day()) + sep + QString::number(e.year()));
+        int year = 0, month = 0, day = 0;
+        r.CertificationExpiration.getDate(&year, &month, &day);
+        // Each row is encoded into the file's bytes piece by piece, as the whole row would be.
+        QByteArray& row = text.bytes();
+        appendCp1252(row, formatCount(++number, 3));
+        appendCp1252(row, FormatEmployeeNameCell(i));
+        appendCp1252(row, r.CertificationType);
+        row += ", ";
+        appendJoinedDate(row, month, day, year, 1, 1, 1, sepBytes);
+        text.endLine();
     }
     if (!text.commit())
         return showFailure(kCertifTextError);
@@ -105,10 +133,19 @@ bool MakeCertificationReport()
         if (!certificationListed(i, report))
             continue;
         const EmployeeRecord& r = table[i];
-        const QDate& e = r.CertificationExpiration;
-        csv.line(formatRowNumber(++number) + QStringLiteral(", ") + r.FullName + QStringLiteral(", ") + r.EmployeeID +
-                 QStringLiteral(", ") + r.CertificationType + QStringLiteral(", ") +
-                 joinedDate(e.month(), e.day(), e.year() % 100, 1, 1, 2, sep));
+        int year = 0, month = 0, day = 0;
+        r.CertificationExpiration.getDate(&year, &month, &day);
+        QByteArray& row = csv.bytes();
+        appendCp1252(row, formatRowNumber(++number));
+        row += ", ";
+        appendCp1252(row, r.FullName);
+        row += ", ";
+        appendCp1252(row, r.EmployeeID);
+        row += ", ";
+        appendCp1252(row, r.CertificationType);
+        row += ", ";
+        appendJoinedDate(row, month, day, year % 100, 1, 1, 2, sepBytes);
+        csv.endLine();
     }
     if (!csv.commit())
         return showFailure(kCertifCsvError);

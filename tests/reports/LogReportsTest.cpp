@@ -114,6 +114,47 @@ TEST(LogReportText, Selections)
     }
 }
 
+// Where the date field's bytes decide a line without decoding it, they decide as the whole line would.
+TEST(LogReportText, TheDateBytesDecideAsTheLineDoes)
+{
+    const QString tail = ", 13:05:09, Wok, Lok, Rok, 05.67, 30.12, 50.45";
+    const QStringList lines = {
+        "Orban, Tessa, M2-7, 12-13-2005" + tail,
+        "Orban, Tessa, M2-7, 12-14-2005" + tail,
+        "Orban, Tessa, M2-7, 12-15-2005" + tail,
+        "Orban, Tessa, M2-7,   12-15-2005  " + tail,
+        "Orban, Tessa, M2-7,\t12-15-2005" + tail,
+        "Orban, Tessa, M2-7, 12-15-05" + tail,
+        "Orban, Tessa, M2-7, 12/13/2005" + tail,
+        "Orban, Tessa, M2-7, 12-15-2005\u00e9" + tail,
+        "Orban, Tessa, M2-7, 02-30-2005" + tail,
+        " * , Tessa, M2-7, 12-15-2005" + tail,
+        "Orban, , M2-7, 12-15-2005" + tail,
+        "Orban, Tessa, M2-7, 12-15-2005",
+        "Orban, Tessa, M2-7",
+        ",,,,",
+        "",
+    };
+    const LogReportSelector selectors[] = {
+        LogReportSelector::daily(QDate(2005, 12, 14), ""),
+        LogReportSelector::daily(QDate(), ""),
+        LogReportSelector::individual(QDate(2005, 12, 14), QDate(2005, 12, 14), "Orban, Tessa"),
+        LogReportSelector::individual(QDate(2005, 12, 13), QDate(2005, 12, 31), ""),
+    };
+    int decided = 0;
+    for (const QString& line : lines) {
+        for (LogReportSelector selector : selectors) {
+            QString textLine, csvLine;
+            const std::optional<LogLineAction> byDate = selector.takeByDate(line.toLatin1());
+            if (!byDate)
+                continue;
+            ++decided;
+            EXPECT_EQ(int(*byDate), int(selector.take(line, textLine, csvLine))) << line.toStdString();
+        }
+    }
+    EXPECT_GT(decided, 20); // the bytes alone decide most of these lines
+}
+
 TEST(LogTail, ColumnsOfOddTails)
 {
     EXPECT_EQ(alignLogTail(u""), "");
