@@ -2,11 +2,9 @@
 
 #include "TestPaths.h"
 #include "platform/Clock.h"
-#include "platform/FakeSerialPort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PrinterCheck.h"
 #include "platform/ui/ScreenSaver.h"
-#include "records/ModalDriver.h"
 #include "records/NamesFile.h"
 #include "records/Passwords.h"
 #include "records/Program.h"
@@ -14,6 +12,8 @@
 #include "records/ui/ErrMsgFrm.h"
 #include "records/ui/PassForm.h"
 #include "station/ui/TitleOrvane.h"
+#include "support/FakeSerialPort.h"
+#include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -7,10 +7,10 @@
 #include "records/Program.h"
 #include "records/ui/ErrMsgFrm.h"
 #include "station/TypedEntry.h"
-#include "station/ui/CertificationGate.h"
+#include "station/ui/CertificationPrompt.h"
+#include "station/ui/EnrolmentWindows.h"
 #include "station/ui/NameForm.h"
 #include "station/ui/TestSequence.h"
-#include "station/ui/UnknownBadge.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -309,51 +309,52 @@ void NameForm::LayoutMainScreen()
         TimeLabel->show();
         NameOrIDText->show();
         WelcomeLabel->show();
-        WelcomeLabel->setText(s.WelcomeMessage.isEmpty() ? stringText(159) : s.WelcomeMessage);
+        WelcomeLabel->setText(s.WelcomeMessage.isEmpty() ? stringText(strings::Welcome) : s.WelcomeMessage);
         if (s.ShowLastPerson != 0)
             LastPersonLabel->show();
-        int prompt = 164;
+        int prompt = strings::TypeBadge;
         int more = 0;
         const int type = s.EmployeeSelectionType;
         if (s.BarCodeFlag <= 0) {
             switch (type) {
             case 1:
-                prompt = 162;
-                more = 179;
+                prompt = strings::TypeName;
+                more = strings::OrTypeBadge;
                 break;
             case 2:
-                prompt = 164;
+                prompt = strings::TypeBadge;
                 more = 0;
                 break;
             case 3:
-                prompt = 163;
-                more = 179;
+                prompt = strings::TypeId;
+                more = strings::OrTypeBadge;
                 break;
             default:
-                prompt = 164;
-                more = 180;
+                prompt = strings::TypeBadge;
+                more = strings::OrTypeNameOrId;
                 break;
             }
             TypeYourNameLabel->setText(stringText(prompt));
         } else {
             switch (type) {
             case 1:
-                more = 177;
+                more = strings::OrTypeName;
                 break;
             case 2:
-                more = 179;
+                more = strings::OrTypeBadge;
                 break;
             case 3:
-                more = 178;
+                more = strings::OrTypeId;
                 break;
             case 4:
-                more = 180;
+                more = strings::OrTypeNameOrId;
                 break;
             default:
                 more = 0;
                 break;
             }
-            TypeYourNameLabel->setText(s.ScanBadgeMessage.isEmpty() ? stringText(161) : s.ScanBadgeMessage);
+            TypeYourNameLabel->setText(s.ScanBadgeMessage.isEmpty() ? stringText(strings::ScanBadge)
+                                                                    : s.ScanBadgeMessage);
         }
         if (more != 0) {
             MoreNameLabel->setText(stringText(more));
@@ -527,7 +528,7 @@ void NameForm::Form_Load()
     EnterGuard = -1;
     ReadNamesFile();
 
-    p.TitleText = u' ' + stringText(101);
+    p.TitleText = u' ' + stringText(strings::LogTitle);
     setWindowTitle(p.settings.CompanyName + p.TitleText);
     // Without a window manager "maximized" is only a wish: take the whole screen ourselves.
     if (QScreen* s = screen())

@@ -4,10 +4,10 @@
 #include "records/NamesFile.h"
 #include "records/Program.h"
 #include "station/BadgeDecode.h"
+#include "station/ui/EnrolmentWindows.h"
 #include "station/ui/Identification.h"
 #include "station/ui/NameForm.h"
 #include "station/ui/RS232Form.h"
-#include "station/ui/UnknownBadge.h"
 
 #include <QLineEdit>
 

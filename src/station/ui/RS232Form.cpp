@@ -359,23 +359,23 @@ void RS232Form::buildControls()
 void RS232Form::loadTexts()
 {
     const Settings& s = program().settings;
-    setWindowTitle(s.CompanyName + u' ' + stringText(102));
-    Frame103->setTitle(stringText(103));
-    Label104->setText(stringText(104));
-    Label105->setText(stringText(105));
-    Label106->setText(stringText(106));
-    Label107->setText(stringText(107));
-    Label108->setText(stringText(108));
-    Label109->setText(stringText(109));
-    Label110->setText(stringText(110));
-    Label111->setText(stringText(111));
-    Label112->setText(stringText(112));
-    Frame120->setTitle(stringText(120));
-    Label121->setText(stringText(121));
-    Frame140->setTitle(stringText(140));
-    Label141->setText(stringText(141));
-    Label142->setText(stringText(142));
-    Label143->setText(stringText(143));
+    setWindowTitle(s.CompanyName + u' ' + stringText(strings::ResultsTitle));
+    Frame103->setTitle(stringText(strings::OperatorInformation));
+    Label104->setText(stringText(strings::OperatorName));
+    Label105->setText(stringText(strings::DateCaption));
+    Label106->setText(stringText(strings::TimeCaption));
+    Label107->setText(stringText(strings::WristStrapCaption));
+    Label108->setText(stringText(strings::FootStrapCaption));
+    Label109->setText(stringText(strings::WristLowCaption));
+    Label110->setText(stringText(strings::FootLowCaption));
+    Label111->setText(stringText(strings::WristHighCaption));
+    Label112->setText(stringText(strings::FootHighCaption));
+    Frame120->setTitle(stringText(strings::ActionCaption));
+    Label121->setText(stringText(strings::ReceivedCaption));
+    Frame140->setTitle(stringText(strings::ResultsCaption));
+    Label141->setText(stringText(strings::WristCaption));
+    Label142->setText(stringText(strings::LeftFootCaption));
+    Label143->setText(stringText(strings::RightFootCaption));
 }
 
 void RS232Form::runStartUpBatchFiles()
@@ -403,37 +403,38 @@ void RS232Form::showLimitsAndStraps()
     OtherStrapLabel->hide();
     setBackground(InsLabel, kLightYellow);
     setFontSize(InsLabel, 12);
-    InsLabel->setText(instructionOf({166, 167, 169}));
+    InsLabel->setText(
+        instructionOf({strings::PlugInWristStrap, strings::StepOnFootPlate, strings::PressAndHoldButton}));
 
     const qint16 w = e.WristEnable;
     const qint16 f = e.FootEnable;
     if (w == -1) {
         WristUsedLabel->setEnabled(true);
-        WristUsedLabel->setText(stringText(113));
+        WristUsedLabel->setText(stringText(strings::Required));
     }
     if (f == -1) {
         FootUsedLabel->setEnabled(true);
-        FootUsedLabel->setText(stringText(113));
+        FootUsedLabel->setText(stringText(strings::Required));
     }
     if (w == 0 && f == -1) {
         WristLoLabel->setEnabled(false);
         WristHiLabel->setEnabled(false);
         WristUsedLabel->setEnabled(false);
-        WristUsedLabel->setText(stringText(115));
-        InsLabel->setText(instructionOf({167, 169}));
+        WristUsedLabel->setText(stringText(strings::NotUsed));
+        InsLabel->setText(instructionOf({strings::StepOnFootPlate, strings::PressAndHoldButton}));
     }
     if (w == -1 && f == 0) {
         FootLoLabel->setEnabled(false);
         FootHiLabel->setEnabled(false);
         FootUsedLabel->setEnabled(false);
-        FootUsedLabel->setText(stringText(115));
-        InsLabel->setText(instructionOf({166, 169}));
+        FootUsedLabel->setText(stringText(strings::NotUsed));
+        InsLabel->setText(instructionOf({strings::PlugInWristStrap, strings::PressAndHoldButton}));
     }
     if (w == 0 && f == 0) {
         WristUsedLabel->setEnabled(true);
-        WristUsedLabel->setText(stringText(114));
+        WristUsedLabel->setText(stringText(strings::IfSwitch));
         FootUsedLabel->setEnabled(true);
-        FootUsedLabel->setText(stringText(114));
+        FootUsedLabel->setText(stringText(strings::IfSwitch));
     }
 }
 
@@ -443,7 +444,7 @@ void RS232Form::Form_Load()
     const Settings& s = p.settings;
     loadTexts();
     runStartUpBatchFiles();
-    setWindowTitle(s.CompanyName + u' ' + stringText(102));
+    setWindowTitle(s.CompanyName + u' ' + stringText(strings::ResultsTitle));
     if (NameForm* main = NameForm::instance())
         main->setEnabled(false);
 
