@@ -133,7 +133,7 @@ NameForm* NameForm::instance()
     return g_instance;
 }
 
-NameForm::NameForm(QWidget* parent) : QMainWindow(parent)
+NameForm::NameForm(QWidget* parent) : EntryWindow(parent)
 {
     g_instance = this;
     setObjectName(QStringLiteral("NameForm"));
@@ -147,12 +147,25 @@ NameForm::NameForm(QWidget* parent) : QMainWindow(parent)
     buildControls();
     buildMenus();
     Identification::attach(*this);
+    RS232Form::setMainWindowHooks(
+        [this](const EmployeeRecord& person) {
+            setEnabled(false);
+            LastTestedID = person.EmployeeID;
+        },
+        [this] {
+            EnterGuard = -1;
+            setEnabled(true);
+            // Without a window manager nobody else gives the keyboard back, and the next badge would be lost.
+            takeKeyboard();
+        });
 }
 
 NameForm::~NameForm()
 {
-    if (g_instance == this)
+    if (g_instance == this) {
         g_instance = nullptr;
+        RS232Form::setMainWindowHooks({}, {});
+    }
 }
 
 void NameForm::buildControls()

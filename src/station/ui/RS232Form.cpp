@@ -15,7 +15,6 @@
 #include "records/ui/PassForm.h"
 #include "station/PassLabel.h"
 #include "station/ui/CartoonForm.h"
-#include "station/ui/NameForm.h"
 #include "station/ui/PressForm.h"
 
 #include <QApplication>
@@ -70,6 +69,18 @@ std::function<void(const EmployeeRecord&, QWidget*)>& leaveWindow()
 std::function<bool(RS232Form&, QKeyEvent*)>& cancelKeyDown()
 {
     static std::function<bool(RS232Form&, QKeyEvent*)> hook;
+    return hook;
+}
+
+std::function<void(const EmployeeRecord&)>& mainWindowOpened()
+{
+    static std::function<void(const EmployeeRecord&)> hook;
+    return hook;
+}
+
+std::function<void()>& mainWindowClosed()
+{
+    static std::function<void()> hook;
     return hook;
 }
 
@@ -207,6 +218,12 @@ void RS232Form::setLeaveWindowHook(std::function<void(const EmployeeRecord&, QWi
 void RS232Form::setCancelKeyDownHook(std::function<bool(RS232Form&, QKeyEvent*)> keyDown)
 {
     cancelKeyDown() = std::move(keyDown);
+}
+
+void RS232Form::setMainWindowHooks(std::function<void(const EmployeeRecord&)> opened, std::function<void()> closed)
+{
+    mainWindowOpened() = std::move(opened);
+    mainWindowClosed() = std::move(closed);
 }
 
 RS232Form* RS232Form::openWindow()
@@ -445,13 +462,11 @@ void RS232Form::Form_Load()
     loadTexts();
     runStartUpBatchFiles();
     setWindowTitle(s.CompanyName + u' ' + stringText(strings::ResultsTitle));
-    if (NameForm* main = NameForm::instance())
-        main->setEnabled(false);
+    if (mainWindowOpened())
+        mainWindowOpened()(m_person);
 
     NameLabel->setText(m_person.FullName);
     p.LastTestedPerson = m_person.FullName;
-    if (NameForm* main = NameForm::instance())
-        main->LastTestedID = m_person.EmployeeID;
     showLimitsAndStraps();
 
     const QDateTime now = Clock::now();
@@ -494,12 +509,8 @@ void RS232Form::unload()
     if (g_open == this)
         g_open = nullptr;
     hide();
-    if (NameForm* main = NameForm::instance()) {
-        main->EnterGuard = -1;
-        main->setEnabled(true);
-        // Without a window manager nobody else gives the keyboard back, and the next badge would be lost.
-        main->takeKeyboard();
-    }
+    if (mainWindowClosed())
+        mainWindowClosed()();
 }
 
 void RS232Form::requestClose()
