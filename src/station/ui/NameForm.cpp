@@ -280,10 +280,10 @@ void NameForm::runMenuEntry(const QString& entryName)
 bool NameForm::CheckPassWord()
 {
     if (!AdminLogin::isLoggedIn())
-        AdminLoggedIn = 0;
+        AskingAdminPassword = true;
     const bool passed = m_adminLogin->CheckPassWord();
     if (passed)
-        AdminLoggedIn = -1;
+        AskingAdminPassword = false;
     return passed;
 }
 
@@ -437,7 +437,7 @@ void NameForm::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     layoutPositions();
     // While the administrator is not logged in the station keeps itself maximized.
-    if (!isMaximized() && AdminLoggedIn == 0 && isVisible())
+    if (!isMaximized() && AskingAdminPassword && isVisible())
         QTimer::singleShot(0, this, [this] { showMaximized(); });
 }
 
@@ -522,7 +522,7 @@ void NameForm::takeKeyboard()
 void NameForm::Form_Load()
 {
     Program& p = program();
-    AdminLoggedIn = -1;
+    AskingAdminPassword = false;
     ScreenSaverWasActive = screenSaver().isActive();
     screenSaver().setActive(false);
 

@@ -82,8 +82,8 @@ public:
 
     /** Whether the screen saver was on at start-up, so that unloading switches it back on. */
     bool ScreenSaverWasActive = false;
-    /** 0 from a check that had to ask until the right password: the window then keeps itself maximized. */
-    qint16 AdminLoggedIn = -1;
+    /** Set by a check that has to ask for the password, until a check passes: the window keeps itself maximized. */
+    bool AskingAdminPassword = false;
     /** With the last tested person's full name, who that was: the line shows nothing once they have left. */
     QString LastTestedID;
 
