@@ -2,7 +2,7 @@
 #include "platform/Clock.h"
 #include "records/LogFile.h"
 #include "records/Program.h"
-#include "station/ReadingJudge.h"
+#include "station/ReadingVerdict.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "records/LogFile.h"
-#include "station/ReadingJudge.h"
+#include "station/ReadingVerdict.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include "records/Program.h"
 #include "records/RecordsEdit.h"
 #include "records/SettingsFile.h"
+#include "station/AdminSession.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,14 +26,14 @@ const QString kNotCopied =
 /** Ends a password command with the administrator logged in, as a right password would. */
 void restoreLogIn()
 {
-    program().AdminLoggedIn = true;
+    setAdministratorLoggedIn(true);
     // The log-in is the state above; no typed password stays behind in memory.
     program().EnteredPassword.clear();
 }
 
 void endLogIn(const QString& entered)
 {
-    program().AdminLoggedIn = false;
+    setAdministratorLoggedIn(false);
     program().EnteredPassword = entered;
 }
 
@@ -152,11 +153,6 @@ QString resolvePathNoCase(const QString& absolute)
 QString passwordNotStoredText()
 {
     return QStringLiteral("The password could not be stored.  The old password is kept.");
-}
-
-bool administratorLoggedIn()
-{
-    return program().settings.AdminPassword.isEmpty() || program().AdminLoggedIn;
 }
 
 void ChangeEmployeePassword(AdminPrompts& prompts)

@@ -2,6 +2,7 @@
 
 #include "records/EmployeeTable.h"
 #include "records/Passwords.h"
+#include "station/AdminSession.h"
 
 #include <QString>
 
@@ -26,9 +27,6 @@ public:
 
 /** Shown when a new password cannot be hashed (no random salt): the old one stays. */
 QString passwordNotStoredText();
-
-/** True when a guarded command may run without asking: no administrator password, or logged in. */
-bool administratorLoggedIn();
 
 /**
  * Changes the password employees type before changing their own leave. The present administrator password is

@@ -4,7 +4,7 @@
 #include "admin/ui/LeavePanel.h"
 #include "admin/ui/LimitsForm.h"
 #include "admin/ui/ModForm.h"
-#include "admin/ui/PasswordsAndResets.h"
+#include "admin/ui/PasswordCommands.h"
 #include "admin/ui/SickForm.h"
 #include "platform/ui/BusyPointerUi.h"
 #include "records/Messages.h"

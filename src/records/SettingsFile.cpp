@@ -17,7 +17,14 @@
 namespace {
 
 /** How a value is written into the file. */
-enum class Form { S, P, C, N, T, V };
+enum class Form {
+    SignedNumber,         // blank in front when not negative: " 1", " 7.5"
+    SignedNumberAndBlank, // the same with one blank after it: " 1 "
+    CheckBox,             // "1" or "0" from the value's lowest bit
+    PlainNumber,          // decimal digits only: "30"
+    Text,                 // the text as it is
+    NumberAsText,         // a number the settings keep as text, written as it is
+};
 enum class Kind { Int, Single, Text };
 
 struct Member {
@@ -49,72 +56,72 @@ struct Key {
 
 // clang-format off
 const Key kKeys[] = {
-    {1, Form::S, Int(&Settings::ComboComport), "#ComboComport number(1-4)"},
-    {2, Form::S, Single(&Settings::PrinterFontSize), "PrinterFontSize (7.5)"},
-    {3, Form::T, Text(&Settings::PrinterFontName), "PrinterFontName (Courier)"},
-    {4, Form::T, Text(&Settings::CompanyName), "Company Name (Acme Inc.)"},
-    {5, Form::S, Int(&Settings::Simulation), "Simulation (-1=True  0=False)"},
-    {6, Form::T, Text(&Settings::AdminPassword), "Password for administrator (main password)"},
-    {7, Form::S, Int(&Settings::BarCodeFlag), "BarCodeFlag (0=keybd 1=barcd 2=HID 3=Casi 4=GeneralRS232)"},
-    {8, Form::S, Int(&Settings::NoMonitorFlag), "NoMonitorFlag (-1=True  0=False)"},
-    {9, Form::S, Int(&Settings::DontShowNamesFlag), "DontShowNamesFlag (-1=True  0=False)"},
-    {10, Form::S, Int(&Settings::UseBadgeToIdentifyFlag), "UseBadgeToIdentifyFlag (-1=True  0=False)"},
-    {11, Form::T, Text(&Settings::IgnoreWorkGroup), "Workgroup to ignore in exception report (!M!)"},
-    {12, Form::P, Int(&Settings::BarcodeUseCount), "Use the last n characters of a barcode(0 = all)"},
-    {13, Form::P, Int(&Settings::BarcodeSkipCount), "Skip n characters of a barcode(0 = none  neg = skip last n)"},
-    {14, Form::P, Int(&Settings::AddUnknownID), "Add unknown id to the name.txt file (0 = no  1 = yes  3 = ask for name)"},
-    {15, Form::T, Text(&Settings::DefaultWorkGroup), "Work group default id"},
-    {16, Form::P, Single(&Settings::DefaultWristMin), "Wrist RMin default (-1 = automatic)"},
-    {17, Form::P, Single(&Settings::DefaultFootMin), "Foot RMin default (-1 = automatic)"},
-    {18, Form::P, Single(&Settings::DefaultWristMax), "Wrist RMax default (-1 = automatic)"},
-    {19, Form::P, Single(&Settings::DefaultFootMax), "Foot RMax default (-1 = automatic)"},
-    {20, Form::P, Int(&Settings::DefaultWristRequired), "Wrist strap required setting default (0 = no  -1 = yes)"},
-    {21, Form::P, Int(&Settings::DefaultFootRequired), "Foot strap required setting default (0 = no  -1 = yes)"},
-    {22, Form::P, Int(&Settings::CertWarningDays), "Certification expiration advanced warning in days."},
-    {23, Form::P, Int(&Settings::CertWarningInterval), "Certification expiration warning interval in days."},
-    {24, Form::P, Int(&Settings::ExpiredCertAccess), "Certification expiration access (0=always  1=never  2=with password)"},
-    {25, Form::T, Text(&Settings::ExpiredCertPassword), "Certification expiration access password."},
-    {26, Form::S, Int(&Settings::ProximityComport), "ProximityComport number(1-4)"},
-    {27, Form::S, Int(&Settings::SkipProxBits), "#SkipProxBits"},
-    {28, Form::S, Int(&Settings::UseProxMiddleBits), "#UseProxMiddleBits"},
-    {29, Form::S, Int(&Settings::TagType), "TagType(0=none 1=ZebraS600 2=generic)"},
-    {30, Form::C, Int(&Settings::ShowNonRequiredStrapResults), "ShowNonRequiredStrapResults(0=no 1=yes)"},
-    {31, Form::C, Int(&Settings::ShowLastPerson), "ShowLastPerson(0=no 1=yes)"},
-    {32, Form::T, Text(&Settings::VacationPassword), "Password to allow employees to modify vacation schedule"},
-    {33, Form::C, Int(&Settings::EmployeeSelfChangeFlag), "Allow employee to change vacation schedule(0=no 1=yes)"},
-    {34, Form::C, Int(&Settings::NoNumbersFlag), "Do not show card entry numbers(0=no 1=yes)"},
-    {35, Form::N, Int(&Settings::PasswordExpireMinutes), "Minutes to use password(0=infinite)"},
-    {36, Form::T, Text(&Settings::AlternateViewerPath), "Alternative text file viewer path(normally set to Wordpad)"},
-    {37, Form::N, Int(&Settings::SecondsToRetest), "Seconds to retest(1-30 0=infinite)"},
-    {38, Form::C, Int(&Settings::TestPasswordFlag), "Ask for password before each test (0=no 1=yes)"},
-    {39, Form::T, Text(&Settings::WelcomeMessage), "Welcome message that is displayed in the Scan your badge window. Do not use commas."},
-    {40, Form::T, Text(&Settings::ScanBadgeMessage), "2nd message that is displayed in the Scan your badge window. Do not use commas."},
-    {41, Form::T, Text(&Settings::UnknownIDMessage), "Message that is displayed if a scanned ID can not be found.  Do not use commas."},
-    {42, Form::N, Int(&Settings::EmployeeSelectionType), "EmployeeSelectionType (0=select name  1=type name  2= type badge#  3 = type id#  4 = name id or badge)"},
-    {43, Form::C, Int(&Settings::AutoStartEmail), "Auto start the email server(0=no 1=yes)"},
-    {44, Form::N, Int(&Settings::EmailAttachFlags), "Attachments email server(1=body 2=.csv csv 4=.txt)"},
-    {45, Form::T, Text(&Settings::NamesDir), "Directory to read the Names.txt file - or leave blank for local directory"},
-    {46, Form::T, Text(&Settings::LogDir), "Directory to read the Log.txt file - or leave blank for local directory"},
-    {47, Form::T, Text(&Settings::ReportTxtDir), "Directory to write the reports.txt files - or leave blank for local directory"},
-    {48, Form::T, Text(&Settings::ReportCsvDir), "Directory to write the reports.csv files - or leave blank for local directory"},
-    {49, Form::C, Int(&Settings::AllowOfflineTesting), "Allow offline testing (0=no 1=yes) - normally 0"},
-    {50, Form::T, Text(&Settings::CertTestDatabasePath), "Certification Test Data Base file path - not used in this ver"},
-    {51, Form::V, Text(&Settings::CertTrainingMonths), "Certification Training interval in months - not used in this ver"},
-    {52, Form::T, Text(&Settings::RemoteDbConnection), "Remote employee data base connection string - not used in this ver"},
-    {53, Form::T, Text(&Settings::RemoteDbSqlPrefix), "Remote employee data base sql prefix - not used in this ver"},
-    {54, Form::T, Text(&Settings::RemoteDbLastNameField), "Remote employee data base last name field name - not used in this ver"},
-    {55, Form::T, Text(&Settings::RemoteDbFirstNameField), "Remote employee data base first name field name - not used in this ver"},
-    {56, Form::T, Text(&Settings::RemoteDbBadgeField), "Remote employee data base badge field name - not used in this ver"},
-    {57, Form::T, Text(&Settings::RemoteDbGroupField), "Remote employee data base group field name - not used in this ver"},
-    {58, Form::T, Text(&Settings::RemoteDbEmployeeIDField), "Remote employee data base employee Id field name - not used in this ver"},
-    {59, Form::T, Text(&Settings::RemoteDbAuxWristField), "Remote employee data base aux wrist used field - not used in this ver"},
-    {60, Form::T, Text(&Settings::RemoteDbAuxFootField), "Remote employee data base aux foot used field - not used in this ver"},
-    {61, Form::T, Text(&Settings::RemoteDbAuxCertField), "Remote employee data base aux cert - not used in this ver"},
-    {62, Form::T, Text(&Settings::RemoteDbAuxSpare1Field), "Remote employee data base aux spare 1 field name - not used in this ver"},
-    {63, Form::T, Text(&Settings::RemoteDbAuxSpare2Field), "Remote employee data base aux spare 2 field name - not used in this ver"},
-    {64, Form::T, Text(&Settings::RemoteDbAuxSpare3Field), "Remote employee data base aux spare 3 field name - not used in this ver"},
-    {65, Form::T, Text(&Settings::RemoteDbAuxSpare4Field), "Remote employee data base aux spare 4 field name - not used in this ver"},
-    {66, Form::V, Text(&Settings::ShowFailedExceptions), "Show failed tests only in exception reports (0=no 1=yes) - normally 0"},
+    {1, Form::SignedNumber, Int(&Settings::ComboComport), "#ComboComport number(1-4)"},
+    {2, Form::SignedNumber, Single(&Settings::PrinterFontSize), "PrinterFontSize (7.5)"},
+    {3, Form::Text, Text(&Settings::PrinterFontName), "PrinterFontName (Courier)"},
+    {4, Form::Text, Text(&Settings::CompanyName), "Company Name (Acme Inc.)"},
+    {5, Form::SignedNumber, Int(&Settings::Simulation), "Simulation (-1=True  0=False)"},
+    {6, Form::Text, Text(&Settings::AdminPassword), "Password for administrator (main password)"},
+    {7, Form::SignedNumber, Int(&Settings::BarCodeFlag), "BarCodeFlag (0=keybd 1=barcd 2=HID 3=Casi 4=GeneralRS232)"},
+    {8, Form::SignedNumber, Int(&Settings::NoMonitorFlag), "NoMonitorFlag (-1=True  0=False)"},
+    {9, Form::SignedNumber, Int(&Settings::DontShowNamesFlag), "DontShowNamesFlag (-1=True  0=False)"},
+    {10, Form::SignedNumber, Int(&Settings::UseBadgeToIdentifyFlag), "UseBadgeToIdentifyFlag (-1=True  0=False)"},
+    {11, Form::Text, Text(&Settings::IgnoreWorkGroup), "Workgroup to ignore in exception report (!M!)"},
+    {12, Form::SignedNumberAndBlank, Int(&Settings::BarcodeUseCount), "Use the last n characters of a barcode(0 = all)"},
+    {13, Form::SignedNumberAndBlank, Int(&Settings::BarcodeSkipCount), "Skip n characters of a barcode(0 = none  neg = skip last n)"},
+    {14, Form::SignedNumberAndBlank, Int(&Settings::AddUnknownID), "Add unknown id to the name.txt file (0 = no  1 = yes  3 = ask for name)"},
+    {15, Form::Text, Text(&Settings::DefaultWorkGroup), "Work group default id"},
+    {16, Form::SignedNumberAndBlank, Single(&Settings::DefaultWristMin), "Wrist RMin default (-1 = automatic)"},
+    {17, Form::SignedNumberAndBlank, Single(&Settings::DefaultFootMin), "Foot RMin default (-1 = automatic)"},
+    {18, Form::SignedNumberAndBlank, Single(&Settings::DefaultWristMax), "Wrist RMax default (-1 = automatic)"},
+    {19, Form::SignedNumberAndBlank, Single(&Settings::DefaultFootMax), "Foot RMax default (-1 = automatic)"},
+    {20, Form::SignedNumberAndBlank, Int(&Settings::DefaultWristRequired), "Wrist strap required setting default (0 = no  -1 = yes)"},
+    {21, Form::SignedNumberAndBlank, Int(&Settings::DefaultFootRequired), "Foot strap required setting default (0 = no  -1 = yes)"},
+    {22, Form::SignedNumberAndBlank, Int(&Settings::CertWarningDays), "Certification expiration advanced warning in days."},
+    {23, Form::SignedNumberAndBlank, Int(&Settings::CertWarningInterval), "Certification expiration warning interval in days."},
+    {24, Form::SignedNumberAndBlank, Int(&Settings::ExpiredCertAccess), "Certification expiration access (0=always  1=never  2=with password)"},
+    {25, Form::Text, Text(&Settings::ExpiredCertPassword), "Certification expiration access password."},
+    {26, Form::SignedNumber, Int(&Settings::ProximityComport), "ProximityComport number(1-4)"},
+    {27, Form::SignedNumber, Int(&Settings::SkipProxBits), "#SkipProxBits"},
+    {28, Form::SignedNumber, Int(&Settings::UseProxMiddleBits), "#UseProxMiddleBits"},
+    {29, Form::SignedNumber, Int(&Settings::TagType), "TagType(0=none 1=ZebraS600 2=generic)"},
+    {30, Form::CheckBox, Int(&Settings::ShowNonRequiredStrapResults), "ShowNonRequiredStrapResults(0=no 1=yes)"},
+    {31, Form::CheckBox, Int(&Settings::ShowLastPerson), "ShowLastPerson(0=no 1=yes)"},
+    {32, Form::Text, Text(&Settings::VacationPassword), "Password to allow employees to modify vacation schedule"},
+    {33, Form::CheckBox, Int(&Settings::EmployeeSelfChangeFlag), "Allow employee to change vacation schedule(0=no 1=yes)"},
+    {34, Form::CheckBox, Int(&Settings::NoNumbersFlag), "Do not show card entry numbers(0=no 1=yes)"},
+    {35, Form::PlainNumber, Int(&Settings::PasswordExpireMinutes), "Minutes to use password(0=infinite)"},
+    {36, Form::Text, Text(&Settings::AlternateViewerPath), "Alternative text file viewer path(normally set to Wordpad)"},
+    {37, Form::PlainNumber, Int(&Settings::SecondsToRetest), "Seconds to retest(1-30 0=infinite)"},
+    {38, Form::CheckBox, Int(&Settings::TestPasswordFlag), "Ask for password before each test (0=no 1=yes)"},
+    {39, Form::Text, Text(&Settings::WelcomeMessage), "Welcome message that is displayed in the Scan your badge window. Do not use commas."},
+    {40, Form::Text, Text(&Settings::ScanBadgeMessage), "2nd message that is displayed in the Scan your badge window. Do not use commas."},
+    {41, Form::Text, Text(&Settings::UnknownIDMessage), "Message that is displayed if a scanned ID can not be found.  Do not use commas."},
+    {42, Form::PlainNumber, Int(&Settings::EmployeeSelectionType), "EmployeeSelectionType (0=select name  1=type name  2= type badge#  3 = type id#  4 = name id or badge)"},
+    {43, Form::CheckBox, Int(&Settings::AutoStartEmail), "Auto start the email server(0=no 1=yes)"},
+    {44, Form::PlainNumber, Int(&Settings::EmailAttachFlags), "Attachments email server(1=body 2=.csv csv 4=.txt)"},
+    {45, Form::Text, Text(&Settings::NamesDir), "Directory to read the Names.txt file - or leave blank for local directory"},
+    {46, Form::Text, Text(&Settings::LogDir), "Directory to read the Log.txt file - or leave blank for local directory"},
+    {47, Form::Text, Text(&Settings::ReportTxtDir), "Directory to write the reports.txt files - or leave blank for local directory"},
+    {48, Form::Text, Text(&Settings::ReportCsvDir), "Directory to write the reports.csv files - or leave blank for local directory"},
+    {49, Form::CheckBox, Int(&Settings::AllowOfflineTesting), "Allow offline testing (0=no 1=yes) - normally 0"},
+    {50, Form::Text, Text(&Settings::CertTestDatabasePath), "Certification Test Data Base file path - not used in this ver"},
+    {51, Form::NumberAsText, Text(&Settings::CertTrainingMonths), "Certification Training interval in months - not used in this ver"},
+    {52, Form::Text, Text(&Settings::RemoteDbConnection), "Remote employee data base connection string - not used in this ver"},
+    {53, Form::Text, Text(&Settings::RemoteDbSqlPrefix), "Remote employee data base sql prefix - not used in this ver"},
+    {54, Form::Text, Text(&Settings::RemoteDbLastNameField), "Remote employee data base last name field name - not used in this ver"},
+    {55, Form::Text, Text(&Settings::RemoteDbFirstNameField), "Remote employee data base first name field name - not used in this ver"},
+    {56, Form::Text, Text(&Settings::RemoteDbBadgeField), "Remote employee data base badge field name - not used in this ver"},
+    {57, Form::Text, Text(&Settings::RemoteDbGroupField), "Remote employee data base group field name - not used in this ver"},
+    {58, Form::Text, Text(&Settings::RemoteDbEmployeeIDField), "Remote employee data base employee Id field name - not used in this ver"},
+    {59, Form::Text, Text(&Settings::RemoteDbAuxWristField), "Remote employee data base aux wrist used field - not used in this ver"},
+    {60, Form::Text, Text(&Settings::RemoteDbAuxFootField), "Remote employee data base aux foot used field - not used in this ver"},
+    {61, Form::Text, Text(&Settings::RemoteDbAuxCertField), "Remote employee data base aux cert - not used in this ver"},
+    {62, Form::Text, Text(&Settings::RemoteDbAuxSpare1Field), "Remote employee data base aux spare 1 field name - not used in this ver"},
+    {63, Form::Text, Text(&Settings::RemoteDbAuxSpare2Field), "Remote employee data base aux spare 2 field name - not used in this ver"},
+    {64, Form::Text, Text(&Settings::RemoteDbAuxSpare3Field), "Remote employee data base aux spare 3 field name - not used in this ver"},
+    {65, Form::Text, Text(&Settings::RemoteDbAuxSpare4Field), "Remote employee data base aux spare 4 field name - not used in this ver"},
+    {66, Form::NumberAsText, Text(&Settings::ShowFailedExceptions), "Show failed tests only in exception reports (0=no 1=yes) - normally 0"},
 };
 // clang-format on
 
@@ -227,25 +234,25 @@ QString writtenValue(const Key& key, const Settings& settings)
     const Member& m = key.member;
     if (m.kind == Kind::Text) {
         const QString& text = settings.*m.s;
-        if (m.s == &Settings::UnknownIDMessage && text == stringText(158))
+        if (m.s == &Settings::UnknownIDMessage && text == stringText(strings::IdNotFound))
             return {};
         return text;
     }
     if (m.kind == Kind::Single) {
         const QString number = numtext::basicSingle(settings.*m.f);
-        return key.form == Form::P ? number + u' ' : number;
+        return key.form == Form::SignedNumberAndBlank ? number + u' ' : number;
     }
     const qint16 value = settings.*m.i;
     switch (key.form) {
-    case Form::S:
+    case Form::SignedNumber:
         return numtext::basicInt(value);
-    case Form::P:
+    case Form::SignedNumberAndBlank:
         return numtext::basicInt(value) + u' ';
-    case Form::C:
+    case Form::CheckBox:
         return (value & 1) ? QStringLiteral("1") : QStringLiteral("0");
-    case Form::N:
-    case Form::T:
-    case Form::V:
+    case Form::PlainNumber:
+    case Form::Text:
+    case Form::NumberAsText:
         break;
     }
     return QString::number(value);
@@ -319,9 +326,9 @@ void resetRunTimeState(Program& p)
 Settings defaultSettings()
 {
     Settings s;
-    s.WelcomeMessage = stringText(159);
-    s.ScanBadgeMessage = stringText(161);
-    s.UnknownIDMessage = stringText(158);
+    s.WelcomeMessage = stringText(strings::Welcome);
+    s.ScanBadgeMessage = stringText(strings::ScanBadge);
+    s.UnknownIDMessage = stringText(strings::IdNotFound);
     return s;
 }
 
@@ -407,7 +414,7 @@ void LoadSettings()
     else if (s.SecondsToRetest > 30)
         s.SecondsToRetest = 30;
     if (s.UnknownIDMessage.isEmpty()) {
-        s.UnknownIDMessage = stringText(158);
+        s.UnknownIDMessage = stringText(strings::IdNotFound);
         if (s.UnknownIDMessage.isEmpty())
             s.UnknownIDMessage = kUnknownIdFallback;
     }

@@ -182,7 +182,7 @@ QString unknownIdMessage(const Settings& settings)
 {
     if (!settings.UnknownIDMessage.isEmpty())
         return settings.UnknownIDMessage;
-    const QString fromTable = stringText(158);
+    const QString fromTable = stringText(strings::IdNotFound);
     return fromTable.isEmpty() ? QStringLiteral("Sorry your ID was not found.  Please contact your supervisor.")
                                : fromTable;
 }

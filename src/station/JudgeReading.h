@@ -1,7 +1,7 @@
 #pragma once
 
 #include "records/EmployeeTable.h"
-#include "station/ReadingJudge.h"
+#include "station/ReadingVerdict.h"
 #include "station/TesterReply.h"
 
 #include <QString>

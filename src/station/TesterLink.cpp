@@ -4,7 +4,7 @@
 #include "records/Messages.h"
 #include "records/NumberText.h"
 #include "records/Program.h"
-#include "station/ReadingJudge.h"
+#include "station/ReadingVerdict.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -3,10 +3,10 @@
 
 #include "platform/TextFile.h"
 #include "platform/ui/Dialogs.h"
-#include "records/ModalDriver.h"
 #include "records/Passwords.h"
 #include "records/Program.h"
 #include "records/SettingsFile.h"
+#include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 #include "admin/PasswordsAndResets.h"
-#include "admin/ui/PasswordsAndResets.h"
+#include "admin/ui/PasswordCommands.h"
 
 #include "platform/Clock.h"
 #include "platform/TextFile.h"
-#include "records/ModalDriver.h"
 #include "records/NamesFile.h"
 #include "records/Program.h"
 #include "records/SettingsFile.h"
 #include "records/ui/PassForm.h"
+#include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/SerialPort.h"
 #include "platform/DeviceSerialPort.h"
-#include "platform/FakeSerialPort.h"
+#include "support/FakeSerialPort.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "records/ui/PassForm.h"
 
-#include "records/ModalDriver.h"
 #include "records/Program.h"
+#include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "setup/GeneralConfig.h"
 #include "setup/ui/Configform.h"
 
-#include "platform/FakeSerialPort.h"
 #include "platform/ui/Dialogs.h"
 #include "records/Program.h"
 #include "reports/ui/DialogForm.h"
+#include "support/FakeSerialPort.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 #include "setup/ui/SelConfigForm.h"
 
 #include "platform/ui/Dialogs.h"
-#include "records/ModalDriver.h"
 #include "records/Program.h"
+#include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "station/ui/AdminLogin.h"
 
 #include "platform/ui/Dialogs.h"
-#include "records/ModalDriver.h"
 #include "records/Passwords.h"
 #include "records/Program.h"
 #include "records/ui/PassForm.h"
+#include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

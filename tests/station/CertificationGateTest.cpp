@@ -1,11 +1,11 @@
 #include "station/CertificationGate.h"
 
-#include "StationTestWindows.h"
 #include "platform/Clock.h"
-#include "records/ModalDriver.h"
 #include "records/Passwords.h"
 #include "records/ui/PassForm.h"
-#include "station/ui/CertificationGate.h"
+#include "station/ui/CertificationPrompt.h"
+#include "support/ModalDriver.h"
+#include "support/StationTestWindows.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

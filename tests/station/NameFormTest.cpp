@@ -2,11 +2,9 @@
 
 #include "TestPaths.h"
 #include "platform/Clock.h"
-#include "platform/FakeSerialPort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PrinterCheck.h"
 #include "platform/ui/ScreenSaver.h"
-#include "records/ModalDriver.h"
 #include "records/NamesFile.h"
 #include "records/Passwords.h"
 #include "records/Program.h"
@@ -14,6 +12,8 @@
 #include "records/ui/ErrMsgFrm.h"
 #include "records/ui/PassForm.h"
 #include "station/ui/TitleOrvane.h"
+#include "support/FakeSerialPort.h"
+#include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -474,7 +474,7 @@ TEST_F(NameFormTest, GuardedEntriesAskForTheAdministratorPassword)
         if (row.guarded) {
             EXPECT_EQ(prompt, "Please enter the Administrator password.");
             EXPECT_EQ(ran, "");
-            EXPECT_EQ(form.AdminLoggedIn, 0);
+            EXPECT_TRUE(form.AskingAdminPassword);
         } else {
             EXPECT_EQ(ran, row.name);
         }
@@ -491,7 +491,7 @@ TEST_F(NameFormTest, GuardedEntriesAskForTheAdministratorPassword)
         EXPECT_EQ(driver.pending(), 0);
     }
     EXPECT_EQ(ran, "mnuDaily");
-    EXPECT_EQ(form.AdminLoggedIn, -1);
+    EXPECT_FALSE(form.AskingAdminPassword);
     ran.clear();
     {
         ModalDriver driver(3000);
@@ -511,7 +511,7 @@ TEST_F(NameFormTest, NoAdministratorPasswordRunsEveryEntryWithoutAsking)
         if (row.name)
             form.menuEntry(row.name)->trigger();
     EXPECT_EQ(ran.size(), 35);
-    EXPECT_EQ(form.AdminLoggedIn, -1);
+    EXPECT_FALSE(form.AskingAdminPassword);
 }
 
 TEST_F(NameFormTest, WindowGoesBackToMaximizedWhileTheAdministratorIsLoggedOut)
@@ -520,12 +520,12 @@ TEST_F(NameFormTest, WindowGoesBackToMaximizedWhileTheAdministratorIsLoggedOut)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     ASSERT_TRUE(QTest::qWaitFor([this] { return form.isMaximized(); }, 2000));
 
-    form.AdminLoggedIn = 0;
+    form.AskingAdminPassword = true;
     form.showNormal();
     form.resize(640, 480);
     EXPECT_TRUE(QTest::qWaitFor([this] { return form.isMaximized(); }, 2000));
 
-    form.AdminLoggedIn = -1;
+    form.AskingAdminPassword = false;
     form.showNormal();
     form.resize(640, 480);
     QTest::qWait(100);

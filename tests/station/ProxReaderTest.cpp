@@ -1,11 +1,11 @@
 #include "station/ui/ProxReader.h"
 
-#include "StationTestWindows.h"
 #include "platform/Clock.h"
-#include "platform/FakeSerialPort.h"
 #include "records/NamesFile.h"
 #include "records/ui/ErrMsgFrm.h"
 #include "station/ui/NameForm.h"
+#include "support/FakeSerialPort.h"
+#include "support/StationTestWindows.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

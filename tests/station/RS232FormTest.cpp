@@ -1,12 +1,10 @@
 #include "station/ui/RS232Form.h"
 
 #include "platform/Clock.h"
-#include "platform/FakeSerialPort.h"
 #include "platform/ProcessStarter.h"
 #include "platform/TextFile.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/Dialogs.h"
-#include "records/ModalDriver.h"
 #include "records/NamesFile.h"
 #include "records/Passwords.h"
 #include "records/Program.h"
@@ -14,6 +12,8 @@
 #include "station/ui/CartoonForm.h"
 #include "station/ui/PressForm.h"
 #include "station/ui/TestSequence.h"
+#include "support/FakeSerialPort.h"
+#include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 #include "station/ui/SimForm.h"
 
-#include "StationTestWindows.h"
 #include "platform/Clock.h"
-#include "platform/FakeSerialPort.h"
 #include "platform/TextFile.h"
 #include "records/Program.h"
 #include "station/TesterLink.h"
 #include "station/ui/RS232Form.h"
 #include "station/ui/TestSequence.h"
+#include "support/FakeSerialPort.h"
+#include "support/StationTestWindows.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

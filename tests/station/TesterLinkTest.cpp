@@ -1,7 +1,7 @@
 #include "station/TesterLink.h"
 
-#include "platform/FakeSerialPort.h"
 #include "records/Program.h"
+#include "support/FakeSerialPort.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

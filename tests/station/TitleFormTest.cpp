@@ -1,8 +1,8 @@
 #include "station/ui/TitleForm.h"
 #include "station/ui/TitleOrvane.h"
 
-#include "records/ModalDriver.h"
 #include "records/Program.h"
+#include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "station/UnknownBadge.h"
 
-#include "StationTestWindows.h"
 #include "platform/Clock.h"
 #include "station/BadgeDecode.h"
+#include "station/ui/EnrolmentWindows.h"
 #include "station/ui/TestSequence.h"
-#include "station/ui/UnknownBadge.h"
+#include "support/StationTestWindows.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

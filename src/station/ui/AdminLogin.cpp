@@ -4,6 +4,7 @@
 #include "records/Passwords.h"
 #include "records/Program.h"
 #include "records/ui/PassForm.h"
+#include "station/AdminSession.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -43,12 +44,12 @@ void AdminLogin::reset()
 
 bool AdminLogin::isLoggedIn()
 {
-    return program().settings.AdminPassword.isEmpty() || program().AdminLoggedIn;
+    return administratorLoggedIn();
 }
 
 void AdminLogin::logOut()
 {
-    program().AdminLoggedIn = false;
+    setAdministratorLoggedIn(false);
 }
 
 bool AdminLogin::CheckPassWord()
@@ -60,7 +61,7 @@ bool AdminLogin::CheckPassWord()
             if (!typed)
                 return false;
             if (verifyPassword(program().settings.AdminPassword, *typed)) {
-                program().AdminLoggedIn = true;
+                setAdministratorLoggedIn(true);
                 // The log-in is the state above; the typed password is not kept for anyone to read.
                 program().EnteredPassword.clear();
                 break;
@@ -71,7 +72,7 @@ bool AdminLogin::CheckPassWord()
         }
     }
     // Also without a password set: a passed check is a log-in, which the main window's layout relies on.
-    program().AdminLoggedIn = true;
+    setAdministratorLoggedIn(true);
     const int minutes = program().settings.PasswordExpireMinutes;
     if (minutes > 0) {
         PasswordExpirationTimer->stop();

@@ -6,7 +6,7 @@ class QTimer;
 
 /**
  * The administrator log-in of the main window: the check that guards the menu commands and the timer that
- * ends a log-in after the set minutes. The log-in itself is program().AdminLoggedIn; with no administrator
+ * ends a log-in after the set minutes. The log-in itself is station/AdminSession.h; with no administrator
  * password set every check passes without asking.
  */
 class AdminLogin : public QObject {

@@ -7,10 +7,10 @@
 #include "records/Program.h"
 #include "records/ui/ErrMsgFrm.h"
 #include "station/TypedEntry.h"
-#include "station/ui/CertificationGate.h"
-#include "station/ui/NameForm.h"
+#include "station/ui/CertificationPrompt.h"
+#include "station/ui/EnrolmentWindows.h"
+#include "station/ui/EntryWindow.h"
 #include "station/ui/TestSequence.h"
-#include "station/ui/UnknownBadge.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -31,14 +31,14 @@ bool isEnter(const QKeyEvent* event)
 
 } // namespace
 
-Identification* Identification::attach(NameForm& form)
+Identification* Identification::attach(EntryWindow& form)
 {
     if (auto* existing = form.findChild<Identification*>(QString(), Qt::FindDirectChildrenOnly))
         return existing;
     return new Identification(form);
 }
 
-Identification::Identification(NameForm& form) : QObject(&form), m_form(form)
+Identification::Identification(EntryWindow& form) : QObject(&form), m_form(form)
 {
     setObjectName(QStringLiteral("Identification"));
     m_list = form.List1;

@@ -9,18 +9,18 @@
 
 class QKeyEvent;
 class QModelIndex;
-class NameForm;
+class EntryWindow;
 
 /**
  * The identification handlers of the main window's name list (List1) and entry box (NameOrIDText), installed
- * on a NameForm by attach(): picking a name by mouse, arrow keys, a typed line number or typed name letters,
+ * on the main window by attach(): picking a name by mouse, arrow keys, a typed line number or typed name letters,
  * the starts by mouse release and Enter, and the look-up of a typed or wedge-scanned entry.
  */
 class Identification : public QObject {
     Q_OBJECT
 public:
     /** Installs the handlers on `form` (once; a second call returns the handlers already there). */
-    static Identification* attach(NameForm& form);
+    static Identification* attach(EntryWindow& form);
 
     /** Letters typed into the list since the last start attempt. */
     const QString& typedPrefix() const { return m_typedPrefix; }
@@ -41,12 +41,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit Identification(NameForm& form);
+    explicit Identification(EntryWindow& form);
     void selectEntry(qint32 index);
     void startFromList(bool guarded);
     void identifyTypedEntry(const QString& typed);
 
-    NameForm& m_form;
+    EntryWindow& m_form;
     QObject* m_list = nullptr;
     QObject* m_listViewport = nullptr;
     QObject* m_entry = nullptr;

@@ -133,7 +133,7 @@ NameForm* NameForm::instance()
     return g_instance;
 }
 
-NameForm::NameForm(QWidget* parent) : QMainWindow(parent)
+NameForm::NameForm(QWidget* parent) : EntryWindow(parent)
 {
     g_instance = this;
     setObjectName(QStringLiteral("NameForm"));
@@ -147,12 +147,25 @@ NameForm::NameForm(QWidget* parent) : QMainWindow(parent)
     buildControls();
     buildMenus();
     Identification::attach(*this);
+    RS232Form::setMainWindowHooks(
+        [this](const EmployeeRecord& person) {
+            setEnabled(false);
+            LastTestedID = person.EmployeeID;
+        },
+        [this] {
+            EnterGuard = -1;
+            setEnabled(true);
+            // Without a window manager nobody else gives the keyboard back, and the next badge would be lost.
+            takeKeyboard();
+        });
 }
 
 NameForm::~NameForm()
 {
-    if (g_instance == this)
+    if (g_instance == this) {
         g_instance = nullptr;
+        RS232Form::setMainWindowHooks({}, {});
+    }
 }
 
 void NameForm::buildControls()
@@ -267,10 +280,10 @@ void NameForm::runMenuEntry(const QString& entryName)
 bool NameForm::CheckPassWord()
 {
     if (!AdminLogin::isLoggedIn())
-        AdminLoggedIn = 0;
+        AskingAdminPassword = true;
     const bool passed = m_adminLogin->CheckPassWord();
     if (passed)
-        AdminLoggedIn = -1;
+        AskingAdminPassword = false;
     return passed;
 }
 
@@ -309,51 +322,52 @@ void NameForm::LayoutMainScreen()
         TimeLabel->show();
         NameOrIDText->show();
         WelcomeLabel->show();
-        WelcomeLabel->setText(s.WelcomeMessage.isEmpty() ? stringText(159) : s.WelcomeMessage);
+        WelcomeLabel->setText(s.WelcomeMessage.isEmpty() ? stringText(strings::Welcome) : s.WelcomeMessage);
         if (s.ShowLastPerson != 0)
             LastPersonLabel->show();
-        int prompt = 164;
+        int prompt = strings::TypeBadge;
         int more = 0;
         const int type = s.EmployeeSelectionType;
         if (s.BarCodeFlag <= 0) {
             switch (type) {
             case 1:
-                prompt = 162;
-                more = 179;
+                prompt = strings::TypeName;
+                more = strings::OrTypeBadge;
                 break;
             case 2:
-                prompt = 164;
+                prompt = strings::TypeBadge;
                 more = 0;
                 break;
             case 3:
-                prompt = 163;
-                more = 179;
+                prompt = strings::TypeId;
+                more = strings::OrTypeBadge;
                 break;
             default:
-                prompt = 164;
-                more = 180;
+                prompt = strings::TypeBadge;
+                more = strings::OrTypeNameOrId;
                 break;
             }
             TypeYourNameLabel->setText(stringText(prompt));
         } else {
             switch (type) {
             case 1:
-                more = 177;
+                more = strings::OrTypeName;
                 break;
             case 2:
-                more = 179;
+                more = strings::OrTypeBadge;
                 break;
             case 3:
-                more = 178;
+                more = strings::OrTypeId;
                 break;
             case 4:
-                more = 180;
+                more = strings::OrTypeNameOrId;
                 break;
             default:
                 more = 0;
                 break;
             }
-            TypeYourNameLabel->setText(s.ScanBadgeMessage.isEmpty() ? stringText(161) : s.ScanBadgeMessage);
+            TypeYourNameLabel->setText(s.ScanBadgeMessage.isEmpty() ? stringText(strings::ScanBadge)
+                                                                    : s.ScanBadgeMessage);
         }
         if (more != 0) {
             MoreNameLabel->setText(stringText(more));
@@ -423,7 +437,7 @@ void NameForm::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     layoutPositions();
     // While the administrator is not logged in the station keeps itself maximized.
-    if (!isMaximized() && AdminLoggedIn == 0 && isVisible())
+    if (!isMaximized() && AskingAdminPassword && isVisible())
         QTimer::singleShot(0, this, [this] { showMaximized(); });
 }
 
@@ -508,7 +522,7 @@ void NameForm::takeKeyboard()
 void NameForm::Form_Load()
 {
     Program& p = program();
-    AdminLoggedIn = -1;
+    AskingAdminPassword = false;
     ScreenSaverWasActive = screenSaver().isActive();
     screenSaver().setActive(false);
 
@@ -527,7 +541,7 @@ void NameForm::Form_Load()
     EnterGuard = -1;
     ReadNamesFile();
 
-    p.TitleText = u' ' + stringText(101);
+    p.TitleText = u' ' + stringText(strings::LogTitle);
     setWindowTitle(p.settings.CompanyName + p.TitleText);
     // Without a window manager "maximized" is only a wish: take the whole screen ourselves.
     if (QScreen* s = screen())

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "station/ui/EntryWindow.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QHash>
-#include <QMainWindow>
 
 #include <functional>
 #include <memory>
@@ -29,7 +30,7 @@ public:
  * tester and reader ports, the one-second clock and the menu bar. Creating it and calling Form_Load()
  * runs the whole start-up.
  */
-class NameForm : public QMainWindow {
+class NameForm : public EntryWindow {
     Q_OBJECT
 public:
     explicit NameForm(QWidget* parent = nullptr);
@@ -68,32 +69,24 @@ public:
     int promptBlink() const { return m_promptBlink; }
 
     // Controls, named as the station names them.
-    QListView* List1 = nullptr;
     QLabel* SelectYourNameLabel = nullptr;
-    QLineEdit* NameOrIDText = nullptr;
     QLabel* TimeLabel = nullptr;
     QLabel* WelcomeLabel = nullptr;
     QLabel* TypeYourNameLabel = nullptr;
     QLabel* MoreNameLabel = nullptr;
     QLabel* LastPersonLabel = nullptr;
     QTimer* Timer2 = nullptr;
-    QTimer* Timer1 = nullptr;
     QTimer* SendResultsTimer = nullptr;
     QTimer* PasswordExpirationTimer = nullptr;
     SerialPort* Comm1 = nullptr;
-    SerialPort* ProxComm = nullptr;
 
     /** Whether the screen saver was on at start-up, so that unloading switches it back on. */
     bool ScreenSaverWasActive = false;
-    /** 0 from a check that had to ask until the right password: the window then keeps itself maximized. */
-    qint16 AdminLoggedIn = -1;
+    /** Set by a check that has to ask for the password, until a check passes: the window keeps itself maximized. */
+    bool AskingAdminPassword = false;
     /** With the last tested person's full name, who that was: the line shows nothing once they have left. */
     QString LastTestedID;
-    /** -1 while a click or Enter may start a test; the list's handlers keep it. */
-    qint16 EnterGuard = -1;
 
-    /** Opens the badge reader's port at start-up; the reader code connects it. */
-    void setOpenReaderPort(std::function<void()> open) { m_openReaderPort = std::move(open); }
     /** Shows the report e-mail window at start-up when it is set to start by itself. */
     void setAutoStartEmail(std::function<void()> start) { m_autoStartEmail = std::move(start); }
 
@@ -116,7 +109,6 @@ private:
     void endSessionWhenFree();
 
     AdminLogin* m_adminLogin = nullptr;
-    std::function<void()> m_openReaderPort;
     std::function<void()> m_autoStartEmail;
     QHash<QString, QAction*> m_entries;
     QHash<QString, std::function<void()>> m_commands;

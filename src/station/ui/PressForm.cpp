@@ -95,12 +95,12 @@ PressForm::PressForm(qint16 wristEnable, qint16 footEnable, QWidget* parent)
     palette.setColor(QPalette::WindowText, Qt::black);
     setPalette(palette);
     setAutoFillBackground(true);
-    setWindowTitle(stringText(165));
+    setWindowTitle(stringText(strings::PressButton));
 
-    Label166 = promptLabel(this, "Label166", 166);
-    Label167 = promptLabel(this, "Label167", 167);
-    Label168 = promptLabel(this, "Label168", 168);
-    Label169 = promptLabel(this, "Label169", 169);
+    Label166 = promptLabel(this, "Label166", strings::PlugInWristStrap);
+    Label167 = promptLabel(this, "Label167", strings::StepOnFootPlate);
+    Label168 = promptLabel(this, "Label168", strings::SelectRockerSwitch);
+    Label169 = promptLabel(this, "Label169", strings::PressAndHoldButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label166);

@@ -4,10 +4,10 @@
 #include "records/NamesFile.h"
 #include "records/Program.h"
 #include "station/BadgeDecode.h"
+#include "station/ui/EnrolmentWindows.h"
+#include "station/ui/EntryWindow.h"
 #include "station/ui/Identification.h"
-#include "station/ui/NameForm.h"
 #include "station/ui/RS232Form.h"
-#include "station/ui/UnknownBadge.h"
 
 #include <QLineEdit>
 
@@ -17,7 +17,7 @@ constexpr int kReleasePollMs = 50;
 
 } // namespace
 
-ProxReader* ProxReader::attach(NameForm& form)
+ProxReader* ProxReader::attach(EntryWindow& form)
 {
     if (auto* existing = form.findChild<ProxReader*>(QString(), Qt::FindDirectChildrenOnly))
         return existing;
@@ -26,7 +26,7 @@ ProxReader* ProxReader::attach(NameForm& form)
     return reader;
 }
 
-ProxReader::ProxReader(NameForm& form) : QObject(&form), m_form(form)
+ProxReader::ProxReader(EntryWindow& form) : QObject(&form), m_form(form)
 {
     m_releasePoll.setInterval(kReleasePollMs);
     connect(&m_releasePoll, &QTimer::timeout, this, &ProxReader::releaseWhenFree);

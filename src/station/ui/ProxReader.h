@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QTimer>
 
-class NameForm;
+class EntryWindow;
 
 /**
  * The serial badge reader of the main window: opens ProxComm for the reader mode, takes its receive events and
@@ -16,7 +16,7 @@ class ProxReader : public QObject {
     Q_OBJECT
 public:
     /** Connects the reader to `form`'s ProxComm and Timer1 and makes it the form's port opener (once per form). */
-    static ProxReader* attach(NameForm& form);
+    static ProxReader* attach(EntryWindow& form);
 
     /** (Re)opens the reader port with the current BarCodeFlag, port number and framing; failures stay silent. */
     void OpenProxPort();
@@ -28,7 +28,7 @@ public:
     const BadgeReader& reader() const { return m_reader; }
 
 private:
-    explicit ProxReader(NameForm& form);
+    explicit ProxReader(EntryWindow& form);
     /** Acts on a step and on every reading that waited meanwhile. */
     void act(const ReaderStep& first);
     void applyPortStep(const ReaderStep& step);
@@ -41,7 +41,7 @@ private:
     bool holdIfBusy();
     void releaseWhenFree();
 
-    NameForm& m_form;
+    EntryWindow& m_form;
     BadgeReader m_reader;
     // Watches for the end of the operation that holds the reader; nothing tells us when it ends.
     QTimer m_releasePoll;

@@ -15,7 +15,6 @@
 #include "records/ui/PassForm.h"
 #include "station/PassLabel.h"
 #include "station/ui/CartoonForm.h"
-#include "station/ui/NameForm.h"
 #include "station/ui/PressForm.h"
 
 #include <QApplication>
@@ -70,6 +69,18 @@ std::function<void(const EmployeeRecord&, QWidget*)>& leaveWindow()
 std::function<bool(RS232Form&, QKeyEvent*)>& cancelKeyDown()
 {
     static std::function<bool(RS232Form&, QKeyEvent*)> hook;
+    return hook;
+}
+
+std::function<void(const EmployeeRecord&)>& mainWindowOpened()
+{
+    static std::function<void(const EmployeeRecord&)> hook;
+    return hook;
+}
+
+std::function<void()>& mainWindowClosed()
+{
+    static std::function<void()> hook;
     return hook;
 }
 
@@ -207,6 +218,12 @@ void RS232Form::setLeaveWindowHook(std::function<void(const EmployeeRecord&, QWi
 void RS232Form::setCancelKeyDownHook(std::function<bool(RS232Form&, QKeyEvent*)> keyDown)
 {
     cancelKeyDown() = std::move(keyDown);
+}
+
+void RS232Form::setMainWindowHooks(std::function<void(const EmployeeRecord&)> opened, std::function<void()> closed)
+{
+    mainWindowOpened() = std::move(opened);
+    mainWindowClosed() = std::move(closed);
 }
 
 RS232Form* RS232Form::openWindow()
@@ -359,23 +376,23 @@ void RS232Form::buildControls()
 void RS232Form::loadTexts()
 {
     const Settings& s = program().settings;
-    setWindowTitle(s.CompanyName + u' ' + stringText(102));
-    Frame103->setTitle(stringText(103));
-    Label104->setText(stringText(104));
-    Label105->setText(stringText(105));
-    Label106->setText(stringText(106));
-    Label107->setText(stringText(107));
-    Label108->setText(stringText(108));
-    Label109->setText(stringText(109));
-    Label110->setText(stringText(110));
-    Label111->setText(stringText(111));
-    Label112->setText(stringText(112));
-    Frame120->setTitle(stringText(120));
-    Label121->setText(stringText(121));
-    Frame140->setTitle(stringText(140));
-    Label141->setText(stringText(141));
-    Label142->setText(stringText(142));
-    Label143->setText(stringText(143));
+    setWindowTitle(s.CompanyName + u' ' + stringText(strings::ResultsTitle));
+    Frame103->setTitle(stringText(strings::OperatorInformation));
+    Label104->setText(stringText(strings::OperatorName));
+    Label105->setText(stringText(strings::DateCaption));
+    Label106->setText(stringText(strings::TimeCaption));
+    Label107->setText(stringText(strings::WristStrapCaption));
+    Label108->setText(stringText(strings::FootStrapCaption));
+    Label109->setText(stringText(strings::WristLowCaption));
+    Label110->setText(stringText(strings::FootLowCaption));
+    Label111->setText(stringText(strings::WristHighCaption));
+    Label112->setText(stringText(strings::FootHighCaption));
+    Frame120->setTitle(stringText(strings::ActionCaption));
+    Label121->setText(stringText(strings::ReceivedCaption));
+    Frame140->setTitle(stringText(strings::ResultsCaption));
+    Label141->setText(stringText(strings::WristCaption));
+    Label142->setText(stringText(strings::LeftFootCaption));
+    Label143->setText(stringText(strings::RightFootCaption));
 }
 
 void RS232Form::runStartUpBatchFiles()
@@ -403,37 +420,38 @@ void RS232Form::showLimitsAndStraps()
     OtherStrapLabel->hide();
     setBackground(InsLabel, kLightYellow);
     setFontSize(InsLabel, 12);
-    InsLabel->setText(instructionOf({166, 167, 169}));
+    InsLabel->setText(
+        instructionOf({strings::PlugInWristStrap, strings::StepOnFootPlate, strings::PressAndHoldButton}));
 
     const qint16 w = e.WristEnable;
     const qint16 f = e.FootEnable;
     if (w == -1) {
         WristUsedLabel->setEnabled(true);
-        WristUsedLabel->setText(stringText(113));
+        WristUsedLabel->setText(stringText(strings::Required));
     }
     if (f == -1) {
         FootUsedLabel->setEnabled(true);
-        FootUsedLabel->setText(stringText(113));
+        FootUsedLabel->setText(stringText(strings::Required));
     }
     if (w == 0 && f == -1) {
         WristLoLabel->setEnabled(false);
         WristHiLabel->setEnabled(false);
         WristUsedLabel->setEnabled(false);
-        WristUsedLabel->setText(stringText(115));
-        InsLabel->setText(instructionOf({167, 169}));
+        WristUsedLabel->setText(stringText(strings::NotUsed));
+        InsLabel->setText(instructionOf({strings::StepOnFootPlate, strings::PressAndHoldButton}));
     }
     if (w == -1 && f == 0) {
         FootLoLabel->setEnabled(false);
         FootHiLabel->setEnabled(false);
         FootUsedLabel->setEnabled(false);
-        FootUsedLabel->setText(stringText(115));
-        InsLabel->setText(instructionOf({166, 169}));
+        FootUsedLabel->setText(stringText(strings::NotUsed));
+        InsLabel->setText(instructionOf({strings::PlugInWristStrap, strings::PressAndHoldButton}));
     }
     if (w == 0 && f == 0) {
         WristUsedLabel->setEnabled(true);
-        WristUsedLabel->setText(stringText(114));
+        WristUsedLabel->setText(stringText(strings::IfSwitch));
         FootUsedLabel->setEnabled(true);
-        FootUsedLabel->setText(stringText(114));
+        FootUsedLabel->setText(stringText(strings::IfSwitch));
     }
 }
 
@@ -443,14 +461,12 @@ void RS232Form::Form_Load()
     const Settings& s = p.settings;
     loadTexts();
     runStartUpBatchFiles();
-    setWindowTitle(s.CompanyName + u' ' + stringText(102));
-    if (NameForm* main = NameForm::instance())
-        main->setEnabled(false);
+    setWindowTitle(s.CompanyName + u' ' + stringText(strings::ResultsTitle));
+    if (mainWindowOpened())
+        mainWindowOpened()(m_person);
 
     NameLabel->setText(m_person.FullName);
     p.LastTestedPerson = m_person.FullName;
-    if (NameForm* main = NameForm::instance())
-        main->LastTestedID = m_person.EmployeeID;
     showLimitsAndStraps();
 
     const QDateTime now = Clock::now();
@@ -493,12 +509,8 @@ void RS232Form::unload()
     if (g_open == this)
         g_open = nullptr;
     hide();
-    if (NameForm* main = NameForm::instance()) {
-        main->EnterGuard = -1;
-        main->setEnabled(true);
-        // Without a window manager nobody else gives the keyboard back, and the next badge would be lost.
-        main->takeKeyboard();
-    }
+    if (mainWindowClosed())
+        mainWindowClosed()();
 }
 
 void RS232Form::requestClose()

@@ -100,6 +100,12 @@ public:
     static void setLeaveWindowHook(std::function<void(const EmployeeRecord& person, QWidget* parent)> show);
     /** Handles a key pressed on CancelButton (unknown badge enrolment); true when it took the key. */
     static void setCancelKeyDownHook(std::function<bool(RS232Form&, QKeyEvent*)> keyDown);
+    /**
+     * Tells the main window that a test window opened for `person` (it is disabled meanwhile) and that the
+     * window closed (it takes the keyboard back); set by the main window.
+     */
+    static void setMainWindowHooks(std::function<void(const EmployeeRecord& person)> opened,
+                                   std::function<void()> closed);
 
     // What a judgement drives.
     void unloadTestWindows() override;

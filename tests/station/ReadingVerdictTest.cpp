@@ -1,4 +1,4 @@
-#include "station/ReadingJudge.h"
+#include "station/ReadingVerdict.h"
 
 #include <gtest/gtest.h>
 
@@ -240,7 +240,7 @@ TEST_P(JudgeTable, VerdictsLabelsMessageAndReply)
 INSTANTIATE_TEST_SUITE_P(Lines, JudgeTable, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-TEST(ReadingJudge, EveryBrokenLiteralPointOrLengthIsCommunicationFailure)
+TEST(ReadingVerdict, EveryBrokenLiteralPointOrLengthIsCommunicationFailure)
 {
     const QString good = passing().text();
     ASSERT_EQ(good.size(), kReadingLineLength);
@@ -270,7 +270,7 @@ TEST(ReadingJudge, EveryBrokenLiteralPointOrLengthIsCommunicationFailure)
         EXPECT_EQ(judge(text).reading.TestState, 16) << text.toStdString();
 }
 
-TEST(ReadingJudge, CommunicationFailureKeepsThePreviousVerdicts)
+TEST(ReadingVerdict, CommunicationFailureKeepsThePreviousVerdicts)
 {
     TestReading previous;
     previous.WristVerdict = "Wok";
@@ -285,7 +285,7 @@ TEST(ReadingJudge, CommunicationFailureKeepsThePreviousVerdicts)
     EXPECT_FALSE(j.WristLoLabel || j.WristHiLabel || j.FootLoLabel || j.FootHiLabel || j.OtherStrapLabel);
 }
 
-TEST(ReadingJudge, ScaleReadingsAndAppliedLimits)
+TEST(ReadingVerdict, ScaleReadingsAndAppliedLimits)
 {
     const Judgement j100 = judge(with(Line{}, &Line::left, "99.99").text(), employee(-1, 0, -1, 5.5f));
     EXPECT_EQ(j100.reading.ReadingScale100, -1);
@@ -307,7 +307,7 @@ TEST(ReadingJudge, ScaleReadingsAndAppliedLimits)
     EXPECT_EQ(judge(Line{}.text()).reading.FootMeasured, -1);
 }
 
-TEST(ReadingJudge, LimitLabelsShowOnlyTheTestersLimits)
+TEST(ReadingVerdict, LimitLabelsShowOnlyTheTestersLimits)
 {
     const Judgement example = judge(Line{}.text());
     EXPECT_EQ(example.WristLoLabel, " .5 Meg");
@@ -327,7 +327,7 @@ TEST(ReadingJudge, LimitLabelsShowOnlyTheTestersLimits)
     EXPECT_EQ(own.FootHiLabel, " 50 Meg");
 }
 
-TEST(ReadingJudge, GoodAlsoMessage)
+TEST(ReadingVerdict, GoodAlsoMessage)
 {
     struct {
         const char* name;
@@ -350,7 +350,7 @@ TEST(ReadingJudge, GoodAlsoMessage)
         EXPECT_EQ(judge(row.text, row.person, row.show).OtherStrapLabel, row.expected) << row.name;
 }
 
-TEST(ReadingJudge, NumberFieldsTakeDigitsAndOnePointOnly)
+TEST(ReadingVerdict, NumberFieldsTakeDigitsAndOnePointOnly)
 {
     // A sign is not part of a reading; the field reads as the number it begins with, or 0.
     EXPECT_EQ(judge(with(passing(), &Line::wrist, "-1.00").text()).reading.WristReading, 0.0f);

@@ -1,4 +1,4 @@
-#include "station/ui/UnknownBadge.h"
+#include "station/ui/EnrolmentWindows.h"
 
 #include "platform/Clock.h"
 #include "platform/ui/Dialogs.h"

@@ -1,4 +1,4 @@
-#include "admin/ui/PasswordsAndResets.h"
+#include "admin/ui/PasswordCommands.h"
 
 #include "platform/ui/Dialogs.h"
 #include "records/ui/PassForm.h"

@@ -1,4 +1,4 @@
-#include "station/ui/CertificationGate.h"
+#include "station/ui/CertificationPrompt.h"
 
 #include "platform/Clock.h"
 #include "records/Messages.h"

@@ -1,4 +1,4 @@
-#include "station/ReadingJudge.h"
+#include "station/ReadingVerdict.h"
 
 #include "records/NumberText.h"
 #include "records/StringTable.h"
@@ -163,12 +163,12 @@ struct FaultText {
 };
 
 constexpr std::array<FaultText, 6> kSingleFaults{{
-    {1, 126, 131},
-    {2, 128, 132},
-    {3, 127, 133},
-    {5, 123, 134},
-    {6, 125, 135},
-    {7, 124, 136},
+    {1, strings::WristLowTitle, strings::WristLowText},
+    {2, strings::LeftFootLowTitle, strings::LeftHeelLowText},
+    {3, strings::RightFootLowTitle, strings::RightHeelLowText},
+    {5, strings::WristHighTitle, strings::WristHighText},
+    {6, strings::LeftFootHighTitle, strings::LeftHeelHighText},
+    {7, strings::RightFootHighTitle, strings::RightHeelHighText},
 }};
 
 void setFaultMessage(Judgement& j)
@@ -189,8 +189,9 @@ void setFaultMessage(Judgement& j)
     struct {
         qint16 lowBit, highBit;
         int lowText, highText;
-    } const straps[] = {
-        {WristLow, WristHigh, 171, 174}, {LeftLow, LeftHigh, 172, 175}, {RightLow, RightHigh, 173, 176}};
+    } const straps[] = {{WristLow, WristHigh, strings::WristIsLow, strings::WristIsHigh},
+                        {LeftLow, LeftHigh, strings::LeftFootIsLow, strings::LeftFootIsHigh},
+                        {RightLow, RightHigh, strings::RightFootIsLow, strings::RightFootIsHigh}};
     QString text;
     for (const auto& s : straps) {
         if (flags & s.lowBit)
@@ -198,7 +199,7 @@ void setFaultMessage(Judgement& j)
         else if (flags & s.highBit)
             text += u' ' + stringText(s.highText);
     }
-    j.messageTitle = stringText(170);
+    j.messageTitle = stringText(strings::MultipleProblems);
     j.messageText = text;
 }
 
@@ -258,8 +259,8 @@ Judgement judgeReadingLine(const QString& testerBuffer, const EmployeeRecord& em
         r.TestState = 16;
         j.WristResultLabel = j.LeftResultLabel = j.RightResultLabel = QStringLiteral("    -    ");
         j.passMessage = false;
-        j.messageText = stringText(138);
-        j.messageTitle = stringText(129);
+        j.messageText = stringText(strings::CommunicationsFailureText);
+        j.messageTitle = stringText(strings::CommunicationsFailureTitle);
         return j;
     }
 
@@ -304,8 +305,8 @@ Judgement judgeReadingLine(const QString& testerBuffer, const EmployeeRecord& em
 
     if (r.FailFlags == 0) {
         j.passMessage = true;
-        j.messageTitle = stringText(137);
-        j.messageText = stringText(130);
+        j.messageTitle = stringText(strings::OkTitle);
+        j.messageText = stringText(strings::ReadingsOk);
     } else {
         setFaultMessage(j);
     }
