@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks the formatting of every source file against .clang-format and runs clang-tidy's checks of
-# .clang-tidy over the program's sources; either failing fails the run. Needs the build's compile commands.
+# Checks the formatting of every source file against .clang-format, that the station's window files include one
+# another in no circle, and runs clang-tidy's checks of .clang-tidy over the program's sources; any failing fails
+# the run. Needs the build's compile commands.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -13,6 +14,8 @@ if ! clang-format --dry-run --Werror "${sources[@]}" 2>/tmp/esd-format.$$; then
     exit 1
 fi
 rm -f /tmp/esd-format.$$
+echo "-- include circles among the station's windows"
+python3 scripts/include-circles.py
 mapfile -t units < <(git ls-files 'src/*.cpp')
 echo "-- clang-tidy (${#units[@]} files)"
 printf '%s\n' "${units[@]}" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2>/dev/null \
