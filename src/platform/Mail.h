@@ -17,7 +17,10 @@ struct MailMessage {
     QStringList attachments;
 };
 
-/** True for a plain addr-spec: an "@", no blanks or control characters, not beginning with "-". */
+/**
+ * True for a plain mail address (no display name, no angle brackets): an "@", no blanks or control characters,
+ * not beginning with "-".
+ */
 bool isPlainMailAddress(const QString& address);
 
 /** The station's user at its host name, the sender when the system's mail configuration names none. */

@@ -115,7 +115,7 @@ TEST(MailTest, ASlowSendmailKeepsTheWindowRunningAndIsEndedAtItsTimeLimit)
     EXPECT_GE(ticks, 5) << "window events ran while sendmail worked";
     EXPECT_TRUE(why.contains("in time")) << qPrintable(why);
 
-    // An address that is no plain addr-spec never reaches sendmail, and a failing sendmail is a failure.
+    // An address that is not a plain mail address never reaches sendmail, and a failing sendmail is a failure.
     dir.write("failing-sendmail", "#!/bin/sh\ncat >/dev/null\necho refused\nexit 75\n");
     QFile::setPermissions(dir.file("failing-sendmail"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     SendmailSender failing(dir.file("failing-sendmail"));
