@@ -309,12 +309,7 @@ bool runExceptionReport(bool twiceTested)
             continue;
         const EmployeeRecord& r = table[i];
         QByteArray& row = csv.bytes();
-        appendCp1252(row, formatRowNumber(++number));
-        row += ", ";
-        appendCp1252(row, r.FullName);
-        row += ", ";
-        appendCp1252(row, r.EmployeeID);
-        row += ", ";
+        appendCsvRowStart(row, ++number, r);
         appendLetters(row, shown(i));
         if (twiceTested) {
             const EmployeeDay& e = days[size_t(i)];

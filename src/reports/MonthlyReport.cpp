@@ -233,12 +233,7 @@ bool MakeMonthlyReport()
             continue;
         const EmployeeRecord& r = table[i];
         QByteArray& row = csv.bytes();
-        appendCp1252(row, formatRowNumber(i + 1));
-        row += ", ";
-        appendCp1252(row, r.FullName);
-        row += ", ";
-        appendCp1252(row, r.EmployeeID);
-        row += ", ";
+        appendCsvRowStart(row, i + 1, r);
         appendDays(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, days, ", ");
         csv.endLine();
     }

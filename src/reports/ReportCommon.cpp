@@ -524,3 +524,13 @@ bool reportFailure(BusyPointer& busy, const QString& message)
     messages().warningBox(message);
     return false;
 }
+
+void appendCsvRowStart(QByteArray& row, qint64 number, const EmployeeRecord& r)
+{
+    appendCp1252(row, formatRowNumber(number));
+    row += ", ";
+    appendCp1252(row, r.FullName);
+    row += ", ";
+    appendCp1252(row, r.EmployeeID);
+    row += ", ";
+}

@@ -230,6 +230,8 @@ private:
 
 /** Appends `text` as Windows-1252 bytes (ASCII directly, anything else through the code table). */
 void appendCp1252(QByteArray& out, QStringView text);
+/** A comma-separated row's opening fields: its number, the full name and the ID, each followed by ", ". */
+void appendCsvRowStart(QByteArray& row, qint64 number, const EmployeeRecord& r);
 
 /** The short date form's separator of the system's locale ("/" under en-US, "-" under en-CA). */
 QString dateSeparator();

@@ -136,12 +136,7 @@ bool MakeCertificationReport()
         int year = 0, month = 0, day = 0;
         r.CertificationExpiration.getDate(&year, &month, &day);
         QByteArray& row = csv.bytes();
-        appendCp1252(row, formatRowNumber(++number));
-        row += ", ";
-        appendCp1252(row, r.FullName);
-        row += ", ";
-        appendCp1252(row, r.EmployeeID);
-        row += ", ";
+        appendCsvRowStart(row, ++number, r);
         appendCp1252(row, r.CertificationType);
         row += ", ";
         appendJoinedDate(row, month, day, year % 100, 1, 1, 2, sepBytes);
@@ -209,12 +204,7 @@ bool MakeVacationReport()
             continue;
         const EmployeeRecord& r = table[i];
         QByteArray& row = csv.bytes();
-        appendCp1252(row, formatRowNumber(i + 1));
-        row += ", ";
-        appendCp1252(row, r.FullName);
-        row += ", ";
-        appendCp1252(row, r.EmployeeID);
-        row += ", ";
+        appendCsvRowStart(row, i + 1, r);
         appendLetters(row, r, firstDay, days, ", ");
         csv.endLine();
     }

@@ -1,32 +1,10 @@
 #include "setup/UnknownIdConfig.h"
 
 #include "records/NumberText.h"
+#include "setup/GeneralConfig.h"
 
 #include <cfloat>
 #include <cmath>
-
-namespace {
-
-/**
- * A text as the settings file can hold it: a comma would split its line and a line end would end it, so
- * each becomes a blank. Reports whether there was a comma, which the window tells the user about.
- */
-QString withoutCommas(const QString& text, bool* hadComma)
-{
-    QString out = text;
-    *hadComma = false;
-    for (QChar& c : out) {
-        if (c == u',') {
-            *hadComma = true;
-            c = u' ';
-        } else if (c.unicode() < 32 || c.unicode() == 127) {
-            c = u' ';
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 QString defaultLimitBoxText(float limit)
 {
@@ -87,10 +65,10 @@ ConfigOutcome storeUnknownIdChoices(const UnknownIdChoices& c, Settings& s)
     s.AddUnknownID = bits;
 
     bool hadComma = false;
-    s.DefaultWorkGroup = withoutCommas(c.workGroup, &hadComma);
+    s.DefaultWorkGroup = settingsText(c.workGroup, &hadComma);
     if (hadComma)
         out.messages << QStringLiteral("Sorry, commas are not allowed in the work group prefix.");
-    s.UnknownIDMessage = withoutCommas(c.message, &hadComma);
+    s.UnknownIDMessage = settingsText(c.message, &hadComma);
     if (hadComma)
         out.messages << QStringLiteral("Sorry, commas are not allowed in the unknown id message.");
 
