@@ -1,5 +1,12 @@
 #include "station/CertificationGate.h"
 
+#include "platform/Clock.h"
+#include "records/NamesFile.h"
+#include "records/Passwords.h"
+#include "records/Program.h"
+#include "records/RecordsEdit.h"
+#include "station/StationQuestions.h"
+
 #include <algorithm>
 
 const char* const kCertExpiredCaption = "Certificate Expired";
@@ -66,4 +73,73 @@ QString certificationWarningText(qint32 daysLeft)
     const QString number = daysLeft < 0 ? QString::number(daysLeft) : u' ' + QString::number(daysLeft);
     return QStringLiteral("Your training certification will expire in ") + number +
            QStringLiteral(" days.  Please see your supervisor for recertification.");
+}
+
+namespace {
+
+// The supervisor's password, typed hidden; Cancel counts as an empty answer.
+bool askExpiredPassword(StationQuestions& questions)
+{
+    Program& p = program();
+    const QString entered = p.EnteredPassword;
+    const QString answer =
+        questions.password(QString::fromLatin1(kCertPasswordPrompt), QString::fromLatin1(kCertPasswordTitle))
+            .value_or(QString());
+    // The administrator's log-in text survives another password's question.
+    p.EnteredPassword = entered;
+    if (verifyPassword(p.settings.ExpiredCertPassword, answer))
+        return true;
+    if (!answer.isEmpty())
+        questions.timedMessage(QString::fromLatin1(kCertIncorrectPassword), 2);
+    return false;
+}
+
+// Writes the new countdown. Another station's change since the last read is read first, so it is kept.
+void saveWarning(const QString& fullName, const QString& employeeID, qint16 warning)
+{
+    EmployeeTable& table = program().table;
+    const EditResult edit = editPerson({fullName, employeeID}, [warning](EmployeeRecord& r) {
+        r.CertificationWarning = warning;
+        r.UpdateFlag = true;
+        return QString();
+    });
+    table.CurrentPerson = edit.outcome == EditOutcome::ReadFailed ? table.find(fullName, employeeID) : edit.index;
+}
+
+} // namespace
+
+bool CheckCertification(StationQuestions& questions)
+{
+    // No reload may move the table while the gate asks or writes.
+    RecordsBusy busy;
+    Program& p = program();
+    EmployeeTable& table = p.table;
+    const qint32 index = table.CurrentPerson;
+    if (index < 0 || index >= table.NameCount)
+        return false;
+    EmployeeRecord& person = table[index];
+    const QString fullName = person.FullName;
+    const QString employeeID = person.EmployeeID;
+    const qint32 days = certificationDaysLeft(Clock::today(), person.CertificationExpiration);
+    const CertificationStep step = certificationStep(days, p.settings, person.CertificationWarning);
+
+    switch (step.action) {
+    case CertificationStep::Action::Refuse:
+        questions.alert(QString::fromLatin1(kCertExpiredText), QString::fromLatin1(kCertExpiredCaption), 0, true);
+        return false;
+    case CertificationStep::Action::AskPassword:
+        return askExpiredPassword(questions);
+    case CertificationStep::Action::Allow:
+    case CertificationStep::Action::Warn:
+        break;
+    }
+    if (step.changed) {
+        person.CertificationWarning = step.warning;
+        person.UpdateFlag = true;
+    }
+    if (step.action == CertificationStep::Action::Warn)
+        questions.alert(certificationWarningText(days), QString::fromLatin1(kCertWarningCaption), 0, true);
+    if (step.save)
+        saveWarning(fullName, employeeID, step.warning);
+    return true;
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class StationQuestions;
+
 /** The AddUnknownID bits. */
 namespace unknownid {
 constexpr qint16 kAdd = 1;
@@ -14,6 +16,12 @@ constexpr qint16 kAskName = 2;
 constexpr qint16 kRenameFromTestWindow = 4;
 constexpr qint16 kMoveBadgeToNamed = 8;
 } // namespace unknownid
+
+/** How the calling path matches badges, so that enrolment looks the cleaned code up by the same rule. */
+enum class BadgeMatch {
+    Text,   // the badge text, without regard to case (typed entry, the general RS-232 reader)
+    Number, // the badge as a number (the HID, Casi and RW-400 readers; the code is its decimal text)
+};
 
 /**
  * An unknown code made ready to store: blanks trimmed at both ends, then the leading characters below code 32
@@ -61,3 +69,19 @@ QString noFirstNameText(const QString& trimmedAnswer);
 QString noLastNameText(const QString& lastName);
 QString nameInUseText(const QString& fullName);
 QString moveBadgeQuestion(const QString& fullName, const QString& code);
+
+/**
+ * Offers to add an unknown badge to the records file, as AddUnknownID allows: asks whether to add it and,
+ * with that bit, the person's name; a name already in use may take the new badge instead. `text` is cleaned
+ * in place (outer blanks, a reader's start byte and one trailing control character). A cleaned code that now
+ * matches a record identifies that person without a question. Returns the index, valid after the records file
+ * was written and read again, of the record that carries the badge; -1 when nothing was added or changed.
+ */
+qint32 AddUnknownBadge(StationQuestions& questions, QString& text, BadgeMatch match);
+
+/**
+ * The rename offered from the test window's Cancel button: asks whether to change the name and the new name,
+ * and makes the tested `person`'s record (found by name and ID) a new person under it. A refused name is told
+ * in a timed message; nothing is changed then.
+ */
+void renameTestedPerson(StationQuestions& questions, const EmployeeRecord& person);

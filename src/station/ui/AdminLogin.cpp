@@ -1,12 +1,10 @@
 #include "station/ui/AdminLogin.h"
 
-#include "platform/ui/Dialogs.h"
-#include "records/Passwords.h"
 #include "records/Program.h"
-#include "records/ui/PassForm.h"
 #include "station/AdminSession.h"
+#include "station/PasswordGates.h"
+#include "station/ui/StationQuestionWindows.h"
 
-#include <QApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -54,25 +52,9 @@ void AdminLogin::logOut()
 
 bool AdminLogin::CheckPassWord()
 {
-    if (!isLoggedIn()) {
-        for (;;) {
-            const std::optional<QString> typed =
-                PassForm::ask("Please enter the Administrator password.", QApplication::activeWindow());
-            if (!typed)
-                return false;
-            if (verifyPassword(program().settings.AdminPassword, *typed)) {
-                setAdministratorLoggedIn(true);
-                // The log-in is the state above; the typed password is not kept for anyone to read.
-                program().EnteredPassword.clear();
-                break;
-            }
-            if (Dialogs::message("The password is incorrect.  Please try again.", Dialogs::Buttons::OkCancel) !=
-                Dialogs::Button::Ok)
-                return false;
-        }
-    }
-    // Also without a password set: a passed check is a log-in, which the main window's layout relies on.
-    setAdministratorLoggedIn(true);
+    WindowStationQuestions questions(WindowStationQuestions::Parent::ActiveWindow);
+    if (!askAdministratorPassword(questions))
+        return false;
     const int minutes = program().settings.PasswordExpireMinutes;
     if (minutes > 0) {
         PasswordExpirationTimer->stop();

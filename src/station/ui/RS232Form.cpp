@@ -4,18 +4,17 @@
 #include "platform/ProcessStarter.h"
 #include "platform/TextFile.h"
 #include "platform/ui/Beep.h"
-#include "platform/ui/Dialogs.h"
 #include "records/NamesFile.h"
 #include "records/NumberText.h"
-#include "records/Passwords.h"
 #include "records/Program.h"
 #include "records/RecordsEdit.h"
 #include "records/StringTable.h"
 #include "records/ui/ErrMsgFrm.h"
-#include "records/ui/PassForm.h"
 #include "station/PassLabel.h"
+#include "station/PasswordGates.h"
 #include "station/ui/CartoonForm.h"
 #include "station/ui/PressForm.h"
+#include "station/ui/StationQuestionWindows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -178,30 +177,8 @@ void SoundAlarm()
 
 bool CheckVacationPassword()
 {
-    Program& p = program();
-    if (p.settings.VacationPassword.isEmpty())
-        return true;
-    const bool adminLoggedIn = p.AdminLoggedIn;
-    const QString adminEntered = p.EnteredPassword;
-    p.EnteredPassword = kPasswordPromptMarker;
-    bool granted = false;
-    for (;;) {
-        const std::optional<QString> typed = PassForm::ask(QStringLiteral("Please enter employee password."));
-        if (!typed)
-            break;
-        if (verifyPassword(p.settings.VacationPassword, *typed)) {
-            granted = true;
-            break;
-        }
-        if (Dialogs::message(QStringLiteral("The password is incorrect.  Please try again."),
-                             Dialogs::Buttons::OkCancel) != Dialogs::Button::Ok)
-            break;
-    }
-    if (adminLoggedIn) {
-        p.AdminLoggedIn = true;
-        p.EnteredPassword = adminEntered;
-    }
-    return granted;
+    WindowStationQuestions questions;
+    return askEmployeePassword(questions);
 }
 
 void RS232Form::setSimulatorHooks(std::function<void(RS232Form&)> show, std::function<void()> unload)
@@ -569,56 +546,17 @@ void RS232Form::resumeLeaveTimer()
 
 void RS232Form::PasswordBut_Click()
 {
-    Program& p = program();
-    if (m_unloaded || p.table.find(m_person.FullName, m_person.EmployeeID) < 0)
+    if (m_unloaded || program().table.find(m_person.FullName, m_person.EmployeeID) < 0)
         return;
-    const QString saved = p.EnteredPassword;
     LeaveFormTimer->stop();
-    std::optional<QString> chosen;
     {
         const ModalScope scope(*this);
-        while (!m_unloaded) {
-            const std::optional<QString> first = PassForm::ask(QStringLiteral("Enter the new Employee test password."));
-            p.EnteredPassword = saved;
-            if (!first || m_unloaded)
-                break;
-            if (const NewPasswordProblem problem = checkNewPassword(*first); problem != NewPasswordProblem::None) {
-                Dialogs::message(newPasswordRefusalText(problem), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
-                continue;
-            }
-            const std::optional<QString> second =
-                PassForm::ask(QStringLiteral("Confirm the new Employee test password."));
-            p.EnteredPassword = saved;
-            if (!second)
-                break;
-            if (*first == *second) {
-                chosen = *first;
-                break;
-            }
-        }
-        // A window closed meanwhile (a badge read, a retest timing out) drops the change.
-        if (chosen && !m_unloaded)
-            storeUserPassword(*chosen);
+        WindowStationQuestions questions;
+        changeTestPassword(questions, m_person, [this] { return m_unloaded; });
         if (m_unloaded)
             return;
     }
     resumeLeaveTimer();
-}
-
-void RS232Form::storeUserPassword(const QString& password)
-{
-    bool hashed = true;
-    const QString stored = hashPassword(password, &hashed);
-    if (!hashed)
-        return;
-    // Another station's change is read first, so that this write keeps it; a file that cannot be read is left alone.
-    const EditResult edit = editPerson(PersonIdentity::of(m_person), [&stored](EmployeeRecord& r) {
-        r.UserPassword = stored;
-        r.UpdateFlag = true;
-        return QString();
-    });
-    if (edit.outcome == EditOutcome::Stored || edit.outcome == EditOutcome::WriteFailed)
-        m_person.UserPassword = stored;
 }
 
 void RS232Form::VacationBut_Click()

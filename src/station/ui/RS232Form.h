@@ -143,7 +143,6 @@ private:
     void unload();
     void resumeLeaveTimer();
     void placeResultPictures();
-    void storeUserPassword(const QString& password);
     void setInstruction(const QString& title, const QString& text, const QColor& background);
 
     EmployeeRecord m_person;

@@ -1,0 +1,146 @@
+#include "station/PasswordGates.h"
+
+#include "records/Passwords.h"
+#include "records/Program.h"
+#include "records/RecordsEdit.h"
+#include "station/AdminSession.h"
+#include "station/StationQuestions.h"
+
+#include <optional>
+
+namespace {
+
+constexpr int kTestPasswordTries = 3;
+
+const QString kIncorrectPassword = QStringLiteral("The password is incorrect.  Please try again.");
+
+/** Keeps the text of another password's question from replacing the administrator's. */
+class EnteredPasswordKept {
+public:
+    EnteredPasswordKept() : m_saved(program().EnteredPassword) {}
+    EnteredPasswordKept(const EnteredPasswordKept&) = delete;
+    EnteredPasswordKept& operator=(const EnteredPasswordKept&) = delete;
+    void restore() const { program().EnteredPassword = m_saved; }
+
+private:
+    QString m_saved;
+};
+
+/** The new test password, asked until two entries agree; nothing for Cancel or a closed window. */
+std::optional<QString> askNewTestPassword(StationQuestions& questions, const EnteredPasswordKept& kept,
+                                          const std::function<bool()>& closed)
+{
+    while (!closed()) {
+        const std::optional<QString> first =
+            questions.password(QStringLiteral("Enter the new Employee test password."), QString());
+        kept.restore();
+        if (!first || closed())
+            return std::nullopt;
+        if (const NewPasswordProblem problem = checkNewPassword(*first); problem != NewPasswordProblem::None) {
+            questions.warning(newPasswordRefusalText(problem));
+            continue;
+        }
+        const std::optional<QString> second =
+            questions.password(QStringLiteral("Confirm the new Employee test password."), QString());
+        kept.restore();
+        if (!second)
+            return std::nullopt;
+        if (*first == *second)
+            return first;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool askAdministratorPassword(StationQuestions& questions)
+{
+    if (!administratorLoggedIn()) {
+        for (;;) {
+            const std::optional<QString> typed =
+                questions.password(QStringLiteral("Please enter the Administrator password."), QString());
+            if (!typed)
+                return false;
+            if (verifyPassword(program().settings.AdminPassword, *typed)) {
+                // The log-in is the state below; the typed password is not kept for anyone to read.
+                program().EnteredPassword.clear();
+                break;
+            }
+            if (!questions.okCancel(kIncorrectPassword))
+                return false;
+        }
+    }
+    // Also without a password set: a passed check is a log-in, which the main window's layout relies on.
+    setAdministratorLoggedIn(true);
+    return true;
+}
+
+bool askEmployeePassword(StationQuestions& questions)
+{
+    Program& p = program();
+    if (p.settings.VacationPassword.isEmpty())
+        return true;
+    const bool adminLoggedIn = p.AdminLoggedIn;
+    const QString adminEntered = p.EnteredPassword;
+    p.EnteredPassword = kPasswordPromptMarker;
+    bool granted = false;
+    for (;;) {
+        const std::optional<QString> typed =
+            questions.password(QStringLiteral("Please enter employee password."), QString());
+        if (!typed)
+            break;
+        if (verifyPassword(p.settings.VacationPassword, *typed)) {
+            granted = true;
+            break;
+        }
+        if (!questions.okCancel(kIncorrectPassword))
+            break;
+    }
+    if (adminLoggedIn) {
+        p.AdminLoggedIn = true;
+        p.EnteredPassword = adminEntered;
+    }
+    return granted;
+}
+
+bool askTestPassword(StationQuestions& questions, const EmployeeRecord& person)
+{
+    if (person.UserPassword.isEmpty() || program().settings.TestPasswordFlag == 0)
+        return true;
+    const EnteredPasswordKept kept;
+    for (int attempt = 0; attempt < kTestPasswordTries; ++attempt) {
+        const QString prompt = attempt == 0
+                                   ? QStringLiteral("Please enter your employee password.")
+                                   : QStringLiteral("Sorry, that is not the correct password. Please try again.");
+        const std::optional<QString> typed = questions.password(prompt, QString());
+        kept.restore();
+        if (!typed)
+            return false;
+        if (verifyPassword(person.UserPassword, *typed))
+            return true;
+    }
+    return false;
+}
+
+bool changeTestPassword(StationQuestions& questions, EmployeeRecord& person, const std::function<bool()>& closed)
+{
+    const EnteredPasswordKept kept;
+    const std::optional<QString> chosen = askNewTestPassword(questions, kept, closed);
+    // A window closed meanwhile (a badge read, a retest timing out) drops the change.
+    if (!chosen || closed())
+        return false;
+    bool hashed = true;
+    const QString stored = hashPassword(*chosen, &hashed);
+    if (!hashed)
+        return false;
+    // Another station's change is read first, so that this write keeps it; a file that cannot be read is left alone.
+    const EditResult edit = editPerson(PersonIdentity::of(person), [&stored](EmployeeRecord& r) {
+        r.UserPassword = stored;
+        r.UpdateFlag = true;
+        return QString();
+    });
+    if (edit.outcome != EditOutcome::Stored && edit.outcome != EditOutcome::WriteFailed)
+        return false;
+    person.UserPassword = stored;
+    return edit.outcome == EditOutcome::Stored;
+}
