@@ -5,6 +5,7 @@
 #include "records/ui/PassForm.h"
 #include "station/ui/CertificationPrompt.h"
 #include "support/ModalDriver.h"
+#include "support/ScriptedStationQuestions.h"
 #include "support/StationTestWindows.h"
 #include "support/TestSupport.h"
 
@@ -251,6 +252,53 @@ TEST_F(CheckCertificationTest, WithoutIntervalTheFileIsNotWrittenAndClearingWrit
     EXPECT_TRUE(CheckCertification());
     EXPECT_TRUE(recordLines(dir.read("NAMES.TXT"))[1].endsWith(", 0, , 1"));
     EXPECT_EQ(catcher.alerts.size(), 2u);
+}
+
+TEST_F(CheckCertificationTest, WhatIsAskedAndShownDecidesTheTest)
+{
+    using Q = ScriptedStationQuestions;
+    const QString password = "password: Sorry, your training certification has expired.  Please see your supervisor "
+                             "for a password. [Enter password for expired certificates]";
+    const QString refusal = "alert Certificate Expired|0|1: Sorry, your training certification has expired.  Please "
+                            "see your supervisor.";
+    const QString warning = "alert Certificate Will Expire Soon|0|1: " + certificationWarningText(5);
+    const struct {
+        const char* name;
+        qint16 access;
+        qint32 daysLeft;
+        std::deque<Q::Answer> answers;
+        QStringList asked;
+        bool allowed;
+        qint16 warningAfter;
+    } cases[] = {
+        {"expired, let through", 0, -1, {}, {}, true, 0},
+        {"expired, refused", 1, -1, {}, {refusal}, false, 0},
+        {"expired, right password", 2, -1, {Q::typed("Sup3r")}, {password}, true, 0},
+        {"expired, wrong password", 2, -1, {Q::typed("nope")}, {password, "timed 2: Incorrect password"}, false, 0},
+        {"expired, cancelled", 2, -1, {Q::cancel()}, {password}, false, 0},
+        {"valid, far off", 1, 40, {}, {}, true, 0},
+        {"expiring soon", 1, 5, {}, {warning}, true, 23},
+    };
+    program().settings.ExpiredCertPassword = hashPassword("Sup3r");
+    program().settings.CertWarningDays = 30;
+    program().settings.CertWarningInterval = 7;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        program().settings.ExpiredCertAccess = c.access;
+        storeArlo(c.daysLeft);
+        program().EnteredPassword = "admin text";
+        Q q;
+        q.answers = c.answers;
+        q.whileAsked = [] { program().EnteredPassword = "typed"; };
+        EXPECT_EQ(CheckCertification(q), c.allowed);
+        EXPECT_EQ(q.asked, c.asked);
+        EXPECT_EQ(program().EnteredPassword, "admin text");
+        EXPECT_EQ(program().table.CurrentPerson, 1);
+        EXPECT_EQ(program().table[1].CertificationWarning, c.warningAfter);
+        // Only a started countdown is written, marked as changed here.
+        const QString written = c.warningAfter ? QStringLiteral(", %1, , 1").arg(c.warningAfter) : ", 0, , 0";
+        EXPECT_TRUE(recordLines(dir.read("NAMES.TXT"))[1].endsWith(written));
+    }
 }
 
 } // namespace

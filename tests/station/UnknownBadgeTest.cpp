@@ -4,6 +4,7 @@
 #include "station/BadgeDecode.h"
 #include "station/ui/EnrolmentWindows.h"
 #include "station/ui/TestSequence.h"
+#include "support/ScriptedStationQuestions.h"
 #include "support/StationTestWindows.h"
 #include "support/TestSupport.h"
 
@@ -366,6 +367,97 @@ TEST_F(RenameTest, EveryAnswerEndsWithTheWindowClosedAndRefusalsChangeNothing)
         }
     }
     EXPECT_TRUE(shown.shown.back().text.contains("can not be used"));
+}
+
+TEST_F(UnknownBadgeTest, EnrolmentAnswersDecideWhatIsAdded)
+{
+    using Q = ScriptedStationQuestions;
+    const QString add = "yesNo: " + addBadgeQuestion("4711");
+    const QString name = "input: New Name|" + newNamePrompt();
+    const QString move = "yesNo: " + moveBadgeQuestion("Koss, Mira", "4711");
+    const struct {
+        const char* name;
+        qint16 bits;
+        std::deque<Q::Answer> answers;
+        QStringList asked;
+        qint32 index;
+        const char* fullName; // of the record at `index`; its badge is 4711
+    } cases[] = {
+        {"declined", 1, {Q::no()}, {add}, -1, nullptr},
+        {"added under its number", 1, {Q::yes()}, {add}, 2, "4711, Number"},
+        {"added under the name typed", 1 | 2, {Q::yes(), Q::typed("Tilda Roe")}, {add, name}, 2, "Roe, Tilda"},
+        {"name cancelled", 1 | 2, {Q::yes(), Q::cancel()}, {add, name, "message: No name was entered."}, -1, nullptr},
+        {"one word",
+         1 | 2,
+         {Q::yes(), Q::typed("Roe")},
+         {add, name, "message: " + noFirstNameText("Roe")},
+         -1,
+         nullptr},
+        {"name in use",
+         1 | 2,
+         {Q::yes(), Q::typed("Mira Koss")},
+         {add, name, "message: " + nameInUseText("Koss, Mira")},
+         -1,
+         nullptr},
+        {"name in use takes the badge",
+         1 | 2 | 8,
+         {Q::yes(), Q::typed("Mira Koss"), Q::yes()},
+         {add, name, move},
+         1,
+         "Koss, Mira"},
+        {"name in use keeps its badge",
+         1 | 2 | 8,
+         {Q::yes(), Q::typed("Mira Koss"), Q::no()},
+         {add, name, move},
+         -1,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const QByteArray before = dir.read("NAMES.TXT");
+        program().settings.AddUnknownID = c.bits;
+        Q q;
+        q.answers = c.answers;
+        QString text = "4711";
+        EXPECT_EQ(AddUnknownBadge(q, text, BadgeMatch::Text), c.index);
+        EXPECT_EQ(q.asked, c.asked);
+        EXPECT_TRUE(q.answers.empty());
+        if (c.fullName) {
+            ASSERT_GE(c.index, 0);
+            EXPECT_EQ(program().table[c.index].FullName, c.fullName);
+            EXPECT_EQ(program().table[c.index].BadgeNumber, "4711");
+            EXPECT_TRUE(QString::fromLatin1(dir.read("NAMES.TXT")).contains("4711"));
+        } else {
+            EXPECT_EQ(dir.read("NAMES.TXT"), before);
+        }
+    }
+}
+
+TEST_F(UnknownBadgeTest, RenameOfAPersonGoneMeanwhileWritesNothing)
+{
+    using Q = ScriptedStationQuestions;
+    program().settings.AddUnknownID = 4;
+    const EmployeeRecord mira = program().table[1];
+    Q q;
+    q.answers = {Q::yes(), Q::typed("Tilda Roe")};
+    // Another station removes the person while the name is asked.
+    q.whileAsked = [&] {
+        if (q.answers.size() == 1)
+            dir.write("NAMES.TXT", dir.read("NAMES.TXT").replace("Koss, Mira", "Moss, Mira"));
+    };
+    const QByteArray changed = QByteArray(dir.read("NAMES.TXT")).replace("Koss, Mira", "Moss, Mira");
+    renameTestedPerson(q, mira);
+    EXPECT_EQ(q.asked, QStringList({"yesNo: Do you want to change this name?", "input: New Name|" + newNamePrompt()}));
+    EXPECT_EQ(dir.read("NAMES.TXT"), changed);
+    EXPECT_EQ(findExactFullName(program().table, "Roe, Tilda"), -1);
+
+    // Present: renamed, a name in use is told in a timed message.
+    q.whileAsked = {};
+    q.asked.clear();
+    q.answers = {Q::yes(), Q::typed("Ada Abbot")};
+    renameTestedPerson(q, program().table[0]);
+    EXPECT_EQ(q.asked.last(), "timed 2: " + nameInUseText("Abbot, Ada"));
 }
 
 } // namespace
