@@ -10,6 +10,7 @@
 #include "records/Messages.h"
 #include "records/ui/SortNamesFile.h"
 #include "records/ui/WindowMessages.h"
+#include "reports/ui/DispForm.h"
 #include "reports/ui/ReportCommands.h"
 #include "reports/ui/YearEntryPrompt.h"
 #include "setup/ui/AutoFrm.h"
@@ -21,6 +22,8 @@
 #include "station/ui/RS232Form.h"
 #include "station/ui/SimForm.h"
 #include "station/ui/TitleForm.h"
+
+#include <QPointer>
 
 void installProgramServices()
 {
@@ -46,7 +49,8 @@ void wireProgram(NameForm& form)
     RS232Form::setLeaveWindowHook(
         [](const EmployeeRecord& person, QWidget* owner) { SickForm::showFor(person, owner); });
 
-    // Reports.
+    // Reports; every viewer opens over the main window.
+    DispForm::setOwnerWindow(parent);
     on("mnuPrintReport", [parent] { mnuPrintReport_Click(parent); });
     on("mnuDisplayReport", [parent] { mnuDisplayReport_Click(parent); });
     on("mnuViewLog", [parent] { mnuViewLog_Click(parent); });
@@ -60,6 +64,7 @@ void wireProgram(NameForm& form)
     on("mnuRunLogSort", [parent] { mnuRunLogSort_Click(parent); });
     // The scheduler and mailer, from the menu and, when it was running when last left, at start-up.
     on("mnuAutoGen", [parent] { AutoFrm::showWindow(parent); });
+    AutoFrm::setAdminCheck([main = QPointer<NameForm>(&form)] { return main && main->CheckPassWord(); });
     form.setAutoStartEmail([parent] { AutoFrm::showWindow(parent); });
 
     // Setup: employee records.

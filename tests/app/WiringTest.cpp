@@ -1,7 +1,13 @@
 #include "app/Wiring.h"
 
 #include "platform/SerialPort.h"
+#include "records/Passwords.h"
+#include "records/Program.h"
+#include "records/ui/PassForm.h"
+#include "reports/ui/DispForm.h"
+#include "setup/ui/AutoFrm.h"
 #include "station/ui/NameForm.h"
+#include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +15,9 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 
 #include <set>
 
@@ -42,4 +51,38 @@ TEST(WiringTest, EveryMenuEntryHasItsCommandOrIsNamedAsWaiting)
     EXPECT_EQ(seen.size(), 35u);
     for (const QString& name : kWaiting)
         EXPECT_TRUE(seen.count(name)) << qPrintable(name) << " is no menu entry";
+}
+
+TEST(WiringTest, ViewersOpenOverTheMainWindowAndTheSchedulerUsesItsAdministratorCheck)
+{
+    ScratchDir dir;
+    FakeMessages shown;
+    program().settings.AdminPassword = hashPassword("Boss7");
+    {
+        NameForm form;
+        wireProgram(form);
+        const QPointer<DispForm> viewer = DispForm::load();
+        ASSERT_TRUE(viewer);
+        EXPECT_EQ(viewer->parentWidget(), &form);
+
+        // The main window's own check asks, and remembers it is asking after a Cancel; Pause then does nothing.
+        AutoFrm scheduler;
+        scheduler.Timer1->start();
+        ModalDriver driver;
+        driver.on<PassForm>([](PassForm* w) { w->PassCancelBut->click(); });
+        scheduler.PauseBut_Click();
+        EXPECT_EQ(driver.pending(), 0);
+        EXPECT_TRUE(form.AskingAdminPassword);
+        EXPECT_TRUE(scheduler.Timer1->isActive());
+        scheduler.Timer1->stop();
+    }
+    // With the main window gone the check refuses without asking.
+    AutoFrm scheduler;
+    scheduler.Timer1->start();
+    ModalDriver driver(300);
+    scheduler.PauseBut_Click();
+    EXPECT_TRUE(scheduler.Timer1->isActive());
+    scheduler.Timer1->stop();
+    EXPECT_EQ(DispForm::load()->parentWidget(), nullptr);
+    delete DispForm::openWindow();
 }

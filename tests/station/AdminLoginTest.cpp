@@ -183,7 +183,6 @@ TEST_F(AdminLoginTest, StartUpStateHasTheFullCountAndTheTimerOff)
     login.reset();
     EXPECT_EQ(login.PasswordMinutesLeft, 7);
     EXPECT_FALSE(login.PasswordExpirationTimer->isActive());
-    EXPECT_EQ(AdminLogin::instance(), &login);
 }
 
 } // namespace

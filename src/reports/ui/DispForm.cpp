@@ -9,7 +9,6 @@
 #include "records/Program.h"
 #include "reports/ui/DialogForm.h"
 #include "reports/ui/ReportPrinter.h"
-#include "station/ui/NameForm.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -30,6 +29,12 @@ namespace {
 constexpr qint64 kViewerLimit = 32000;
 
 QPointer<DispForm> g_open;
+
+QPointer<QWidget>& ownerWindow()
+{
+    static QPointer<QWidget> owner;
+    return owner;
+}
 
 QString normalisedLineEnds(QString text)
 {
@@ -107,10 +112,15 @@ DispForm* DispForm::load()
 {
     if (g_open && !g_open->m_unloaded)
         return g_open;
-    auto* viewer = new DispForm(NameForm::instance());
+    auto* viewer = new DispForm(ownerWindow());
     g_open = viewer;
     viewer->Form_Load();
     return viewer;
+}
+
+void DispForm::setOwnerWindow(QWidget* owner)
+{
+    ownerWindow() = owner;
 }
 
 DispForm* DispForm::openWindow()

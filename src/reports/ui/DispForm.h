@@ -21,6 +21,8 @@ public:
     static DispForm* load();
     /** The viewer now open, or null. */
     static DispForm* openWindow();
+    /** The window every new viewer opens over (the main window), set where the program is wired; none unset. */
+    static void setOwnerWindow(QWidget* owner);
 
     /**
      * The text box font (PrinterFontName, PrinterFontSize + fontStep) and the printer's font size

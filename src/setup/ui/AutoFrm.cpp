@@ -12,7 +12,8 @@
 #include "setup/SchedulerMail.h"
 #include "setup/TaskFiles.h"
 #include "setup/ui/LogSortForm.h"
-#include "station/ui/NameForm.h"
+#include "station/PasswordGates.h"
+#include "station/ui/StationQuestionWindows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,10 +34,18 @@ namespace {
 
 QPointer<AutoFrm> g_open;
 
+std::function<bool()>& adminCheckHook()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
 bool adminCheck()
 {
-    NameForm* main = NameForm::instance();
-    return !main || main->CheckPassWord();
+    if (adminCheckHook())
+        return adminCheckHook()();
+    WindowStationQuestions questions(WindowStationQuestions::Parent::ActiveWindow);
+    return askAdministratorPassword(questions);
 }
 
 QPushButton* makeButton(const char* name, const QString& text, QWidget* parent)
@@ -71,6 +80,11 @@ AutoFrm* AutoFrm::showWindow(QWidget* parent)
 AutoFrm* AutoFrm::openWindow()
 {
     return g_open;
+}
+
+void AutoFrm::setAdminCheck(std::function<bool()> check)
+{
+    adminCheckHook() = std::move(check);
 }
 
 AutoFrm::AutoFrm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -24,6 +25,11 @@ public:
     static AutoFrm* showWindow(QWidget* parent);
     /** The window now open, or null. */
     static AutoFrm* openWindow();
+    /**
+     * The administrator check before Pause and Cancel: the main window's, set where the program is wired.
+     * Unset, the administrator password is asked as the main window would, without its time limit.
+     */
+    static void setAdminCheck(std::function<bool()> check);
 
     explicit AutoFrm(QWidget* parent = nullptr);
     ~AutoFrm() override;

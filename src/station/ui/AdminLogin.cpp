@@ -5,12 +5,7 @@
 #include "station/PasswordGates.h"
 #include "station/ui/StationQuestionWindows.h"
 
-#include <QPointer>
 #include <QTimer>
-
-namespace {
-QPointer<AdminLogin> g_instance;
-} // namespace
 
 AdminLogin::AdminLogin(QObject* parent) : QObject(parent)
 {
@@ -19,20 +14,9 @@ AdminLogin::AdminLogin(QObject* parent) : QObject(parent)
     PasswordExpirationTimer->setObjectName("PasswordExpirationTimer");
     connect(PasswordExpirationTimer, &QTimer::timeout, this, &AdminLogin::PasswordExpirationTimer_Timer);
     reset();
-    if (!g_instance)
-        g_instance = this;
 }
 
-AdminLogin::~AdminLogin()
-{
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-AdminLogin* AdminLogin::instance()
-{
-    return g_instance;
-}
+AdminLogin::~AdminLogin() = default;
 
 void AdminLogin::reset()
 {

@@ -34,7 +34,4 @@ public:
     static void logOut();
     /** True when a guarded command may run without asking. */
     static bool isLoggedIn();
-
-    /** The main window's instance, for the guarded commands of other windows; null before it exists. */
-    static AdminLogin* instance();
 };

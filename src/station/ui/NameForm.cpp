@@ -124,18 +124,14 @@ constexpr MenuEntry kMenuEntries[] = {
     {"&Help", "mnuAbout", "&About", false},
 };
 
-NameForm* g_instance = nullptr;
+// The window whose hooks the test window holds: the latest one built.
+NameForm* g_hooksOwner = nullptr;
 
 } // namespace
 
-NameForm* NameForm::instance()
-{
-    return g_instance;
-}
-
 NameForm::NameForm(QWidget* parent) : EntryWindow(parent)
 {
-    g_instance = this;
+    g_hooksOwner = this;
     setObjectName(QStringLiteral("NameForm"));
     // No control box, no minimize button; the window is kept maximized.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -162,8 +158,8 @@ NameForm::NameForm(QWidget* parent) : EntryWindow(parent)
 
 NameForm::~NameForm()
 {
-    if (g_instance == this) {
-        g_instance = nullptr;
+    if (g_hooksOwner == this) {
+        g_hooksOwner = nullptr;
         RS232Form::setMainWindowHooks({}, {});
     }
 }

@@ -36,9 +36,6 @@ public:
     explicit NameForm(QWidget* parent = nullptr);
     ~NameForm() override;
 
-    /** The station's main window, or null while there is none. */
-    static NameForm* instance();
-
     /** The start-up of the station, step by step; failures are reported and skipped as the station expects. */
     void Form_Load();
     /** Lays the window out for the identification settings; called at start-up and after configuration. */
