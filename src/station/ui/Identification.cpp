@@ -1,15 +1,13 @@
 #include "station/ui/Identification.h"
 
-#include "platform/Clock.h"
-#include "platform/ui/Dialogs.h"
-#include "records/Messages.h"
 #include "records/NamesFile.h"
 #include "records/Program.h"
 #include "records/ui/ErrMsgFrm.h"
+#include "station/IdentificationGates.h"
 #include "station/TypedEntry.h"
-#include "station/ui/CertificationPrompt.h"
 #include "station/ui/EnrolmentWindows.h"
 #include "station/ui/EntryWindow.h"
+#include "station/ui/StationQuestionWindows.h"
 #include "station/ui/TestSequence.h"
 
 #include <QAbstractItemModel>
@@ -221,32 +219,13 @@ bool identifyPerson(qint32 index, const BadgeNotice* expiredNotice)
 {
     // The gates ask and may write: the one-second reload waits until the test has started.
     RecordsBusy busy;
-    EmployeeTable& table = program().table;
-    if (index < 0 || index >= table.NameCount)
-        return false;
-    const QString fullName = table[index].FullName;
-    const QString employeeID = table[index].EmployeeID;
-    table.CurrentPerson = index;
-    if (table[index].attendanceOn(Clock::today().dayOfYear()) == 'X') {
-        if (expiredNotice)
-            showBadgeNotice(*expiredNotice);
-        else
-            Dialogs::message(QString::fromLatin1(kAttendanceExpiredText));
-        return false;
-    }
-    if (!CheckCertification())
-        return false;
-    const qint32 again = table.find(fullName, employeeID);
-    if (again < 0)
-        return false;
-    table.CurrentPerson = again;
-    return StartEmployeeTest(again) != nullptr;
+    WindowStationQuestions questions(WindowStationQuestions::Parent::ActiveWindow);
+    const qint32 tested = passIdentificationGates(questions, index, expiredNotice);
+    return tested >= 0 && StartEmployeeTest(tested) != nullptr;
 }
 
 void showBadgeNotice(const BadgeNotice& notice)
 {
-    if (notice.timed)
-        messages().showTimedMessage(notice.text, notice.seconds);
-    else
-        ErrMsgFrm::showAlert(notice.text, notice.caption, notice.ticks, notice.beep);
+    WindowStationQuestions questions;
+    tellBadgeNotice(questions, notice);
 }

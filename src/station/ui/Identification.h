@@ -58,12 +58,10 @@ private:
 };
 
 /**
- * The end of every identification path once a person is known: a person whose attendance letter for today is
- * "X" is refused (with `expiredNotice` when a reader path gives its own form, else a standard box), then the
- * certification gate, then the test. The person is carried by name and ID, so a re-read of the records file by
- * the gate cannot hand the test to someone else. Returns whether a test window opened.
+ * The end of every identification path once a person is known: the gates (see passIdentificationGates), then
+ * the test. Returns whether a test window opened.
  */
 bool identifyPerson(qint32 index, const BadgeNotice* expiredNotice = nullptr);
 
-/** Shows a reader path's message in its form: the timed message or the message window opened anew. */
+/** Shows a reader path's message in its form (see tellBadgeNotice). */
 void showBadgeNotice(const BadgeNotice& notice);
