@@ -2,6 +2,7 @@
 
 #include "admin/NamesExchange.h"
 #include "admin/ui/NamesExchangeForm.h"
+#include "platform/Blanks.h"
 #include "platform/Clock.h"
 #include "platform/TextFile.h"
 #include "platform/ui/Dialogs.h"
@@ -460,7 +461,8 @@ void AutoFrm::mailReportOrFailure(bool written, const QString& addresses, const 
         return;
     }
     // A report that could not be made is never mailed from an older file.
-    SendEmailMsgTo(addresses, scheduleReportName(code).trimmed() + QStringLiteral(" report could not be made"));
+    SendEmailMsgTo(addresses,
+                   trimBlanks(scheduleReportName(code)).toString() + QStringLiteral(" report could not be made"));
 }
 
 void AutoFrm::closeEvent(QCloseEvent* event)
