@@ -62,6 +62,83 @@ struct MonthGrid {
 
 enum class LogRead { Done, Failed };
 
+/**
+ * The month's lines of the log whose names are being looked up together; each is put into the grid, in the
+ * log's order, once its batch is answered.
+ */
+class PendingLines {
+public:
+    PendingLines(const EmployeeNameIndex& index, MonthGrid& grid) : m_index(index), m_grid(grid) {}
+    void add(const LogFieldBytes& r, int day)
+    {
+        Line& line = m_lines[m_batch.size()];
+        line.day = day;
+        line.wrist = strapLetter(r.WristCode, 'W');
+        line.left = strapLetter(r.LeftCode, 'L');
+        line.right = strapLetter(r.RightCode, 'R');
+        // The name as written is kept for the list of unmatched names, while that list has room.
+        line.name = qint32(m_names.size());
+        if (qsizetype(m_grid.unmatched.size()) < kMaxUnmatched)
+            m_names.append(r.LastName.data(), r.LastName.size())
+                .append(", ")
+                .append(r.FirstName.data(), r.FirstName.size());
+        line.nameLength = qint32(m_names.size()) - line.name;
+        m_batch.add(r.LastName, r.FirstName, r.EmployeeID);
+        if (m_batch.full())
+            flush();
+    }
+    void flush()
+    {
+        const int n = m_batch.size();
+        if (n == 0)
+            return;
+        m_index.resolve(m_batch);
+        for (int k = 0; k < n; ++k)
+            if (const qint32 i = m_batch.result(k); i >= 0)
+                __builtin_prefetch(cellOf(i, m_lines[k].day), 1, 3);
+        for (int k = 0; k < n; ++k) {
+            const Line& line = m_lines[k];
+            const qint32 i = m_batch.result(k);
+            if (i < 0) {
+                unmatched(line);
+                continue;
+            }
+            char* cell = cellOf(i, line.day);
+            if (line.wrist)
+                cell[0] = line.wrist;
+            if (line.left)
+                cell[1] = line.left;
+            if (line.right)
+                cell[2] = line.right;
+        }
+        m_batch.clear();
+        m_names.resize(0);
+    }
+
+private:
+    struct Line {
+        int day = 0;
+        char wrist = 0, left = 0, right = 0;
+        qint32 name = 0, nameLength = 0;
+    };
+    char* cellOf(qint32 i, int day) { return m_grid.cells.data() + qsizetype(i) * kCellsPerEmployee + 3 * (day - 1); }
+    void unmatched(const Line& line)
+    {
+        if (qsizetype(m_grid.unmatched.size()) >= kMaxUnmatched || line.nameLength == 0)
+            return;
+        const QByteArray name(m_names.constData() + line.name, line.nameLength);
+        if (!m_grid.unmatchedSeen.contains(name)) {
+            m_grid.unmatchedSeen.insert(name);
+            m_grid.unmatched.push_back(name);
+        }
+    }
+    const EmployeeNameIndex& m_index;
+    MonthGrid& m_grid;
+    EmployeeNameIndex::Batch m_batch;
+    Line m_lines[EmployeeNameIndex::Batch::kSize];
+    QByteArray m_names;
+};
+
 LogRead readMonth(const QString& logPath, int month, int year, const EmployeeNameIndex& index, MonthGrid& grid)
 {
     LogScanner log(logPath);
@@ -73,37 +150,21 @@ LogRead readMonth(const QString& logPath, int month, int year, const EmployeeNam
     QByteArrayView line;
     LogFieldBytes r;
     PositionDate d;
-    QByteArray name;
+    PendingLines pending(index, grid);
     while (log.next(line)) {
-        if (!splitLogFieldBytes(line, r) || !positionDate(r.DateText, d))
+        // The date decides first; the rest of a line is split only when the line can count or stop the reading.
+        if (!splitLogFieldHead(line, r) || !positionDate(r.DateText, d))
             continue;
+        const bool inMonth = d.month == month && d.year == year;
         // The log is in time order, yet only a record later in both month and year ends the reading.
-        if (d.month > month && d.year > year)
+        const bool later = d.month > month && d.year > year;
+        if ((!inMonth && !later) || !splitLogFieldTail(r))
+            continue;
+        if (later)
             break;
-        if (d.month != month || d.year != year)
-            continue;
-        const qint32 i = index.find(r.LastName, r.FirstName, r.EmployeeID);
-        if (i < 0) {
-            if (qsizetype(grid.unmatched.size()) >= kMaxUnmatched)
-                continue;
-            name.clear();
-            name.append(r.LastName.data(), r.LastName.size())
-                .append(", ")
-                .append(r.FirstName.data(), r.FirstName.size());
-            if (!grid.unmatchedSeen.contains(name)) {
-                grid.unmatchedSeen.insert(name);
-                grid.unmatched.push_back(name);
-            }
-            continue;
-        }
-        char* cell = grid.cells.data() + qsizetype(i) * kCellsPerEmployee + 3 * (d.day - 1);
-        if (const char w = strapLetter(r.WristCode, 'W'))
-            cell[0] = w;
-        if (const char l = strapLetter(r.LeftCode, 'L'))
-            cell[1] = l;
-        if (const char rr = strapLetter(r.RightCode, 'R'))
-            cell[2] = rr;
+        pending.add(r, d.day);
     }
+    pending.flush();
     const bool failed = log.failed();
     log.close();
     return failed ? LogRead::Failed : LogRead::Done;
@@ -206,7 +267,9 @@ bool MakeMonthlyReport()
         if (!isListedEntry(i, report, p.settings))
             continue;
         QByteArray& row = text.bytes();
-        appendCp1252(row, formatCount(++number, 5) + FormatEmployeeNameCell(i));
+        const EmployeeRecord& r = table[i];
+        appendCount(row, ++number, 5);
+        appendNameCell(row, r.LastName, r.FirstName, r.EmployeeID);
         appendDays(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, days, " ");
         text.endLine();
     }

@@ -15,6 +15,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -28,22 +29,54 @@ constexpr qsizetype kWriteChunk = qsizetype(1) << 20;
 
 } // namespace
 
-QString FormatNameCell(QStringView last, QStringView first, QStringView id)
+namespace {
+
+/** How much of each part the name cell keeps. */
+struct NameCellCut {
+    qsizetype last, first, id;
+};
+
+NameCellCut cutNameCell(qsizetype last, qsizetype first, qsizetype id)
 {
-    if (last.size() + first.size() + id.size() > kNameRoom) {
-        if (id.size() > kIdRoom)
-            id = id.first(kIdRoom);
-        if (last.size() + first.size() + id.size() > kNameRoom) {
-            if (first.size() > kFirstNameRoom && last.size() <= kFirstNameRoom) {
-                first = first.first(kNameRoom - last.size() - id.size());
-            } else if (first.size() > kFirstNameRoom) {
-                first = first.first(kFirstNameRoom);
-                last = last.first(std::min(last.size(), kNameRoom - kFirstNameRoom - id.size()));
+    if (last + first + id > kNameRoom) {
+        id = std::min(id, kIdRoom);
+        if (last + first + id > kNameRoom) {
+            if (first > kFirstNameRoom && last <= kFirstNameRoom) {
+                first = kNameRoom - last - id;
+            } else if (first > kFirstNameRoom) {
+                first = kFirstNameRoom;
+                last = std::min(last, kNameRoom - kFirstNameRoom - id);
             } else {
-                last = last.first(kNameRoom - first.size() - id.size());
+                last = kNameRoom - first - id;
             }
         }
     }
+    return {last, first, id};
+}
+
+bool isAscii(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+char* putAscii(char* out, QStringView text)
+{
+    for (const QChar c : text)
+        *out++ = static_cast<char>(c.unicode());
+    return out;
+}
+
+} // namespace
+
+QString FormatNameCell(QStringView last, QStringView first, QStringView id)
+{
+    const NameCellCut cut = cutNameCell(last.size(), first.size(), id.size());
+    last = last.first(cut.last);
+    first = first.first(cut.first);
+    id = id.first(cut.id);
     QString cell;
     cell.reserve(39);
     cell += u' ';
@@ -54,6 +87,39 @@ QString FormatNameCell(QStringView last, QStringView first, QStringView id)
     cell += id;
     cell += u' ';
     return cell;
+}
+
+void appendNameCell(QByteArray& row, QStringView last, QStringView first, QStringView id)
+{
+    if (!isAscii(last) || !isAscii(first) || !isAscii(id)) {
+        appendCp1252(row, FormatNameCell(last, first, id));
+        return;
+    }
+    // ASCII is its own Windows-1252 form, one byte a character: the cell is written in place.
+    const NameCellCut cut = cutNameCell(last.size(), first.size(), id.size());
+    const qsizetype start = row.size();
+    row.resize(start + kNameRoom + 5);
+    char* out = row.data() + start;
+    *out++ = ' ';
+    out = putAscii(out, last.first(cut.last));
+    *out++ = ',';
+    *out++ = ' ';
+    out = putAscii(out, first.first(cut.first));
+    const qsizetype blanks = kNameRoom + 1 - cut.first - cut.last - cut.id;
+    std::memset(out, ' ', size_t(blanks));
+    out = putAscii(out + blanks, id.first(cut.id));
+    *out = ' ';
+}
+
+void appendCount(QByteArray& row, qint64 count, int width)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, count).ptr;
+    const qsizetype length = end - digits;
+    if (length < width)
+        row.append(width - length, ' ');
+    row.append(digits, length);
+    row += ' ';
 }
 
 QString FormatEmployeeNameCell(qint32 i)
@@ -216,25 +282,56 @@ bool LogFieldReader::next(LogFieldRecord& record)
 
 namespace {
 
-// FNV-1a: short keys, one pass, no seed needed for a table that lives for one run.
+// Eight bytes a step, multiplied and folded: short keys, no seed needed for a table that lives for one run.
 quint32 nameHash(QByteArrayView key)
 {
-    quint32 h = 2166136261u;
-    for (char c : key)
-        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h;
+    constexpr quint64 kMul = 0x9E3779B97F4A7C15ull;
+    quint64 h = quint64(key.size()) * kMul;
+    const char* p = key.data();
+    qsizetype n = key.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        quint64 w = 0;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * kMul;
+        h ^= h >> 29;
+    }
+    quint64 w = 0;
+    std::memcpy(&w, p, size_t(n));
+    h = (h ^ w) * kMul;
+    return quint32(h ^ (h >> 32));
 }
 
-// Most names are ASCII, whose Windows-1252 bytes are their Latin-1 ones.
-QByteArray encodeFolded(const QString& text)
+// Most names are ASCII, whose Windows-1252 bytes are their Latin-1 ones: those are folded without a copy.
+void encodeFolded(const QString& text, QByteArray& out)
 {
-    bool ascii = true;
-    for (const QChar c : text)
-        ascii = ascii && c.unicode() < 0x80;
-    QByteArray bytes = ascii ? text.toLatin1() : cp1252::encode(text);
-    for (char& c : bytes)
-        c = foldCp1252(c);
-    return bytes;
+    out.resize(text.size());
+    char* p = out.data();
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            out = cp1252::encode(text);
+            for (char& b : out)
+                b = foldCp1252(b);
+            return;
+        }
+        *p++ = foldCp1252(static_cast<char>(c.unicode()));
+    }
+}
+
+// The folded "last, first" of a log line written at `out`, which has room for it.
+char* foldName(char* out, QByteArrayView lastName, QByteArrayView firstName)
+{
+    for (char c : lastName)
+        *out++ = foldCp1252(c);
+    *out++ = ',';
+    *out++ = ' ';
+    for (char c : firstName)
+        *out++ = foldCp1252(c);
+    return out;
+}
+
+void prefetch(const void* p)
+{
+    __builtin_prefetch(p, 0, 3);
 }
 
 } // namespace
@@ -248,32 +345,45 @@ EmployeeNameIndex::EmployeeNameIndex(const EmployeeTable& table)
     m_slots.assign(capacity, Slot());
     m_mask = capacity - 1;
     m_pool.reserve(qsizetype(count) * qsizetype(sizeof(Header) + 24));
-    for (qint32 i = 0; i < count; ++i) {
-        const EmployeeRecord& r = table[i];
-        const QByteArray key = encodeFolded(r.FullName);
-        const quint32 hash = nameHash(key);
-        const qint32 found = findName(key, hash);
-        if (found < 0) {
-            quint32 slot = hash & m_mask;
-            while (m_slots[slot].entry >= 0)
-                slot = (slot + 1) & m_mask;
-            m_slots[slot] = {hash, qint32(m_pool.size())};
-            const Header h{i, qint32(key.size()), 0};
-            m_pool.append(reinterpret_cast<const char*>(&h), qsizetype(sizeof h));
-            m_pool += key;
-            continue;
+    // The names are folded a batch at a time and their slots fetched ahead, as the look-ups do.
+    constexpr qint32 kAhead = 32;
+    QByteArray keys[kAhead];
+    quint32 hashes[kAhead];
+    for (qint32 from = 0; from < count; from += kAhead) {
+        const qint32 n = std::min(kAhead, count - from);
+        for (qint32 k = 0; k < n; ++k) {
+            encodeFolded(table[from + k].FullName, keys[k]);
+            hashes[k] = nameHash(keys[k]);
+            prefetch(&m_slots[hashes[k] & m_mask]);
         }
-        Header h = header(found);
-        if (!h.shared) {
-            h.shared = 1;
-            std::memcpy(m_pool.data() + found, &h, sizeof h);
-            m_byNameAndId.insert(key + '\x1f' + cp1252::encode(table[h.first].EmployeeID), h.first);
-        }
-        // The earliest employee with the same name and ID is the one kept.
-        const QByteArray withId = key + '\x1f' + cp1252::encode(r.EmployeeID);
-        if (!m_byNameAndId.contains(withId))
-            m_byNameAndId.insert(withId, i);
+        for (qint32 k = 0; k < n; ++k)
+            insert(keys[k], hashes[k], from + k, table);
     }
+}
+
+void EmployeeNameIndex::insert(QByteArrayView key, quint32 hash, qint32 i, const EmployeeTable& table)
+{
+    const qint32 found = findName(key, hash);
+    if (found < 0) {
+        quint32 slot = hash & m_mask;
+        while (m_slots[slot].entry >= 0)
+            slot = (slot + 1) & m_mask;
+        m_slots[slot] = {hash, qint32(m_pool.size())};
+        const Header h{i, qint32(key.size()), 0};
+        m_pool.append(reinterpret_cast<const char*>(&h), qsizetype(sizeof h));
+        m_pool.append(key.data(), key.size());
+        return;
+    }
+    Header h = header(found);
+    if (!h.shared) {
+        h.shared = 1;
+        std::memcpy(m_pool.data() + found, &h, sizeof h);
+        m_byNameAndId.insert(key.toByteArray() + '\x1f' + cp1252::encode(table[h.first].EmployeeID), h.first);
+    }
+    // The earliest employee with the same name and ID is the one kept.
+    const QByteArray withId = key.toByteArray() + '\x1f' + cp1252::encode(table[i].EmployeeID);
+    if (!m_byNameAndId.contains(withId))
+        m_byNameAndId.insert(withId, i);
 }
 
 EmployeeNameIndex::Header EmployeeNameIndex::header(qint32 entry) const
@@ -283,33 +393,46 @@ EmployeeNameIndex::Header EmployeeNameIndex::header(qint32 entry) const
     return h;
 }
 
-qint32 EmployeeNameIndex::findName(QByteArrayView folded, quint32 hash) const
+bool EmployeeNameIndex::sameName(qint32 entry, QByteArrayView folded) const
 {
-    for (quint32 slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+    const char* at = m_pool.constData() + entry;
+    qint32 length = 0;
+    std::memcpy(&length, at + offsetof(Header, length), sizeof length);
+    return length == folded.size() && std::memcmp(at + sizeof(Header), folded.data(), size_t(length)) == 0;
+}
+
+qint32 EmployeeNameIndex::findNameFrom(QByteArrayView folded, quint32 hash, quint32 slot) const
+{
+    for (;; slot = (slot + 1) & m_mask) {
         const Slot& s = m_slots[slot];
         if (s.entry < 0)
             return -1;
-        if (s.hash != hash)
-            continue;
-        const char* entry = m_pool.constData() + s.entry;
-        qint32 length = 0;
-        std::memcpy(&length, entry + offsetof(Header, length), sizeof length);
-        if (length == folded.size() && std::memcmp(entry + sizeof(Header), folded.data(), size_t(length)) == 0)
+        if (s.hash == hash && sameName(s.entry, folded))
             return s.entry;
     }
+}
+
+qint32 EmployeeNameIndex::findName(QByteArrayView folded, quint32 hash) const
+{
+    return findNameFrom(folded, hash, hash & m_mask);
+}
+
+qint32 EmployeeNameIndex::byId(qint32 entry, QByteArrayView folded, QByteArrayView employeeID) const
+{
+    const Header name = header(entry);
+    if (!name.shared)
+        return name.first;
+    m_idKey.resize(0);
+    m_idKey.append(folded.data(), folded.size());
+    m_idKey += '\x1f';
+    m_idKey.append(employeeID.data(), employeeID.size());
+    return m_byNameAndId.value(m_idKey, name.first);
 }
 
 qint32 EmployeeNameIndex::lookUp(QByteArrayView employeeID) const
 {
     const qint32 found = findName(m_key, nameHash(m_key));
-    if (found < 0)
-        return -1;
-    const Header name = header(found);
-    if (!name.shared)
-        return name.first;
-    m_key += '\x1f';
-    m_key += employeeID;
-    return m_byNameAndId.value(m_key, name.first);
+    return found < 0 ? -1 : byId(found, m_key, employeeID);
 }
 
 qint32 EmployeeNameIndex::find(QStringView fullName, QStringView employeeID) const
@@ -323,14 +446,104 @@ qint32 EmployeeNameIndex::find(QStringView fullName, QStringView employeeID) con
 qint32 EmployeeNameIndex::find(QByteArrayView lastName, QByteArrayView firstName, QByteArrayView employeeID) const
 {
     m_key.resize(lastName.size() + 2 + firstName.size());
-    char* out = m_key.data();
-    for (char c : lastName)
-        *out++ = foldCp1252(c);
-    *out++ = ',';
-    *out++ = ' ';
-    for (char c : firstName)
-        *out++ = foldCp1252(c);
-    return lookUp(employeeID);
+    foldName(m_key.data(), lastName, firstName);
+    const qint32 found = findName(m_key, nameHash(m_key));
+    return found < 0 ? -1 : byId(found, m_key, employeeID);
+}
+
+EmployeeNameIndex::Batch::Batch()
+{
+    m_bytes.reserve(kSize * 64);
+}
+
+void EmployeeNameIndex::Batch::clear()
+{
+    m_count = 0;
+    m_bytes.resize(0);
+}
+
+bool EmployeeNameIndex::Batch::add(QByteArrayView lastName, QByteArrayView firstName, QByteArrayView employeeID)
+{
+    if (full())
+        return false;
+    Item& item = m_items[m_count];
+    item.key = qint32(m_bytes.size());
+    item.keyLength = qint32(lastName.size() + 2 + firstName.size());
+    item.idLength = qint32(employeeID.size());
+    m_bytes.resize(m_bytes.size() + item.keyLength + item.idLength);
+    char* out = foldName(m_bytes.data() + item.key, lastName, firstName);
+    std::memcpy(out, employeeID.data(), size_t(employeeID.size()));
+    // A log often holds one employee's lines together: the line before answers for a repeat.
+    QByteArrayView before;
+    qint32 beforeKeyLength = -1;
+    if (m_count > 0) {
+        const Item& previous = m_items[m_count - 1];
+        before = QByteArrayView(m_bytes.constData() + previous.key, previous.keyLength + previous.idLength);
+        beforeKeyLength = previous.keyLength;
+    } else if (m_lastKeyLength >= 0) {
+        before = m_last;
+        beforeKeyLength = m_lastKeyLength;
+    }
+    const QByteArrayView mine(m_bytes.constData() + item.key, item.keyLength + item.idLength);
+    item.repeat = beforeKeyLength == item.keyLength && before == mine;
+    if (!item.repeat)
+        item.hash = nameHash(key(item));
+    ++m_count;
+    return true;
+}
+
+void EmployeeNameIndex::resolve(Batch& batch) const
+{
+    const int n = batch.m_count;
+    // Each step fetches what the next one reads, for the whole batch, before that step begins.
+    for (int k = 0; k < n; ++k) {
+        Batch::Item& item = batch.m_items[k];
+        if (item.repeat)
+            continue;
+        item.slot = item.hash & m_mask;
+        prefetch(&m_slots[item.slot]);
+    }
+    for (int k = 0; k < n; ++k) {
+        Batch::Item& item = batch.m_items[k];
+        if (item.repeat)
+            continue;
+        item.entry = -1;
+        for (quint32 slot = item.slot;; slot = (slot + 1) & m_mask) {
+            const Slot& s = m_slots[slot];
+            if (s.entry < 0)
+                break;
+            if (s.hash == item.hash) {
+                item.slot = slot;
+                item.entry = s.entry;
+                const char* at = m_pool.constData() + s.entry;
+                prefetch(at);
+                prefetch(at + sizeof(Header) + item.keyLength - 1);
+                break;
+            }
+        }
+    }
+    qint32 previous = batch.m_lastResult;
+    for (int k = 0; k < n; ++k) {
+        Batch::Item& item = batch.m_items[k];
+        if (item.repeat) {
+            item.result = previous;
+            continue;
+        }
+        const QByteArrayView key = batch.key(item);
+        qint32 entry = item.entry;
+        // Another name of the same hash: the probe goes on past it.
+        if (entry >= 0 && !sameName(entry, key))
+            entry = findNameFrom(key, item.hash, (item.slot + 1) & m_mask);
+        item.result = entry < 0 ? -1 : byId(entry, key, batch.id(item));
+        previous = item.result;
+    }
+    if (n > 0) {
+        const Batch::Item& last = batch.m_items[n - 1];
+        batch.m_last.resize(0);
+        batch.m_last.append(batch.m_bytes.constData() + last.key, last.keyLength + last.idLength);
+        batch.m_lastKeyLength = last.keyLength;
+        batch.m_lastResult = previous;
+    }
 }
 
 ReportFilePair::ReportFilePair(const QString& textPath, const QString& csvPath)
@@ -527,7 +740,11 @@ bool reportFailure(BusyPointer& busy, const QString& message)
 
 void appendCsvRowStart(QByteArray& row, qint64 number, const EmployeeRecord& r)
 {
-    appendCp1252(row, formatRowNumber(number));
+    // formatRowNumber's form: one leading blank before a number that is not negative.
+    if (number >= 0)
+        row += ' ';
+    char digits[24];
+    row.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
     row += ", ";
     appendCp1252(row, r.FullName);
     row += ", ";

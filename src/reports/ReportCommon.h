@@ -32,6 +32,9 @@ struct Settings;
  */
 QString FormatNameCell(QStringView last, QStringView first, QStringView id);
 
+/** FormatNameCell written straight into a row's Windows-1252 bytes. */
+void appendNameCell(QByteArray& row, QStringView last, QStringView first, QStringView id);
+
 /** The name cell of table entry `i`; an index outside the valid records gives the cell of empty texts. */
 QString FormatEmployeeNameCell(qint32 i);
 
@@ -67,6 +70,8 @@ QString reportStamp(const QDateTime& at);
 QString formatLongDate(const QDate& date);
 /** A count right-aligned in `width` and followed by a blank; a wider number is written whole. */
 QString formatCount(qint64 count, int width);
+/** formatCount written straight into a row's bytes. */
+void appendCount(QByteArray& row, qint64 count, int width);
 /** A row number of the comma-separated lines: decimal with one leading blank when not negative. */
 QString formatRowNumber(qint64 number);
 
@@ -155,6 +160,51 @@ public:
     /** The same for the fields of a log line as its Windows-1252 bytes (the hot path of the reports). */
     qint32 find(QByteArrayView lastName, QByteArrayView firstName, QByteArrayView employeeID) const;
 
+    /**
+     * The names of many log lines looked up together: the memory each look-up needs is fetched for all of them
+     * before any is compared, so that the waits for names spread across a large table overlap. A line with the
+     * name and ID of the line before it reuses that line's answer.
+     */
+    class Batch {
+    public:
+        static constexpr int kSize = 32;
+        Batch();
+        /** Adds a line's name; false when the batch was already full. Its answer is result(size() - 1). */
+        bool add(QByteArrayView lastName, QByteArrayView firstName, QByteArrayView employeeID);
+        int size() const { return m_count; }
+        bool full() const { return m_count == kSize; }
+        /** The table index found for item `k` by the last resolve(), -1 when no name matched. */
+        qint32 result(int k) const { return m_items[k].result; }
+        /** Starts a new batch; the last answer stays for the next line's repeat check. */
+        void clear();
+
+    private:
+        friend class EmployeeNameIndex;
+        struct Item {
+            qint32 key = 0; // the folded name's offset in m_bytes; the ID follows it
+            qint32 keyLength = 0;
+            qint32 idLength = 0;
+            quint32 hash = 0;
+            quint32 slot = 0;
+            qint32 entry = -1;
+            qint32 result = -1;
+            bool repeat = false;
+        };
+        QByteArrayView key(const Item& item) const { return {m_bytes.constData() + item.key, item.keyLength}; }
+        QByteArrayView id(const Item& item) const
+        {
+            return {m_bytes.constData() + item.key + item.keyLength, item.idLength};
+        }
+        Item m_items[kSize];
+        int m_count = 0;
+        QByteArray m_bytes;
+        QByteArray m_last; // the last item's name and ID, once its batch was resolved
+        qint32 m_lastKeyLength = -1;
+        qint32 m_lastResult = -1;
+    };
+    /** Answers every item of `batch`. */
+    void resolve(Batch& batch) const;
+
 private:
     // An open-addressing table over one pool of folded names: a log line costs one probe and one compare. Each
     // name of the pool follows its header, so that a look-up touches the slot and one place of the pool only.
@@ -167,14 +217,19 @@ private:
         quint32 hash = 0;
         qint32 entry = -1; // the header's offset in m_pool; -1 for an empty slot
     };
+    void insert(QByteArrayView key, quint32 hash, qint32 i, const EmployeeTable& table);
     qint32 findName(QByteArrayView folded, quint32 hash) const;
+    qint32 findNameFrom(QByteArrayView folded, quint32 hash, quint32 slot) const;
+    bool sameName(qint32 entry, QByteArrayView folded) const;
     Header header(qint32 entry) const;
+    qint32 byId(qint32 entry, QByteArrayView folded, QByteArrayView employeeID) const;
     qint32 lookUp(QByteArrayView employeeID) const;
     QByteArray m_pool;
     std::vector<Slot> m_slots;
     quint32 m_mask = 0;
     QHash<QByteArray, qint32> m_byNameAndId; // folded name, a unit separator and the ID, for shared names only
     mutable QByteArray m_key;
+    mutable QByteArray m_idKey;
 };
 
 /**
