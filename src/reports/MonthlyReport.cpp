@@ -55,7 +55,7 @@ bool positionDate(QByteArrayView text, PositionDate& d)
 
 /** The month's grid of the whole table and the names of the log that match no employee. */
 struct MonthGrid {
-    std::vector<char> cells; // per employee: wrist, left and right for day 1, then day 2, and so on
+    LargeBlock cells; // per employee: wrist, left and right for day 1, then day 2, and so on
     std::vector<QByteArray> unmatched;
     QSet<QByteArray> unmatchedSeen;
 };
@@ -230,7 +230,8 @@ bool MakeMonthlyReport()
     const EmployeeTable& table = p.table;
     const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
     MonthGrid grid;
-    grid.cells.assign(size_t(count) * kCellsPerEmployee, '-');
+    grid.cells = LargeBlock(size_t(count) * kCellsPerEmployee);
+    std::memset(grid.cells.data(), '-', size_t(count) * kCellsPerEmployee);
     {
         const EmployeeNameIndex index(table);
         // The whole log is read before a report file is opened, so a failed read leaves both as they were.

@@ -4,6 +4,7 @@
 
 #include "platform/BusyPointer.h"
 #include "platform/Cp1252.h"
+#include "platform/HeapPages.h"
 #include "records/DateText.h"
 #include "records/Messages.h"
 #include "records/NumberText.h"
@@ -336,15 +337,43 @@ void prefetch(const void* p)
 
 } // namespace
 
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+} // namespace
+
+LargeBlock::LargeBlock(std::size_t bytes)
+{
+    // Whole huge pages, so that the kernel can back all of it with them.
+    m_size = bytes < kHugePage ? std::max<std::size_t>(bytes, 64) : (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    const std::size_t align = m_size < kHugePage ? 64 : kHugePage;
+    m_data = std::unique_ptr<char[], Free>(static_cast<char*>(::operator new[](m_size, std::align_val_t(align))),
+                                           Free{align});
+    if (m_size >= kHugePage)
+        adviseHugePages(m_data.get(), m_size);
+}
+
+void LargeBlockFree::operator()(char* p) const
+{
+    ::operator delete[](p, std::align_val_t(align));
+}
+
 EmployeeNameIndex::EmployeeNameIndex(const EmployeeTable& table)
 {
     const auto count = static_cast<qint32>(std::min<qint64>(table.NameCount, qint64(table.records.size())));
     quint32 capacity = 16;
     while (capacity < quint32(count) * 2)
         capacity *= 2;
-    m_slots.assign(capacity, Slot());
+    m_slots = LargeBlock(capacity * sizeof(Slot));
+    // All bits set is an empty slot: its entry is -1.
+    std::memset(m_slots.data(), 0xFF, capacity * sizeof(Slot));
     m_mask = capacity - 1;
-    m_pool.reserve(qsizetype(count) * qsizetype(sizeof(Header) + 24));
+    // A name's Windows-1252 bytes are at most its UTF-16 units.
+    std::size_t poolBytes = 0;
+    for (qint32 i = 0; i < count; ++i)
+        poolBytes += sizeof(Header) + std::size_t(table[i].FullName.size());
+    m_pool = LargeBlock(poolBytes);
     // The names are folded a batch at a time and their slots fetched ahead, as the look-ups do.
     constexpr qint32 kAhead = 32;
     QByteArray keys[kAhead];
@@ -354,7 +383,7 @@ EmployeeNameIndex::EmployeeNameIndex(const EmployeeTable& table)
         for (qint32 k = 0; k < n; ++k) {
             encodeFolded(table[from + k].FullName, keys[k]);
             hashes[k] = nameHash(keys[k]);
-            prefetch(&m_slots[hashes[k] & m_mask]);
+            prefetch(&slotTable()[hashes[k] & m_mask]);
         }
         for (qint32 k = 0; k < n; ++k)
             insert(keys[k], hashes[k], from + k, table);
@@ -366,12 +395,19 @@ void EmployeeNameIndex::insert(QByteArrayView key, quint32 hash, qint32 i, const
     const qint32 found = findName(key, hash);
     if (found < 0) {
         quint32 slot = hash & m_mask;
-        while (m_slots[slot].entry >= 0)
+        while (slotTable()[slot].entry >= 0)
             slot = (slot + 1) & m_mask;
-        m_slots[slot] = {hash, qint32(m_pool.size())};
+        const qsizetype needed = m_poolSize + qsizetype(sizeof(Header)) + key.size();
+        if (std::size_t(needed) > m_pool.size()) {
+            LargeBlock larger(std::size_t(needed) * 2);
+            std::memcpy(larger.data(), m_pool.data(), std::size_t(m_poolSize));
+            m_pool = std::move(larger);
+        }
+        slotTable()[slot] = {hash, qint32(m_poolSize)};
         const Header h{i, qint32(key.size()), 0};
-        m_pool.append(reinterpret_cast<const char*>(&h), qsizetype(sizeof h));
-        m_pool.append(key.data(), key.size());
+        std::memcpy(m_pool.data() + m_poolSize, &h, sizeof h);
+        std::memcpy(m_pool.data() + m_poolSize + sizeof h, key.data(), size_t(key.size()));
+        m_poolSize = needed;
         return;
     }
     Header h = header(found);
@@ -389,13 +425,13 @@ void EmployeeNameIndex::insert(QByteArrayView key, quint32 hash, qint32 i, const
 EmployeeNameIndex::Header EmployeeNameIndex::header(qint32 entry) const
 {
     Header h;
-    std::memcpy(&h, m_pool.constData() + entry, sizeof h);
+    std::memcpy(&h, m_pool.data() + entry, sizeof h);
     return h;
 }
 
 bool EmployeeNameIndex::sameName(qint32 entry, QByteArrayView folded) const
 {
-    const char* at = m_pool.constData() + entry;
+    const char* at = m_pool.data() + entry;
     qint32 length = 0;
     std::memcpy(&length, at + offsetof(Header, length), sizeof length);
     return length == folded.size() && std::memcmp(at + sizeof(Header), folded.data(), size_t(length)) == 0;
@@ -404,7 +440,7 @@ bool EmployeeNameIndex::sameName(qint32 entry, QByteArrayView folded) const
 qint32 EmployeeNameIndex::findNameFrom(QByteArrayView folded, quint32 hash, quint32 slot) const
 {
     for (;; slot = (slot + 1) & m_mask) {
-        const Slot& s = m_slots[slot];
+        const Slot& s = slotTable()[slot];
         if (s.entry < 0)
             return -1;
         if (s.hash == hash && sameName(s.entry, folded))
@@ -501,7 +537,7 @@ void EmployeeNameIndex::resolve(Batch& batch) const
         if (item.repeat)
             continue;
         item.slot = item.hash & m_mask;
-        prefetch(&m_slots[item.slot]);
+        prefetch(&slotTable()[item.slot]);
     }
     for (int k = 0; k < n; ++k) {
         Batch::Item& item = batch.m_items[k];
@@ -509,13 +545,13 @@ void EmployeeNameIndex::resolve(Batch& batch) const
             continue;
         item.entry = -1;
         for (quint32 slot = item.slot;; slot = (slot + 1) & m_mask) {
-            const Slot& s = m_slots[slot];
+            const Slot& s = slotTable()[slot];
             if (s.entry < 0)
                 break;
             if (s.hash == item.hash) {
                 item.slot = slot;
                 item.entry = s.entry;
-                const char* at = m_pool.constData() + s.entry;
+                const char* at = m_pool.data() + s.entry;
                 prefetch(at);
                 prefetch(at + sizeof(Header) + item.keyLength - 1);
                 break;

@@ -15,7 +15,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -148,6 +150,30 @@ private:
     QString m_line;
 };
 
+/** Frees a LargeBlock's memory with the alignment it was taken with. */
+struct LargeBlockFree {
+    std::size_t align = 64;
+    void operator()(char* p) const;
+};
+
+/**
+ * A large block of memory for a run's tables, on huge pages where the kernel offers them: the tables of 100,000
+ * employees are filled in a few page faults rather than thousands. Its bytes start undefined.
+ */
+class LargeBlock {
+public:
+    LargeBlock() = default;
+    explicit LargeBlock(std::size_t bytes);
+    char* data() { return m_data.get(); }
+    const char* data() const { return m_data.get(); }
+    std::size_t size() const { return m_size; }
+
+private:
+    using Free = LargeBlockFree;
+    std::unique_ptr<char[], Free> m_data;
+    std::size_t m_size = 0;
+};
+
 /**
  * The employees of the table found by the name of a log record, built once per run: the full name is compared
  * without regard to case; where several employees share it, the record's ID decides, else the first wins.
@@ -224,8 +250,11 @@ private:
     Header header(qint32 entry) const;
     qint32 byId(qint32 entry, QByteArrayView folded, QByteArrayView employeeID) const;
     qint32 lookUp(QByteArrayView employeeID) const;
-    QByteArray m_pool;
-    std::vector<Slot> m_slots;
+    const Slot* slotTable() const { return reinterpret_cast<const Slot*>(m_slots.data()); }
+    Slot* slotTable() { return reinterpret_cast<Slot*>(m_slots.data()); }
+    LargeBlock m_pool;
+    qsizetype m_poolSize = 0;
+    LargeBlock m_slots;
     quint32 m_mask = 0;
     QHash<QByteArray, qint32> m_byNameAndId; // folded name, a unit separator and the ID, for shared names only
     mutable QByteArray m_key;
