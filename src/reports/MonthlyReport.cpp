@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -79,9 +80,9 @@ public:
         // The name as written is kept for the list of unmatched names, while that list has room.
         line.name = qint32(m_names.size());
         if (qsizetype(m_grid.unmatched.size()) < kMaxUnmatched)
-            m_names.append(r.LastName.data(), r.LastName.size())
-                .append(", ")
-                .append(r.FirstName.data(), r.FirstName.size());
+            m_names.append(r.LastName.data(), size_t(r.LastName.size()))
+                .append(", ", 2)
+                .append(r.FirstName.data(), size_t(r.FirstName.size()));
         line.nameLength = qint32(m_names.size()) - line.name;
         m_batch.add(r.LastName, r.FirstName, r.EmployeeID);
         if (m_batch.full())
@@ -112,7 +113,7 @@ public:
                 cell[2] = line.right;
         }
         m_batch.clear();
-        m_names.resize(0);
+        m_names.clear();
     }
 
 private:
@@ -126,7 +127,7 @@ private:
     {
         if (qsizetype(m_grid.unmatched.size()) >= kMaxUnmatched || line.nameLength == 0)
             return;
-        const QByteArray name(m_names.constData() + line.name, line.nameLength);
+        const QByteArray name(m_names.data() + line.name, line.nameLength);
         if (!m_grid.unmatchedSeen.contains(name)) {
             m_grid.unmatchedSeen.insert(name);
             m_grid.unmatched.push_back(name);
@@ -136,7 +137,7 @@ private:
     MonthGrid& m_grid;
     EmployeeNameIndex::Batch m_batch;
     Line m_lines[EmployeeNameIndex::Batch::kSize];
-    QByteArray m_names;
+    std::string m_names;
 };
 
 LogRead readMonth(const QString& logPath, int month, int year, const EmployeeNameIndex& index, MonthGrid& grid)
@@ -170,17 +171,15 @@ LogRead readMonth(const QString& logPath, int month, int year, const EmployeeNam
     return failed ? LogRead::Failed : LogRead::Done;
 }
 
-/** The three letters of each of `days` days, each followed by `sep`, written in place. */
-void appendDays(QByteArray& row, const char* cells, int days, const char* sep)
+/** The three letters of each of `days` days, each followed by the `N` bytes of `sep`, written in place. */
+template <size_t N> void appendDays(QByteArray& row, const char* cells, int days, const char (&sep)[N + 1])
 {
-    const qsizetype sepLength = qsizetype(std::strlen(sep));
     const qsizetype start = row.size();
-    row.resize(start + days * (3 + sepLength));
+    row.resize(start + days * qsizetype(3 + N));
     char* out = row.data() + start;
-    for (int d = 0; d < days; ++d, cells += 3) {
+    for (int d = 0; d < days; ++d, cells += 3, out += 3 + N) {
         std::memcpy(out, cells, 3);
-        std::memcpy(out + 3, sep, size_t(sepLength));
-        out += 3 + sepLength;
+        std::memcpy(out + 3, sep, N);
     }
 }
 
@@ -271,7 +270,7 @@ bool MakeMonthlyReport()
         const EmployeeRecord& r = table[i];
         appendCount(row, ++number, 5);
         appendNameCell(row, r.LastName, r.FirstName, r.EmployeeID);
-        appendDays(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, days, " ");
+        appendDays<1>(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, days, " ");
         text.endLine();
     }
     if (!grid.unmatched.empty()) {
@@ -298,7 +297,7 @@ bool MakeMonthlyReport()
         const EmployeeRecord& r = table[i];
         QByteArray& row = csv.bytes();
         appendCsvRowStart(row, i + 1, r);
-        appendDays(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, days, ", ");
+        appendDays<2>(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, days, ", ");
         csv.endLine();
     }
     if (!csv.commit())

@@ -302,11 +302,33 @@ quint32 nameHash(QByteArrayView key)
     return quint32(h ^ (h >> 32));
 }
 
+// foldCp1252 as a table at hand, for the bytes of every name of the log.
+struct FoldTable {
+    FoldTable()
+    {
+        for (int c = 0; c < 256; ++c)
+            bytes[c] = foldCp1252(static_cast<char>(c));
+    }
+    char bytes[256];
+};
+
+const char* foldTable()
+{
+    static const FoldTable table;
+    return table.bytes;
+}
+
+char fold(const char* table, char c)
+{
+    return table[static_cast<unsigned char>(c)];
+}
+
 // Most names are ASCII, whose Windows-1252 bytes are their Latin-1 ones: those are folded without a copy.
 void encodeFolded(const QString& text, QByteArray& out)
 {
     out.resize(text.size());
     char* p = out.data();
+    const char* table = foldTable();
     for (const QChar c : text) {
         if (c.unicode() >= 0x80) {
             out = cp1252::encode(text);
@@ -314,19 +336,20 @@ void encodeFolded(const QString& text, QByteArray& out)
                 b = foldCp1252(b);
             return;
         }
-        *p++ = foldCp1252(static_cast<char>(c.unicode()));
+        *p++ = fold(table, static_cast<char>(c.unicode()));
     }
 }
 
 // The folded "last, first" of a log line written at `out`, which has room for it.
 char* foldName(char* out, QByteArrayView lastName, QByteArrayView firstName)
 {
+    const char* table = foldTable();
     for (char c : lastName)
-        *out++ = foldCp1252(c);
+        *out++ = fold(table, c);
     *out++ = ',';
     *out++ = ' ';
     for (char c : firstName)
-        *out++ = foldCp1252(c);
+        *out++ = fold(table, c);
     return out;
 }
 
@@ -495,7 +518,7 @@ EmployeeNameIndex::Batch::Batch()
 void EmployeeNameIndex::Batch::clear()
 {
     m_count = 0;
-    m_bytes.resize(0);
+    m_bytes.clear();
 }
 
 bool EmployeeNameIndex::Batch::add(QByteArrayView lastName, QByteArrayView firstName, QByteArrayView employeeID)
@@ -506,7 +529,7 @@ bool EmployeeNameIndex::Batch::add(QByteArrayView lastName, QByteArrayView first
     item.key = qint32(m_bytes.size());
     item.keyLength = qint32(lastName.size() + 2 + firstName.size());
     item.idLength = qint32(employeeID.size());
-    m_bytes.resize(m_bytes.size() + item.keyLength + item.idLength);
+    m_bytes.resize(m_bytes.size() + size_t(item.keyLength + item.idLength));
     char* out = foldName(m_bytes.data() + item.key, lastName, firstName);
     std::memcpy(out, employeeID.data(), size_t(employeeID.size()));
     // A log often holds one employee's lines together: the line before answers for a repeat.
@@ -514,13 +537,13 @@ bool EmployeeNameIndex::Batch::add(QByteArrayView lastName, QByteArrayView first
     qint32 beforeKeyLength = -1;
     if (m_count > 0) {
         const Item& previous = m_items[m_count - 1];
-        before = QByteArrayView(m_bytes.constData() + previous.key, previous.keyLength + previous.idLength);
+        before = QByteArrayView(m_bytes.data() + previous.key, previous.keyLength + previous.idLength);
         beforeKeyLength = previous.keyLength;
     } else if (m_lastKeyLength >= 0) {
-        before = m_last;
+        before = QByteArrayView(m_last.data(), qsizetype(m_last.size()));
         beforeKeyLength = m_lastKeyLength;
     }
-    const QByteArrayView mine(m_bytes.constData() + item.key, item.keyLength + item.idLength);
+    const QByteArrayView mine(m_bytes.data() + item.key, item.keyLength + item.idLength);
     item.repeat = beforeKeyLength == item.keyLength && before == mine;
     if (!item.repeat)
         item.hash = nameHash(key(item));
@@ -575,8 +598,7 @@ void EmployeeNameIndex::resolve(Batch& batch) const
     }
     if (n > 0) {
         const Batch::Item& last = batch.m_items[n - 1];
-        batch.m_last.resize(0);
-        batch.m_last.append(batch.m_bytes.constData() + last.key, last.keyLength + last.idLength);
+        batch.m_last.assign(batch.m_bytes.data() + last.key, size_t(last.keyLength + last.idLength));
         batch.m_lastKeyLength = last.keyLength;
         batch.m_lastResult = previous;
     }
@@ -777,13 +799,16 @@ bool reportFailure(BusyPointer& busy, const QString& message)
 void appendCsvRowStart(QByteArray& row, qint64 number, const EmployeeRecord& r)
 {
     // formatRowNumber's form: one leading blank before a number that is not negative.
+    char digits[32];
+    char* end = digits;
     if (number >= 0)
-        row += ' ';
-    char digits[24];
-    row.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
-    row += ", ";
+        *end++ = ' ';
+    end = std::to_chars(end, digits + sizeof digits - 2, number).ptr;
+    *end++ = ',';
+    *end++ = ' ';
+    row.append(digits, end - digits);
     appendCp1252(row, r.FullName);
-    row += ", ";
+    row.append(", ", 2);
     appendCp1252(row, r.EmployeeID);
-    row += ", ";
+    row.append(", ", 2);
 }

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -216,15 +217,15 @@ public:
             qint32 result = -1;
             bool repeat = false;
         };
-        QByteArrayView key(const Item& item) const { return {m_bytes.constData() + item.key, item.keyLength}; }
+        QByteArrayView key(const Item& item) const { return {m_bytes.data() + item.key, item.keyLength}; }
         QByteArrayView id(const Item& item) const
         {
-            return {m_bytes.constData() + item.key + item.keyLength, item.idLength};
+            return {m_bytes.data() + item.key + item.keyLength, item.idLength};
         }
         Item m_items[kSize];
         int m_count = 0;
-        QByteArray m_bytes;
-        QByteArray m_last; // the last item's name and ID, once its batch was resolved
+        std::string m_bytes;
+        std::string m_last; // the last item's name and ID, once its batch was resolved
         qint32 m_lastKeyLength = -1;
         qint32 m_lastResult = -1;
     };
