@@ -26,7 +26,8 @@ namespace {
 constexpr qsizetype kNameRoom = 34; // the cell's 39 characters less its four fixed blanks and the comma
 constexpr qsizetype kIdRoom = 17;
 constexpr qsizetype kFirstNameRoom = 9;
-constexpr qsizetype kWriteChunk = qsizetype(1) << 20;
+// Small enough to stay in the processor's cache between its writes; large enough that writes are few.
+constexpr qsizetype kWriteChunk = qsizetype(256) << 10;
 
 } // namespace
 

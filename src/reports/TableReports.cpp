@@ -57,7 +57,8 @@ bool certificationListed(qint32 i, const ReportParameters& report)
     if (report.SelectedEmployeeIndex >= 0 && i != report.SelectedEmployeeIndex)
         return false;
     const EmployeeRecord& r = program().table[i];
-    if (!passesWorkGroupTest(report.WorkGroupFilter, workGroupOf(r.EmployeeID)))
+    // With no filter every group passes, so the ID need not be read.
+    if (!report.WorkGroupFilter.isEmpty() && !passesWorkGroupTest(report.WorkGroupFilter, workGroupOf(r.EmployeeID)))
         return false;
     return r.CertificationExpiration.isValid() && report.ReportDate.isValid() &&
            r.CertificationExpiration <= report.ReportDate;
