@@ -193,10 +193,13 @@ void finishGrid(const EmployeeTable& table, qint32 count, const QDate& first, Mo
         char* cells = grid.cells.data() + qsizetype(i) * kCellsPerEmployee;
         const bool wristOnlyHeels = r.FootEnable == 0 && r.WristEnable == -1;
         const bool heelsOnlyWrist = r.FootEnable == -1 && r.WristEnable == 0;
-        for (int c = 0; c < kCellsPerEmployee; ++c) {
-            const bool wrist = c % 3 == 0;
-            if (cells[c] == 'H' && ((wrist && heelsOnlyWrist) || (!wrist && wristOnlyHeels)))
-                cells[c] = '-';
+        // Only the straps an employee does not need lose their "H"; most employees need all three.
+        if (heelsOnlyWrist || wristOnlyHeels) {
+            for (int c = 0; c < kCellsPerEmployee; ++c) {
+                const bool wrist = c % 3 == 0;
+                if (cells[c] == 'H' && wrist == heelsOnlyWrist)
+                    cells[c] = '-';
+            }
         }
         for (int d = 0; d < days; ++d) {
             const char leave = r.attendanceOn(firstDay + d);

@@ -405,6 +405,9 @@ EmployeeNameIndex::EmployeeNameIndex(const EmployeeTable& table)
     for (qint32 from = 0; from < count; from += kAhead) {
         const qint32 n = std::min(kAhead, count - from);
         for (qint32 k = 0; k < n; ++k) {
+            // The next batch's texts lie elsewhere on the heap: they are fetched while this one is folded.
+            if (from + kAhead + k < count)
+                prefetch(table[from + kAhead + k].FullName.constData());
             encodeFolded(table[from + k].FullName, keys[k]);
             hashes[k] = nameHash(keys[k]);
             prefetch(&slotTable()[hashes[k] & m_mask]);
