@@ -533,7 +533,7 @@ bool EmployeeNameIndex::Batch::add(QByteArrayView lastName, QByteArrayView first
     item.key = qint32(m_bytes.size());
     item.keyLength = qint32(lastName.size() + 2 + firstName.size());
     item.idLength = qint32(employeeID.size());
-    m_bytes.resize(m_bytes.size() + size_t(item.keyLength + item.idLength));
+    m_bytes.resize(m_bytes.size() + size_t(item.keyLength) + size_t(item.idLength));
     char* out = foldName(m_bytes.data() + item.key, lastName, firstName);
     std::memcpy(out, employeeID.data(), size_t(employeeID.size()));
     // A log often holds one employee's lines together: the line before answers for a repeat.
@@ -602,7 +602,7 @@ void EmployeeNameIndex::resolve(Batch& batch) const
     }
     if (n > 0) {
         const Batch::Item& last = batch.m_items[n - 1];
-        batch.m_last.assign(batch.m_bytes.data() + last.key, size_t(last.keyLength + last.idLength));
+        batch.m_last.assign(batch.m_bytes.data() + last.key, size_t(last.keyLength) + size_t(last.idLength));
         batch.m_lastKeyLength = last.keyLength;
         batch.m_lastResult = previous;
     }
