@@ -194,7 +194,7 @@ public:
      */
     class Batch {
     public:
-        static constexpr int kSize = 32;
+        static constexpr int kSize = 64;
         Batch();
         /** Adds a line's name; false when the batch was already full. Its answer is result(size() - 1). */
         bool add(QByteArrayView lastName, QByteArrayView firstName, QByteArrayView employeeID);
