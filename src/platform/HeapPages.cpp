@@ -37,3 +37,14 @@ void adviseHugePagesForHeap(std::size_t bytes)
     (void)bytes;
 #endif
 }
+
+void adviseHugePages(void* block, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (block && bytes > 0)
+        madvise(block, bytes, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}

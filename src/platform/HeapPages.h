@@ -9,3 +9,10 @@
  * process is enough.
  */
 void adviseHugePagesForHeap(std::size_t bytes);
+
+/**
+ * Asks that the pages of a block of memory of its own (aligned to 2 MB, a multiple of 2 MB long) be huge pages
+ * where the kernel offers them on request, so that filling it costs a fault per 2 MB rather than per 4 KB. A hint
+ * only; does nothing where it cannot be done.
+ */
+void adviseHugePages(void* block, std::size_t bytes);

@@ -47,6 +47,27 @@ bool nextField(QByteArrayView& rest, QByteArrayView& field, bool& more)
     return true;
 }
 
+/**
+ * Whether the first field of `line`, blanks dropped, is `last`, which has no blanks at its ends: compared in place,
+ * so that the many lines of other people cost a few bytes' compare. `rest` is then the line after its comma.
+ */
+bool firstFieldIs(QByteArrayView line, QByteArrayView last, QByteArrayView& rest)
+{
+    qsizetype p = 0;
+    while (p < line.size() && line[p] == ' ')
+        ++p;
+    if (line.size() - p < last.size() || std::memcmp(line.data() + p, last.data(), size_t(last.size())) != 0)
+        return false;
+    p += last.size();
+    while (p < line.size() && line[p] == ' ')
+        ++p;
+    // A line of one field has none of the fields that follow.
+    if (p == line.size() || line[p] != ',')
+        return false;
+    rest = line.sliced(p + 1);
+    return true;
+}
+
 /** Stars the days of `year` on which the log holds a test of the employee; false when the log cannot be read. */
 bool markTestedDays(const QString& logPath, const EmployeeRecord& person, int year, QByteArray& copy)
 {
@@ -59,13 +80,15 @@ bool markTestedDays(const QString& logPath, const EmployeeRecord& person, int ye
     const QByteArray last = cp1252::encode(person.LastName);
     const QByteArray first = cp1252::encode(person.FirstName);
     const QByteArray id = cp1252::encode(person.EmployeeID);
+    const bool plainLast = QByteArrayView(last) == trimBlankBytes(last);
     LogDateCache dates;
     QByteArrayView line, field;
     while (log.next(line)) {
         QByteArrayView rest = line;
         bool more = true;
         // Compared exactly, with regard to case; a communication failure marks its day like any test.
-        if (!nextField(rest, field, more) || field != QByteArrayView(last))
+        if (plainLast ? !firstFieldIs(line, last, rest)
+                      : !nextField(rest, field, more) || field != QByteArrayView(last))
             continue;
         if (!nextField(rest, field, more) || field != QByteArrayView(first))
             continue;

@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -55,12 +56,89 @@ bool positionDate(QByteArrayView text, PositionDate& d)
 
 /** The month's grid of the whole table and the names of the log that match no employee. */
 struct MonthGrid {
-    std::vector<char> cells; // per employee: wrist, left and right for day 1, then day 2, and so on
+    LargeBlock cells; // per employee: wrist, left and right for day 1, then day 2, and so on
     std::vector<QByteArray> unmatched;
     QSet<QByteArray> unmatchedSeen;
 };
 
 enum class LogRead { Done, Failed };
+
+/**
+ * The month's lines of the log whose names are being looked up together; each is put into the grid, in the
+ * log's order, once its batch is answered.
+ */
+class PendingLines {
+public:
+    PendingLines(const EmployeeNameIndex& index, MonthGrid& grid) : m_index(index), m_grid(grid) {}
+    void add(const LogFieldBytes& r, int day)
+    {
+        Line& line = m_lines[m_batch.size()];
+        line.day = day;
+        line.wrist = strapLetter(r.WristCode, 'W');
+        line.left = strapLetter(r.LeftCode, 'L');
+        line.right = strapLetter(r.RightCode, 'R');
+        // The name as written is kept for the list of unmatched names, while that list has room.
+        line.name = qint32(m_names.size());
+        if (qsizetype(m_grid.unmatched.size()) < kMaxUnmatched)
+            m_names.append(r.LastName.data(), size_t(r.LastName.size()))
+                .append(", ", 2)
+                .append(r.FirstName.data(), size_t(r.FirstName.size()));
+        line.nameLength = qint32(m_names.size()) - line.name;
+        m_batch.add(r.LastName, r.FirstName, r.EmployeeID);
+        if (m_batch.full())
+            flush();
+    }
+    void flush()
+    {
+        const int n = m_batch.size();
+        if (n == 0)
+            return;
+        m_index.resolve(m_batch);
+        for (int k = 0; k < n; ++k)
+            if (const qint32 i = m_batch.result(k); i >= 0)
+                __builtin_prefetch(cellOf(i, m_lines[k].day), 1, 3);
+        for (int k = 0; k < n; ++k) {
+            const Line& line = m_lines[k];
+            const qint32 i = m_batch.result(k);
+            if (i < 0) {
+                unmatched(line);
+                continue;
+            }
+            char* cell = cellOf(i, line.day);
+            if (line.wrist)
+                cell[0] = line.wrist;
+            if (line.left)
+                cell[1] = line.left;
+            if (line.right)
+                cell[2] = line.right;
+        }
+        m_batch.clear();
+        m_names.clear();
+    }
+
+private:
+    struct Line {
+        int day = 0;
+        char wrist = 0, left = 0, right = 0;
+        qint32 name = 0, nameLength = 0;
+    };
+    char* cellOf(qint32 i, int day) { return m_grid.cells.data() + qsizetype(i) * kCellsPerEmployee + 3 * (day - 1); }
+    void unmatched(const Line& line)
+    {
+        if (qsizetype(m_grid.unmatched.size()) >= kMaxUnmatched || line.nameLength == 0)
+            return;
+        const QByteArray name(m_names.data() + line.name, line.nameLength);
+        if (!m_grid.unmatchedSeen.contains(name)) {
+            m_grid.unmatchedSeen.insert(name);
+            m_grid.unmatched.push_back(name);
+        }
+    }
+    const EmployeeNameIndex& m_index;
+    MonthGrid& m_grid;
+    EmployeeNameIndex::Batch m_batch;
+    Line m_lines[EmployeeNameIndex::Batch::kSize];
+    std::string m_names;
+};
 
 LogRead readMonth(const QString& logPath, int month, int year, const EmployeeNameIndex& index, MonthGrid& grid)
 {
@@ -73,53 +151,35 @@ LogRead readMonth(const QString& logPath, int month, int year, const EmployeeNam
     QByteArrayView line;
     LogFieldBytes r;
     PositionDate d;
-    QByteArray name;
+    PendingLines pending(index, grid);
     while (log.next(line)) {
-        if (!splitLogFieldBytes(line, r) || !positionDate(r.DateText, d))
+        // The date decides first; the rest of a line is split only when the line can count or stop the reading.
+        if (!splitLogFieldHead(line, r) || !positionDate(r.DateText, d))
             continue;
+        const bool inMonth = d.month == month && d.year == year;
         // The log is in time order, yet only a record later in both month and year ends the reading.
-        if (d.month > month && d.year > year)
+        const bool later = d.month > month && d.year > year;
+        if ((!inMonth && !later) || !splitLogFieldTail(r))
+            continue;
+        if (later)
             break;
-        if (d.month != month || d.year != year)
-            continue;
-        const qint32 i = index.find(r.LastName, r.FirstName, r.EmployeeID);
-        if (i < 0) {
-            if (qsizetype(grid.unmatched.size()) >= kMaxUnmatched)
-                continue;
-            name.clear();
-            name.append(r.LastName.data(), r.LastName.size())
-                .append(", ")
-                .append(r.FirstName.data(), r.FirstName.size());
-            if (!grid.unmatchedSeen.contains(name)) {
-                grid.unmatchedSeen.insert(name);
-                grid.unmatched.push_back(name);
-            }
-            continue;
-        }
-        char* cell = grid.cells.data() + qsizetype(i) * kCellsPerEmployee + 3 * (d.day - 1);
-        if (const char w = strapLetter(r.WristCode, 'W'))
-            cell[0] = w;
-        if (const char l = strapLetter(r.LeftCode, 'L'))
-            cell[1] = l;
-        if (const char rr = strapLetter(r.RightCode, 'R'))
-            cell[2] = rr;
+        pending.add(r, d.day);
     }
+    pending.flush();
     const bool failed = log.failed();
     log.close();
     return failed ? LogRead::Failed : LogRead::Done;
 }
 
-/** The three letters of each of `days` days, each followed by `sep`, written in place. */
-void appendDays(QByteArray& row, const char* cells, int days, const char* sep)
+/** The three letters of each of `days` days, each followed by the `N` bytes of `sep`, written in place. */
+template <size_t N> void appendDays(QByteArray& row, const char* cells, int days, const char (&sep)[N + 1])
 {
-    const qsizetype sepLength = qsizetype(std::strlen(sep));
     const qsizetype start = row.size();
-    row.resize(start + days * (3 + sepLength));
+    row.resize(start + days * qsizetype(3 + N));
     char* out = row.data() + start;
-    for (int d = 0; d < days; ++d, cells += 3) {
+    for (int d = 0; d < days; ++d, cells += 3, out += 3 + N) {
         std::memcpy(out, cells, 3);
-        std::memcpy(out + 3, sep, size_t(sepLength));
-        out += 3 + sepLength;
+        std::memcpy(out + 3, sep, N);
     }
 }
 
@@ -133,10 +193,13 @@ void finishGrid(const EmployeeTable& table, qint32 count, const QDate& first, Mo
         char* cells = grid.cells.data() + qsizetype(i) * kCellsPerEmployee;
         const bool wristOnlyHeels = r.FootEnable == 0 && r.WristEnable == -1;
         const bool heelsOnlyWrist = r.FootEnable == -1 && r.WristEnable == 0;
-        for (int c = 0; c < kCellsPerEmployee; ++c) {
-            const bool wrist = c % 3 == 0;
-            if (cells[c] == 'H' && ((wrist && heelsOnlyWrist) || (!wrist && wristOnlyHeels)))
-                cells[c] = '-';
+        // Only the straps an employee does not need lose their "H"; most employees need all three.
+        if (heelsOnlyWrist || wristOnlyHeels) {
+            for (int c = 0; c < kCellsPerEmployee; ++c) {
+                const bool wrist = c % 3 == 0;
+                if (cells[c] == 'H' && wrist == heelsOnlyWrist)
+                    cells[c] = '-';
+            }
         }
         for (int d = 0; d < days; ++d) {
             const char leave = r.attendanceOn(firstDay + d);
@@ -169,7 +232,8 @@ bool MakeMonthlyReport()
     const EmployeeTable& table = p.table;
     const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
     MonthGrid grid;
-    grid.cells.assign(size_t(count) * kCellsPerEmployee, '-');
+    grid.cells = LargeBlock(size_t(count) * kCellsPerEmployee);
+    std::memset(grid.cells.data(), '-', size_t(count) * kCellsPerEmployee);
     {
         const EmployeeNameIndex index(table);
         // The whole log is read before a report file is opened, so a failed read leaves both as they were.
@@ -206,8 +270,10 @@ bool MakeMonthlyReport()
         if (!isListedEntry(i, report, p.settings))
             continue;
         QByteArray& row = text.bytes();
-        appendCp1252(row, formatCount(++number, 5) + FormatEmployeeNameCell(i));
-        appendDays(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, days, " ");
+        const EmployeeRecord& r = table[i];
+        appendCount(row, ++number, 5);
+        appendNameCell(row, r.LastName, r.FirstName, r.EmployeeID);
+        appendDays<1>(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, days, " ");
         text.endLine();
     }
     if (!grid.unmatched.empty()) {
@@ -234,7 +300,7 @@ bool MakeMonthlyReport()
         const EmployeeRecord& r = table[i];
         QByteArray& row = csv.bytes();
         appendCsvRowStart(row, i + 1, r);
-        appendDays(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, days, ", ");
+        appendDays<2>(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, days, ", ");
         csv.endLine();
     }
     if (!csv.commit())

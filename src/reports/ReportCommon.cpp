@@ -4,6 +4,7 @@
 
 #include "platform/BusyPointer.h"
 #include "platform/Cp1252.h"
+#include "platform/HeapPages.h"
 #include "records/DateText.h"
 #include "records/Messages.h"
 #include "records/NumberText.h"
@@ -15,6 +16,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -24,26 +26,59 @@ namespace {
 constexpr qsizetype kNameRoom = 34; // the cell's 39 characters less its four fixed blanks and the comma
 constexpr qsizetype kIdRoom = 17;
 constexpr qsizetype kFirstNameRoom = 9;
-constexpr qsizetype kWriteChunk = qsizetype(1) << 20;
+// Small enough to stay in the processor's cache between its writes; large enough that writes are few.
+constexpr qsizetype kWriteChunk = qsizetype(256) << 10;
+
+} // namespace
+
+namespace {
+
+/** How much of each part the name cell keeps. */
+struct NameCellCut {
+    qsizetype last, first, id;
+};
+
+NameCellCut cutNameCell(qsizetype last, qsizetype first, qsizetype id)
+{
+    if (last + first + id > kNameRoom) {
+        id = std::min(id, kIdRoom);
+        if (last + first + id > kNameRoom) {
+            if (first > kFirstNameRoom && last <= kFirstNameRoom) {
+                first = kNameRoom - last - id;
+            } else if (first > kFirstNameRoom) {
+                first = kFirstNameRoom;
+                last = std::min(last, kNameRoom - kFirstNameRoom - id);
+            } else {
+                last = kNameRoom - first - id;
+            }
+        }
+    }
+    return {last, first, id};
+}
+
+bool isAscii(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+char* putAscii(char* out, QStringView text)
+{
+    for (const QChar c : text)
+        *out++ = static_cast<char>(c.unicode());
+    return out;
+}
 
 } // namespace
 
 QString FormatNameCell(QStringView last, QStringView first, QStringView id)
 {
-    if (last.size() + first.size() + id.size() > kNameRoom) {
-        if (id.size() > kIdRoom)
-            id = id.first(kIdRoom);
-        if (last.size() + first.size() + id.size() > kNameRoom) {
-            if (first.size() > kFirstNameRoom && last.size() <= kFirstNameRoom) {
-                first = first.first(kNameRoom - last.size() - id.size());
-            } else if (first.size() > kFirstNameRoom) {
-                first = first.first(kFirstNameRoom);
-                last = last.first(std::min(last.size(), kNameRoom - kFirstNameRoom - id.size()));
-            } else {
-                last = last.first(kNameRoom - first.size() - id.size());
-            }
-        }
-    }
+    const NameCellCut cut = cutNameCell(last.size(), first.size(), id.size());
+    last = last.first(cut.last);
+    first = first.first(cut.first);
+    id = id.first(cut.id);
     QString cell;
     cell.reserve(39);
     cell += u' ';
@@ -54,6 +89,39 @@ QString FormatNameCell(QStringView last, QStringView first, QStringView id)
     cell += id;
     cell += u' ';
     return cell;
+}
+
+void appendNameCell(QByteArray& row, QStringView last, QStringView first, QStringView id)
+{
+    if (!isAscii(last) || !isAscii(first) || !isAscii(id)) {
+        appendCp1252(row, FormatNameCell(last, first, id));
+        return;
+    }
+    // ASCII is its own Windows-1252 form, one byte a character: the cell is written in place.
+    const NameCellCut cut = cutNameCell(last.size(), first.size(), id.size());
+    const qsizetype start = row.size();
+    row.resize(start + kNameRoom + 5);
+    char* out = row.data() + start;
+    *out++ = ' ';
+    out = putAscii(out, last.first(cut.last));
+    *out++ = ',';
+    *out++ = ' ';
+    out = putAscii(out, first.first(cut.first));
+    const qsizetype blanks = kNameRoom + 1 - cut.first - cut.last - cut.id;
+    std::memset(out, ' ', size_t(blanks));
+    out = putAscii(out + blanks, id.first(cut.id));
+    *out = ' ';
+}
+
+void appendCount(QByteArray& row, qint64 count, int width)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, count).ptr;
+    const qsizetype length = end - digits;
+    if (length < width)
+        row.append(width - length, ' ');
+    row.append(digits, length);
+    row += ' ';
 }
 
 QString FormatEmployeeNameCell(qint32 i)
@@ -216,28 +284,104 @@ bool LogFieldReader::next(LogFieldRecord& record)
 
 namespace {
 
-// FNV-1a: short keys, one pass, no seed needed for a table that lives for one run.
+// Eight bytes a step, multiplied and folded: short keys, no seed needed for a table that lives for one run.
 quint32 nameHash(QByteArrayView key)
 {
-    quint32 h = 2166136261u;
-    for (char c : key)
-        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h;
+    constexpr quint64 kMul = 0x9E3779B97F4A7C15ull;
+    quint64 h = quint64(key.size()) * kMul;
+    const char* p = key.data();
+    qsizetype n = key.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        quint64 w = 0;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * kMul;
+        h ^= h >> 29;
+    }
+    quint64 w = 0;
+    std::memcpy(&w, p, size_t(n));
+    h = (h ^ w) * kMul;
+    return quint32(h ^ (h >> 32));
 }
 
-// Most names are ASCII, whose Windows-1252 bytes are their Latin-1 ones.
-QByteArray encodeFolded(const QString& text)
+// foldCp1252 as a table at hand, for the bytes of every name of the log.
+struct FoldTable {
+    FoldTable()
+    {
+        for (int c = 0; c < 256; ++c)
+            bytes[c] = foldCp1252(static_cast<char>(c));
+    }
+    char bytes[256];
+};
+
+const char* foldTable()
 {
-    bool ascii = true;
-    for (const QChar c : text)
-        ascii = ascii && c.unicode() < 0x80;
-    QByteArray bytes = ascii ? text.toLatin1() : cp1252::encode(text);
-    for (char& c : bytes)
-        c = foldCp1252(c);
-    return bytes;
+    static const FoldTable table;
+    return table.bytes;
+}
+
+char fold(const char* table, char c)
+{
+    return table[static_cast<unsigned char>(c)];
+}
+
+// Most names are ASCII, whose Windows-1252 bytes are their Latin-1 ones: those are folded without a copy.
+void encodeFolded(const QString& text, QByteArray& out)
+{
+    out.resize(text.size());
+    char* p = out.data();
+    const char* table = foldTable();
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            out = cp1252::encode(text);
+            for (char& b : out)
+                b = foldCp1252(b);
+            return;
+        }
+        *p++ = fold(table, static_cast<char>(c.unicode()));
+    }
+}
+
+// The folded "last, first" of a log line written at `out`, which has room for it.
+char* foldName(char* out, QByteArrayView lastName, QByteArrayView firstName)
+{
+    const char* table = foldTable();
+    for (char c : lastName)
+        *out++ = fold(table, c);
+    *out++ = ',';
+    *out++ = ' ';
+    for (char c : firstName)
+        *out++ = fold(table, c);
+    return out;
+}
+
+void prefetch(const void* p)
+{
+    __builtin_prefetch(p, 0, 3);
 }
 
 } // namespace
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+} // namespace
+
+LargeBlock::LargeBlock(std::size_t bytes)
+{
+    // Whole huge pages, so that the kernel can back all of it with them.
+    m_size = bytes < kHugePage ? std::max<std::size_t>(bytes, 64) : (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    const std::size_t align = m_size < kHugePage ? 64 : kHugePage;
+    m_data = std::unique_ptr<char[], Free>(static_cast<char*>(::operator new[](m_size, std::align_val_t(align))),
+                                           Free{align});
+    if (m_size >= kHugePage)
+        adviseHugePages(m_data.get(), m_size);
+}
+
+void LargeBlockFree::operator()(char* p) const
+{
+    ::operator delete[](p, std::align_val_t(align));
+}
 
 EmployeeNameIndex::EmployeeNameIndex(const EmployeeTable& table)
 {
@@ -245,71 +389,113 @@ EmployeeNameIndex::EmployeeNameIndex(const EmployeeTable& table)
     quint32 capacity = 16;
     while (capacity < quint32(count) * 2)
         capacity *= 2;
-    m_slots.assign(capacity, Slot());
+    m_slots = LargeBlock(capacity * sizeof(Slot));
+    // All bits set is an empty slot: its entry is -1.
+    std::memset(m_slots.data(), 0xFF, capacity * sizeof(Slot));
     m_mask = capacity - 1;
-    m_pool.reserve(qsizetype(count) * qsizetype(sizeof(Header) + 24));
-    for (qint32 i = 0; i < count; ++i) {
-        const EmployeeRecord& r = table[i];
-        const QByteArray key = encodeFolded(r.FullName);
-        const quint32 hash = nameHash(key);
-        const qint32 found = findName(key, hash);
-        if (found < 0) {
-            quint32 slot = hash & m_mask;
-            while (m_slots[slot].entry >= 0)
-                slot = (slot + 1) & m_mask;
-            m_slots[slot] = {hash, qint32(m_pool.size())};
-            const Header h{i, qint32(key.size()), 0};
-            m_pool.append(reinterpret_cast<const char*>(&h), qsizetype(sizeof h));
-            m_pool += key;
-            continue;
+    // A name's Windows-1252 bytes are at most its UTF-16 units.
+    std::size_t poolBytes = 0;
+    for (qint32 i = 0; i < count; ++i)
+        poolBytes += sizeof(Header) + std::size_t(table[i].FullName.size());
+    m_pool = LargeBlock(poolBytes);
+    // The names are folded a batch at a time and their slots fetched ahead, as the look-ups do.
+    constexpr qint32 kAhead = 32;
+    QByteArray keys[kAhead];
+    quint32 hashes[kAhead];
+    for (qint32 from = 0; from < count; from += kAhead) {
+        const qint32 n = std::min(kAhead, count - from);
+        for (qint32 k = 0; k < n; ++k) {
+            // The next batch's texts lie elsewhere on the heap: they are fetched while this one is folded.
+            if (from + kAhead + k < count)
+                prefetch(table[from + kAhead + k].FullName.constData());
+            encodeFolded(table[from + k].FullName, keys[k]);
+            hashes[k] = nameHash(keys[k]);
+            prefetch(&slotTable()[hashes[k] & m_mask]);
         }
-        Header h = header(found);
-        if (!h.shared) {
-            h.shared = 1;
-            std::memcpy(m_pool.data() + found, &h, sizeof h);
-            m_byNameAndId.insert(key + '\x1f' + cp1252::encode(table[h.first].EmployeeID), h.first);
-        }
-        // The earliest employee with the same name and ID is the one kept.
-        const QByteArray withId = key + '\x1f' + cp1252::encode(r.EmployeeID);
-        if (!m_byNameAndId.contains(withId))
-            m_byNameAndId.insert(withId, i);
+        for (qint32 k = 0; k < n; ++k)
+            insert(keys[k], hashes[k], from + k, table);
     }
+}
+
+void EmployeeNameIndex::insert(QByteArrayView key, quint32 hash, qint32 i, const EmployeeTable& table)
+{
+    const qint32 found = findName(key, hash);
+    if (found < 0) {
+        quint32 slot = hash & m_mask;
+        while (slotTable()[slot].entry >= 0)
+            slot = (slot + 1) & m_mask;
+        const qsizetype needed = m_poolSize + qsizetype(sizeof(Header)) + key.size();
+        if (std::size_t(needed) > m_pool.size()) {
+            LargeBlock larger(std::size_t(needed) * 2);
+            std::memcpy(larger.data(), m_pool.data(), std::size_t(m_poolSize));
+            m_pool = std::move(larger);
+        }
+        slotTable()[slot] = {hash, qint32(m_poolSize)};
+        const Header h{i, qint32(key.size()), 0};
+        std::memcpy(m_pool.data() + m_poolSize, &h, sizeof h);
+        std::memcpy(m_pool.data() + m_poolSize + sizeof h, key.data(), size_t(key.size()));
+        m_poolSize = needed;
+        return;
+    }
+    Header h = header(found);
+    if (!h.shared) {
+        h.shared = 1;
+        std::memcpy(m_pool.data() + found, &h, sizeof h);
+        m_byNameAndId.insert(key.toByteArray() + '\x1f' + cp1252::encode(table[h.first].EmployeeID), h.first);
+    }
+    // The earliest employee with the same name and ID is the one kept.
+    const QByteArray withId = key.toByteArray() + '\x1f' + cp1252::encode(table[i].EmployeeID);
+    if (!m_byNameAndId.contains(withId))
+        m_byNameAndId.insert(withId, i);
 }
 
 EmployeeNameIndex::Header EmployeeNameIndex::header(qint32 entry) const
 {
     Header h;
-    std::memcpy(&h, m_pool.constData() + entry, sizeof h);
+    std::memcpy(&h, m_pool.data() + entry, sizeof h);
     return h;
+}
+
+bool EmployeeNameIndex::sameName(qint32 entry, QByteArrayView folded) const
+{
+    const char* at = m_pool.data() + entry;
+    qint32 length = 0;
+    std::memcpy(&length, at + offsetof(Header, length), sizeof length);
+    return length == folded.size() && std::memcmp(at + sizeof(Header), folded.data(), size_t(length)) == 0;
+}
+
+qint32 EmployeeNameIndex::findNameFrom(QByteArrayView folded, quint32 hash, quint32 slot) const
+{
+    for (;; slot = (slot + 1) & m_mask) {
+        const Slot& s = slotTable()[slot];
+        if (s.entry < 0)
+            return -1;
+        if (s.hash == hash && sameName(s.entry, folded))
+            return s.entry;
+    }
 }
 
 qint32 EmployeeNameIndex::findName(QByteArrayView folded, quint32 hash) const
 {
-    for (quint32 slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
-        const Slot& s = m_slots[slot];
-        if (s.entry < 0)
-            return -1;
-        if (s.hash != hash)
-            continue;
-        const char* entry = m_pool.constData() + s.entry;
-        qint32 length = 0;
-        std::memcpy(&length, entry + offsetof(Header, length), sizeof length);
-        if (length == folded.size() && std::memcmp(entry + sizeof(Header), folded.data(), size_t(length)) == 0)
-            return s.entry;
-    }
+    return findNameFrom(folded, hash, hash & m_mask);
+}
+
+qint32 EmployeeNameIndex::byId(qint32 entry, QByteArrayView folded, QByteArrayView employeeID) const
+{
+    const Header name = header(entry);
+    if (!name.shared)
+        return name.first;
+    m_idKey.resize(0);
+    m_idKey.append(folded.data(), folded.size());
+    m_idKey += '\x1f';
+    m_idKey.append(employeeID.data(), employeeID.size());
+    return m_byNameAndId.value(m_idKey, name.first);
 }
 
 qint32 EmployeeNameIndex::lookUp(QByteArrayView employeeID) const
 {
     const qint32 found = findName(m_key, nameHash(m_key));
-    if (found < 0)
-        return -1;
-    const Header name = header(found);
-    if (!name.shared)
-        return name.first;
-    m_key += '\x1f';
-    m_key += employeeID;
-    return m_byNameAndId.value(m_key, name.first);
+    return found < 0 ? -1 : byId(found, m_key, employeeID);
 }
 
 qint32 EmployeeNameIndex::find(QStringView fullName, QStringView employeeID) const
@@ -323,14 +509,103 @@ qint32 EmployeeNameIndex::find(QStringView fullName, QStringView employeeID) con
 qint32 EmployeeNameIndex::find(QByteArrayView lastName, QByteArrayView firstName, QByteArrayView employeeID) const
 {
     m_key.resize(lastName.size() + 2 + firstName.size());
-    char* out = m_key.data();
-    for (char c : lastName)
-        *out++ = foldCp1252(c);
-    *out++ = ',';
-    *out++ = ' ';
-    for (char c : firstName)
-        *out++ = foldCp1252(c);
-    return lookUp(employeeID);
+    foldName(m_key.data(), lastName, firstName);
+    const qint32 found = findName(m_key, nameHash(m_key));
+    return found < 0 ? -1 : byId(found, m_key, employeeID);
+}
+
+EmployeeNameIndex::Batch::Batch()
+{
+    m_bytes.reserve(kSize * 64);
+}
+
+void EmployeeNameIndex::Batch::clear()
+{
+    m_count = 0;
+    m_bytes.clear();
+}
+
+bool EmployeeNameIndex::Batch::add(QByteArrayView lastName, QByteArrayView firstName, QByteArrayView employeeID)
+{
+    if (full())
+        return false;
+    Item& item = m_items[m_count];
+    item.key = qint32(m_bytes.size());
+    item.keyLength = qint32(lastName.size() + 2 + firstName.size());
+    item.idLength = qint32(employeeID.size());
+    m_bytes.resize(m_bytes.size() + size_t(item.keyLength) + size_t(item.idLength));
+    char* out = foldName(m_bytes.data() + item.key, lastName, firstName);
+    std::memcpy(out, employeeID.data(), size_t(employeeID.size()));
+    // A log often holds one employee's lines together: the line before answers for a repeat.
+    QByteArrayView before;
+    qint32 beforeKeyLength = -1;
+    if (m_count > 0) {
+        const Item& previous = m_items[m_count - 1];
+        before = QByteArrayView(m_bytes.data() + previous.key, previous.keyLength + previous.idLength);
+        beforeKeyLength = previous.keyLength;
+    } else if (m_lastKeyLength >= 0) {
+        before = QByteArrayView(m_last.data(), qsizetype(m_last.size()));
+        beforeKeyLength = m_lastKeyLength;
+    }
+    const QByteArrayView mine(m_bytes.data() + item.key, item.keyLength + item.idLength);
+    item.repeat = beforeKeyLength == item.keyLength && before == mine;
+    if (!item.repeat)
+        item.hash = nameHash(key(item));
+    ++m_count;
+    return true;
+}
+
+void EmployeeNameIndex::resolve(Batch& batch) const
+{
+    const int n = batch.m_count;
+    // Each step fetches what the next one reads, for the whole batch, before that step begins.
+    for (int k = 0; k < n; ++k) {
+        Batch::Item& item = batch.m_items[k];
+        if (item.repeat)
+            continue;
+        item.slot = item.hash & m_mask;
+        prefetch(&slotTable()[item.slot]);
+    }
+    for (int k = 0; k < n; ++k) {
+        Batch::Item& item = batch.m_items[k];
+        if (item.repeat)
+            continue;
+        item.entry = -1;
+        for (quint32 slot = item.slot;; slot = (slot + 1) & m_mask) {
+            const Slot& s = slotTable()[slot];
+            if (s.entry < 0)
+                break;
+            if (s.hash == item.hash) {
+                item.slot = slot;
+                item.entry = s.entry;
+                const char* at = m_pool.data() + s.entry;
+                prefetch(at);
+                prefetch(at + sizeof(Header) + item.keyLength - 1);
+                break;
+            }
+        }
+    }
+    qint32 previous = batch.m_lastResult;
+    for (int k = 0; k < n; ++k) {
+        Batch::Item& item = batch.m_items[k];
+        if (item.repeat) {
+            item.result = previous;
+            continue;
+        }
+        const QByteArrayView key = batch.key(item);
+        qint32 entry = item.entry;
+        // Another name of the same hash: the probe goes on past it.
+        if (entry >= 0 && !sameName(entry, key))
+            entry = findNameFrom(key, item.hash, (item.slot + 1) & m_mask);
+        item.result = entry < 0 ? -1 : byId(entry, key, batch.id(item));
+        previous = item.result;
+    }
+    if (n > 0) {
+        const Batch::Item& last = batch.m_items[n - 1];
+        batch.m_last.assign(batch.m_bytes.data() + last.key, size_t(last.keyLength) + size_t(last.idLength));
+        batch.m_lastKeyLength = last.keyLength;
+        batch.m_lastResult = previous;
+    }
 }
 
 ReportFilePair::ReportFilePair(const QString& textPath, const QString& csvPath)
@@ -527,10 +802,17 @@ bool reportFailure(BusyPointer& busy, const QString& message)
 
 void appendCsvRowStart(QByteArray& row, qint64 number, const EmployeeRecord& r)
 {
-    appendCp1252(row, formatRowNumber(number));
-    row += ", ";
+    // formatRowNumber's form: one leading blank before a number that is not negative.
+    char digits[32];
+    char* end = digits;
+    if (number >= 0)
+        *end++ = ' ';
+    end = std::to_chars(end, digits + sizeof digits - 2, number).ptr;
+    *end++ = ',';
+    *end++ = ' ';
+    row.append(digits, end - digits);
     appendCp1252(row, r.FullName);
-    row += ", ";
+    row.append(", ", 2);
     appendCp1252(row, r.EmployeeID);
-    row += ", ";
+    row.append(", ", 2);
 }

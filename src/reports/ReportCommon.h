@@ -15,7 +15,10 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <memory>
+#include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -31,6 +34,9 @@ struct Settings;
  * last name) so that the cell is 39 characters for every input.
  */
 QString FormatNameCell(QStringView last, QStringView first, QStringView id);
+
+/** FormatNameCell written straight into a row's Windows-1252 bytes. */
+void appendNameCell(QByteArray& row, QStringView last, QStringView first, QStringView id);
 
 /** The name cell of table entry `i`; an index outside the valid records gives the cell of empty texts. */
 QString FormatEmployeeNameCell(qint32 i);
@@ -67,6 +73,8 @@ QString reportStamp(const QDateTime& at);
 QString formatLongDate(const QDate& date);
 /** A count right-aligned in `width` and followed by a blank; a wider number is written whole. */
 QString formatCount(qint64 count, int width);
+/** formatCount written straight into a row's bytes. */
+void appendCount(QByteArray& row, qint64 count, int width);
 /** A row number of the comma-separated lines: decimal with one leading blank when not negative. */
 QString formatRowNumber(qint64 number);
 
@@ -143,6 +151,30 @@ private:
     QString m_line;
 };
 
+/** Frees a LargeBlock's memory with the alignment it was taken with. */
+struct LargeBlockFree {
+    std::size_t align = 64;
+    void operator()(char* p) const;
+};
+
+/**
+ * A large block of memory for a run's tables, on huge pages where the kernel offers them: the tables of 100,000
+ * employees are filled in a few page faults rather than thousands. Its bytes start undefined.
+ */
+class LargeBlock {
+public:
+    LargeBlock() = default;
+    explicit LargeBlock(std::size_t bytes);
+    char* data() { return m_data.get(); }
+    const char* data() const { return m_data.get(); }
+    std::size_t size() const { return m_size; }
+
+private:
+    using Free = LargeBlockFree;
+    std::unique_ptr<char[], Free> m_data;
+    std::size_t m_size = 0;
+};
+
 /**
  * The employees of the table found by the name of a log record, built once per run: the full name is compared
  * without regard to case; where several employees share it, the record's ID decides, else the first wins.
@@ -154,6 +186,51 @@ public:
     qint32 find(QStringView fullName, QStringView employeeID) const;
     /** The same for the fields of a log line as its Windows-1252 bytes (the hot path of the reports). */
     qint32 find(QByteArrayView lastName, QByteArrayView firstName, QByteArrayView employeeID) const;
+
+    /**
+     * The names of many log lines looked up together: the memory each look-up needs is fetched for all of them
+     * before any is compared, so that the waits for names spread across a large table overlap. A line with the
+     * name and ID of the line before it reuses that line's answer.
+     */
+    class Batch {
+    public:
+        static constexpr int kSize = 64;
+        Batch();
+        /** Adds a line's name; false when the batch was already full. Its answer is result(size() - 1). */
+        bool add(QByteArrayView lastName, QByteArrayView firstName, QByteArrayView employeeID);
+        int size() const { return m_count; }
+        bool full() const { return m_count == kSize; }
+        /** The table index found for item `k` by the last resolve(), -1 when no name matched. */
+        qint32 result(int k) const { return m_items[k].result; }
+        /** Starts a new batch; the last answer stays for the next line's repeat check. */
+        void clear();
+
+    private:
+        friend class EmployeeNameIndex;
+        struct Item {
+            qint32 key = 0; // the folded name's offset in m_bytes; the ID follows it
+            qint32 keyLength = 0;
+            qint32 idLength = 0;
+            quint32 hash = 0;
+            quint32 slot = 0;
+            qint32 entry = -1;
+            qint32 result = -1;
+            bool repeat = false;
+        };
+        QByteArrayView key(const Item& item) const { return {m_bytes.data() + item.key, item.keyLength}; }
+        QByteArrayView id(const Item& item) const
+        {
+            return {m_bytes.data() + item.key + item.keyLength, item.idLength};
+        }
+        Item m_items[kSize];
+        int m_count = 0;
+        std::string m_bytes;
+        std::string m_last; // the last item's name and ID, once its batch was resolved
+        qint32 m_lastKeyLength = -1;
+        qint32 m_lastResult = -1;
+    };
+    /** Answers every item of `batch`. */
+    void resolve(Batch& batch) const;
 
 private:
     // An open-addressing table over one pool of folded names: a log line costs one probe and one compare. Each
@@ -167,14 +244,22 @@ private:
         quint32 hash = 0;
         qint32 entry = -1; // the header's offset in m_pool; -1 for an empty slot
     };
+    void insert(QByteArrayView key, quint32 hash, qint32 i, const EmployeeTable& table);
     qint32 findName(QByteArrayView folded, quint32 hash) const;
+    qint32 findNameFrom(QByteArrayView folded, quint32 hash, quint32 slot) const;
+    bool sameName(qint32 entry, QByteArrayView folded) const;
     Header header(qint32 entry) const;
+    qint32 byId(qint32 entry, QByteArrayView folded, QByteArrayView employeeID) const;
     qint32 lookUp(QByteArrayView employeeID) const;
-    QByteArray m_pool;
-    std::vector<Slot> m_slots;
+    const Slot* slotTable() const { return reinterpret_cast<const Slot*>(m_slots.data()); }
+    Slot* slotTable() { return reinterpret_cast<Slot*>(m_slots.data()); }
+    LargeBlock m_pool;
+    qsizetype m_poolSize = 0;
+    LargeBlock m_slots;
     quint32 m_mask = 0;
     QHash<QByteArray, qint32> m_byNameAndId; // folded name, a unit separator and the ID, for shared names only
     mutable QByteArray m_key;
+    mutable QByteArray m_idKey;
 };
 
 /**

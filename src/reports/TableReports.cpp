@@ -10,6 +10,8 @@
 #include "reports/ReportCommon.h"
 #include "reports/ReportWriters.h"
 
+#include <charconv>
+
 namespace {
 
 const QString kCertifTextError = QStringLiteral(" Error opening certification report file to write");
@@ -26,10 +28,11 @@ QString joinedDate(int a, int b, int c, int widthA, int widthB, int widthC, cons
 /** A number's digits, zeros before them up to `width`, as the text form's rightJustified gives them. */
 void appendPadded(QByteArray& row, int value, int width)
 {
-    const QByteArray digits = QByteArray::number(value);
-    if (digits.size() < width)
-        row.append(width - digits.size(), '0');
-    row += digits;
+    char digits[16];
+    const qsizetype length = std::to_chars(digits, digits + sizeof digits, value).ptr - digits;
+    if (length < width)
+        row.append(width - length, '0');
+    row.append(digits, length);
 }
 
 /** joinedDate written straight into a row's bytes, with the separator already encoded. */
@@ -54,7 +57,8 @@ bool certificationListed(qint32 i, const ReportParameters& report)
     if (report.SelectedEmployeeIndex >= 0 && i != report.SelectedEmployeeIndex)
         return false;
     const EmployeeRecord& r = program().table[i];
-    if (!passesWorkGroupTest(report.WorkGroupFilter, workGroupOf(r.EmployeeID)))
+    // With no filter every group passes, so the ID need not be read.
+    if (!report.WorkGroupFilter.isEmpty() && !passesWorkGroupTest(report.WorkGroupFilter, workGroupOf(r.EmployeeID)))
         return false;
     return r.CertificationExpiration.isValid() && report.ReportDate.isValid() &&
            r.CertificationExpiration <= report.ReportDate;
@@ -113,8 +117,8 @@ bool MakeCertificationReport()
         r.CertificationExpiration.getDate(&year, &month, &day);
         // Each row is encoded into the file's bytes piece by piece, as the whole row would be.
         QByteArray& row = text.bytes();
-        appendCp1252(row, formatCount(++number, 3));
-        appendCp1252(row, FormatEmployeeNameCell(i));
+        appendCount(row, ++number, 3);
+        appendNameCell(row, r.LastName, r.FirstName, r.EmployeeID);
         appendCp1252(row, r.CertificationType);
         row += ", ";
         appendJoinedDate(row, month, day, year, 1, 1, 1, sepBytes);
@@ -186,9 +190,11 @@ bool MakeVacationReport()
     for (qint32 i = 0; i < count; ++i) {
         if (!isListedEntry(i, report, p.settings))
             continue;
+        const EmployeeRecord& r = table[i];
         QByteArray& row = text.bytes();
-        appendCp1252(row, formatCount(++number, 3) + FormatEmployeeNameCell(i));
-        appendLetters(row, table[i], firstDay, days, "  ");
+        appendCount(row, ++number, 3);
+        appendNameCell(row, r.LastName, r.FirstName, r.EmployeeID);
+        appendLetters(row, r, firstDay, days, "  ");
         text.endLine();
     }
     if (!text.commit())

@@ -1,5 +1,6 @@
 #include "reports/ReportCommon.h"
 
+#include "platform/Cp1252.h"
 #include "records/Program.h"
 #include "support/TestSupport.h"
 
@@ -34,6 +35,30 @@ TEST(NameCell, CutsByTheLengthsOfNamesAndId)
     }
     EXPECT_EQ(FormatNameCell(u"Pellwick", u"Arlo", u"12-345"),
               QString(" Pellwick, Arlo" + repeated(' ', 17) + "12-345 "));
+}
+
+TEST(NameCell, BytesWrittenInPlaceAreTheEncodedCell)
+{
+    struct {
+        const char16_t *last, *first, *id;
+    } const cases[] = {
+        {u"Pellwick", u"Arlo", u"12-345"},
+        {u"Abercrombie-Fitzgerald", u"Maximiliana", u"WG7-0000123456789012"},
+        {u"", u"", u""},
+        {u"M\u00fcller", u"Zo\u00eb", u"G1-7"},                  // Windows-1252 letters beyond ASCII
+        {u"\u03a9mega", u"Ren\u00e9e-Marguerite", u"A-\u20ac1"}, // no Windows-1252 byte for the first
+    };
+    for (const auto& c : cases) {
+        QByteArray row = "x";
+        appendNameCell(row, QStringView(c.last), QStringView(c.first), QStringView(c.id));
+        EXPECT_EQ(row, "x" + cp1252::encode(FormatNameCell(c.last, c.first, c.id)))
+            << QStringView(c.last).toString().toStdString();
+    }
+    QByteArray counts;
+    appendCount(counts, 7, 5);
+    appendCount(counts, 1234567, 5);
+    appendCount(counts, -3, 3);
+    EXPECT_EQ(counts, (formatCount(7, 5) + formatCount(1234567, 5) + formatCount(-3, 3)).toLatin1());
 }
 
 TEST(FindInList, PositionsAndSeparators)
@@ -199,6 +224,68 @@ TEST(EmployeeNameIndex, CaseBlindNameAndTheIdDecides)
     EXPECT_EQ(index.find(u"orban, TESSA", u""), 1);
     EXPECT_EQ(index.find(u"Beyond, Count", u""), -1);
     EXPECT_EQ(index.find(u"Pellwick,Arlo", u"M1-1"), -1);
+}
+
+TEST(EmployeeNameIndex, BatchedLookUpsAnswerAsSingleOnes)
+{
+    // Enough employees that slots collide, two of one name, and lines across several batches whose neighbours
+    // repeat a name with another ID, another case, or a name of no employee.
+    EmployeeTable table;
+    constexpr int kCount = 3000;
+    table.records.resize(kCount);
+    for (int i = 0; i < kCount; ++i) {
+        table.records[i].FullName = QStringLiteral("Last%1, First%2").arg(i).arg(i % 7);
+        table.records[i].EmployeeID = QStringLiteral("G-%1").arg(i);
+    }
+    table.records[17].FullName = table.records[5].FullName;
+    table.NameCount = kCount;
+    const EmployeeNameIndex index(table);
+    struct Line {
+        QByteArray last, first, id;
+    };
+    std::vector<Line> lines;
+    for (int k = 0; k < 200; ++k) {
+        const int i = (k * 37) % kCount;
+        const QByteArray last = "Last" + QByteArray::number(i);
+        const QByteArray first = "First" + QByteArray::number(i % 7);
+        lines.push_back({last, first, "G-" + QByteArray::number(i)});
+        if (k % 3 == 0)
+            lines.push_back({last, first, "G-" + QByteArray::number(i)});
+        if (k % 5 == 0)
+            lines.push_back({last.toUpper(), first, "other"});
+        if (k % 11 == 0)
+            lines.push_back({"Gone" + QByteArray::number(k), first, "G-1"});
+        if (k % 13 == 0) {
+            lines.push_back({"Last5", "First5", "G-17"});
+            lines.push_back({"Last5", "First5", "G-5"});
+            lines.push_back({"Last5", "First5", "G-17"});
+        }
+    }
+    ASSERT_GT(lines.size(), size_t(4 * EmployeeNameIndex::Batch::kSize));
+    EmployeeNameIndex::Batch batch;
+    std::vector<qint32> found;
+    const auto answer = [&] {
+        index.resolve(batch);
+        for (int k = 0; k < batch.size(); ++k)
+            found.push_back(batch.result(k));
+        batch.clear();
+    };
+    for (const Line& line : lines) {
+        if (batch.full())
+            answer();
+        ASSERT_TRUE(batch.add(line.last, line.first, line.id));
+    }
+    answer();
+    ASSERT_EQ(found.size(), lines.size());
+    int matched = 0;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const Line& line = lines[k];
+        EXPECT_EQ(found[k], index.find(line.last, line.first, line.id)) << k << ' ' << line.last.toStdString();
+        matched += found[k] >= 0;
+    }
+    EXPECT_GT(matched, 200);
+    EXPECT_EQ(index.find(QByteArrayView("Last5"), "First5", "G-17"), 17);
+    EXPECT_EQ(index.find(QByteArrayView("LAST5"), "first5", "G-9"), 5);
 }
 
 } // namespace

@@ -556,6 +556,22 @@ TEST_F(Attendance, CommonYearStarsMarchFirstAsDaySixty)
     EXPECT_TRUE(csv[3].startsWith("* ,A ,")) << csv[3].toStdString();
 }
 
+TEST_F(Attendance, TheLastNameIsTheWholeFirstFieldBlanksDropped)
+{
+    // April's days 1 to 6: only the first two lines name the employee; the others start like the name.
+    const QTime t(9, 0);
+    const auto line = [&](const char* last, int day) {
+        return logLine("Pellwick, Arlo", "M1-7", QDate(2024, 4, day), t, kGood).replace(0, 8, last);
+    };
+    dir.write("LOG.TXT", crlf({line("  Pellwick  ", 1), line("Pellwick", 2), line("Pellwicke", 3), line("Pellwic", 4),
+                               line("Pellwick Arlo", 5), "Pellwick", line("PELLWICK", 6)}));
+    answer(QString("2024"));
+    ASSERT_TRUE(MakeAttendanceReport());
+    const QStringList csv = lines("ATTEND.CSV");
+    ASSERT_EQ(csv.size(), 13);
+    EXPECT_EQ(csv[4].left(18), "* ,* ,A ,A ,A ,A ,");
+}
+
 TEST_F(Attendance, AnswersThatEndIt)
 {
     struct {
