@@ -5,13 +5,8 @@
 #include "platform/Cp1252.h"
 #include "records/DateText.h"
 #include "records/Program.h"
+#include "reports/LogScan.h"
 #include "reports/ReportCommon.h"
-
-#include <cstring>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -25,30 +20,6 @@ const QString kTextOpenError = QStringLiteral(" Error opening daily log file to 
 const QString kCsvOpenError = QStringLiteral(" Error opening daily log .CSV file to write");
 const QString kLogOpenError = QStringLiteral(" Error opening Log file to read for daily report");
 const QString kGenerateError = QStringLiteral(" Error Generating Daily Log");
-
-/**
- * The first four commas of `line`; false when it has fewer. The fields before them are short, so sixteen bytes
- * are compared at a time where the processor can.
- */
-bool findFourCommas(QByteArrayView line, const char* commas[4])
-{
-    const char* at = line.data();
-    const char* const end = at + line.size();
-    int found = 0;
-#ifdef __SSE2__
-    const __m128i comma = _mm_set1_epi8(',');
-    for (; found < 4 && end - at >= 16; at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        for (auto mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma))); mask != 0 && found < 4;
-             mask &= mask - 1)
-            commas[found++] = at + __builtin_ctz(mask);
-    }
-#endif
-    for (; found < 4 && at < end; ++at)
-        if (*at == ',')
-            commas[found++] = at;
-    return found == 4;
-}
 
 bool runLogReport(const QString& textPath, const QString& csvPath, LogReportSelector selector)
 {
@@ -214,6 +185,9 @@ QDate LogReportSelector::dateOf(QByteArrayView dateText)
 
 std::optional<LogLineAction> LogReportSelector::takeByDate(QByteArrayView line)
 {
+    // A line laid out as the last one passed over by its date, with the same date, is passed over too.
+    if (m_skipped.sameAs(line))
+        return LogLineAction::Skip;
     // The same four commas as splitLogLine, each with at least one byte since the one before.
     const char* commas[4];
     if (!findFourCommas(line, commas) || commas[0] == line.data())
@@ -233,8 +207,10 @@ std::optional<LogLineAction> LogReportSelector::takeByDate(QByteArrayView line)
         return LogLineAction::Skip;
     if (m_stop.isNull() || date > m_stop)
         return LogLineAction::Stop;
-    if (m_daily ? date != m_start : date < m_start)
+    if (m_daily ? date != m_start : date < m_start) {
+        m_skipped.remember(line, commas);
         return LogLineAction::Skip;
+    }
     return std::nullopt;
 }
 

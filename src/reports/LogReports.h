@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/LogScan.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDate>
@@ -79,6 +81,7 @@ private:
     QByteArray m_parsedText; // the last date field parsed, with its date, as most lines of a log share a day
     QDate m_parsedDate;
     bool m_parsed = false;
+    LogDateLayout m_skipped; // the last line passed over by its date
 };
 
 /** The two files' lines for a whole log held in memory. */
