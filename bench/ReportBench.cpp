@@ -113,7 +113,7 @@ int main(int argc, char** argv)
         {"first day, all groups", first, QString()},
     };
     for (const auto& run : runs) {
-        const Timing t = timeDaily(run.day, run.filter, dir.path(), 2);
+        const Timing t = timeDaily(run.day, run.filter, dir.path(), 3);
         const QString what = QStringLiteral("daily report, %1 (%2 lines)%3")
                                  .arg(run.what)
                                  .arg(fileLines(s.DailyCsvPath))

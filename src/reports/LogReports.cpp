@@ -183,42 +183,48 @@ QDate LogReportSelector::dateOf(QByteArrayView dateText)
     return m_parsedDate;
 }
 
-std::optional<LogLineAction> LogReportSelector::takeByDate(QByteArrayView line)
+int LogReportSelector::decideByDate(QByteArrayView line)
 {
     // A line laid out as the last one passed over by its date, with the same date, is passed over too.
     if (m_skipped.sameAs(line))
-        return LogLineAction::Skip;
+        return int(LogLineAction::Skip);
     // The same four commas as splitLogLine, each with at least one byte since the one before.
     const char* commas[4];
     if (!findFourCommas(line, commas) || commas[0] == line.data())
-        return LogLineAction::Skip;
+        return int(LogLineAction::Skip);
     for (int k = 1; k < 4; ++k)
         if (commas[k] == commas[k - 1] + 1)
-            return LogLineAction::Skip;
+            return int(LogLineAction::Skip);
     if (trimBlanks(QByteArrayView(line.data(), commas[0] - line.data())) == "*")
-        return LogLineAction::Skip;
+        return int(LogLineAction::Skip);
     const QByteArrayView dateText = trimBlanks(QByteArrayView(commas[2] + 1, commas[3] - commas[2] - 1));
     // Windows-1252 and Latin-1 differ above 0x7F; such a field is left to take().
     for (const char c : dateText)
         if (static_cast<unsigned char>(c) >= 0x80)
-            return std::nullopt;
+            return kUndecided;
     const QDate date = dateOf(dateText);
     if (!date.isValid())
-        return LogLineAction::Skip;
+        return int(LogLineAction::Skip);
     if (m_stop.isNull() || date > m_stop)
-        return LogLineAction::Stop;
+        return int(LogLineAction::Stop);
     if (m_daily ? date != m_start : date < m_start) {
         m_skipped.remember(line, commas);
-        return LogLineAction::Skip;
+        return int(LogLineAction::Skip);
     }
-    return std::nullopt;
+    return kUndecided;
+}
+
+std::optional<LogLineAction> LogReportSelector::takeByDate(QByteArrayView line)
+{
+    const int action = decideByDate(line);
+    return action == kUndecided ? std::nullopt : std::optional<LogLineAction>(LogLineAction(action));
 }
 
 LogLineAction LogReportSelector::takeBytes(QByteArrayView bytes, QString& line, QString& textLine, QString& csvLine)
 {
     // Most lines are of another day: their date field rejects them before they are decoded.
-    if (const std::optional<LogLineAction> action = takeByDate(bytes))
-        return *action;
+    if (const int action = decideByDate(bytes); action != kUndecided)
+        return LogLineAction(action);
     line = cp1252::decode(bytes.toByteArray());
     return take(line, textLine, csvLine);
 }

@@ -69,6 +69,9 @@ public:
     LogLineAction takeBytes(QByteArrayView bytes, QString& line, QString& textLine, QString& csvLine);
 
 private:
+    /** takeByDate as a plain value, kUndecided for empty: it is answered for every line of the log. */
+    static constexpr int kUndecided = -1;
+    int decideByDate(QByteArrayView line);
     QDate dateOf(QByteArrayView dateText);
     bool m_daily = true;
     QDate m_start;
