@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kLines = 1000000;
 constexpr int kDays = 250;
-// The time per line of the largest log may be at most this many times that of the smallest.
+// The time a further line adds to the largest log may be at most this many times what it adds to the smallest.
 constexpr double kLinearGoal = 1.5;
 
 qsizetype fileLines(const QString& path)
@@ -57,25 +57,32 @@ int scaling(const QTemporaryDir& dir, const QDate& first)
 {
     std::printf("the daily report of the last day, %d days, at three log sizes (best of three)\n", kDays);
     std::printf("%s\n", benchfloor::kWriteFloorText);
-    double smallest = 0, largest = 0;
+    // Fixed costs (opening, syncing) weigh on the smallest log: the growth is judged by the time each further line
+    // adds, from the smallest log to the middle one and from the middle one to the largest.
+    int lastLines = 0;
+    double lastTook = 0;
+    QList<double> added;
     for (const int lines : {100000, 1000000, 4000000}) {
         if (!writeLog(program().settings.LogPath, benchlog::makeLog(lines, kDays, first)))
             return 1;
         const Timing t = timeDaily(first.addDays(kDays - 1), QString(), dir.path(), 3);
-        const double perLine = t.took / lines * 1e9;
         const QString what = QStringLiteral("daily, last day, %1 lines (%2 listed)%3")
                                  .arg(lines)
                                  .arg(fileLines(program().settings.DailyCsvPath))
                                  .arg(t.ok ? "" : " FAILED");
         benchfloor::printFigure(what.toLatin1().constData(), t.took, t.floor);
-        std::printf("    %.1f ns a line, floor %.1f ns a line\n", perLine, t.floor / lines * 1e9);
-        if (smallest == 0)
-            smallest = perLine;
-        largest = perLine;
+        std::printf("    %.1f ns a line, floor %.1f ns a line\n", t.took / lines * 1e9, t.floor / lines * 1e9);
+        if (lastLines > 0) {
+            added.append((t.took - lastTook) / (lines - lastLines) * 1e9);
+            std::printf("    each line past %d adds %.1f ns\n", lastLines, added.last());
+        }
+        lastLines = lines;
+        lastTook = t.took;
     }
-    const double growth = largest / smallest;
-    std::printf("time a line at 4,000,000 lines / at 100,000 lines: %.2f   goal <= %.1f (linear)%s\n", growth,
-                kLinearGoal, growth <= kLinearGoal ? "" : "   MISSED");
+    const double growth = added[0] > 0 ? added[1] / added[0] : 0;
+    std::printf("time a further line adds, 1,000,000 to 4,000,000 / 100,000 to 1,000,000: %.2f   goal <= %.1f "
+                "(linear)%s\n",
+                growth, kLinearGoal, growth > 0 && growth <= kLinearGoal ? "" : "   MISSED");
     return 0;
 }
 
