@@ -138,3 +138,61 @@ inline bool printFigure(const char* what, double figure, double floor, double go
 }
 
 } // namespace benchfloor
+
+// The individual report's floor: awk copying each line of the log into two files, both then synced.
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace benchfloor {
+
+/** The awk found on the path (mawk first, the quickest), or empty when there is none. */
+inline QString awkProgram()
+{
+    for (const char* name : {"mawk", "gawk", "awk"}) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!path.isEmpty())
+            return path;
+    }
+    return {};
+}
+
+/** Syncs the file at `path` to the disk; false when it cannot be opened. */
+inline bool syncFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    ::fdatasync(file.handle());
+    return true;
+}
+
+/**
+ * `awk` writing each line of the log to two files in `dir`, then both synced as a writer syncs its files; the best
+ * of three, or -1 when awk fails. `awkAlone`, when given, gets the best time of awk without the syncs.
+ */
+inline double awkTwoFilesSeconds(const QString& awk, const QString& logPath, const QString& dir,
+                                 double* awkAlone = nullptr)
+{
+    const QString one = dir + QStringLiteral("/awk1.tmp");
+    const QString two = dir + QStringLiteral("/awk2.tmp");
+    bool ok = true;
+    double alone = 1e30;
+    const double best = bestOf(3, [&] {
+        QElapsedTimer t;
+        t.start();
+        QProcess process;
+        process.start(awk, {QStringLiteral("-v"), QStringLiteral("one=") + one, QStringLiteral("-v"),
+                            QStringLiteral("two=") + two, QStringLiteral("{ print > one; print > two }"), logPath});
+        ok = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
+             ok;
+        alone = std::min(alone, seconds(t));
+        ok = syncFile(one) && syncFile(two) && ok;
+    });
+    QFile::remove(one);
+    QFile::remove(two);
+    if (awkAlone)
+        *awkAlone = alone;
+    return ok ? best : -1;
+}
+
+} // namespace benchfloor

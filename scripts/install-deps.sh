@@ -11,6 +11,7 @@ packages=(
     xvfb xauth xdotool openbox wmctrl socat poppler-utils ntpsec-ntpdate
     xdg-utils xclip
     libgmime-3.0-dev msmtp msmtp-mta python3-aiosmtpd
+    mawk
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,13 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr qsizetype kChunk = 1 << 16;
@@ -46,77 +53,143 @@ QString resolveInDir(const QString& dir, const QString& fileName)
     return resolveFileNoCase(dir + fileName);
 }
 
-TextLineReader::TextLineReader(const QString& path) : m_file(path) {}
+quint64 LineEndFinder::endsIn(qsizetype block) const
+{
+    const char* p = m_data + block;
+    const qsizetype n = std::min(kBlock, m_size - block);
+    const bool anyKind = m_ends == LineEnds::AnyKind;
+#ifdef __SSE2__
+    if (n == kBlock) {
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i cr = _mm_set1_epi8(anyKind ? '\r' : '\n');
+        quint64 mask = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr));
+            mask |= quint64(unsigned(_mm_movemask_epi8(hit))) << (16 * k);
+        }
+        return mask;
+    }
+#endif
+    quint64 mask = 0;
+    for (qsizetype k = 0; k < n; ++k)
+        if (p[k] == '\n' || (anyKind && p[k] == '\r'))
+            mask |= quint64(1) << k;
+    return mask;
+}
+
+TextLineSplitter::TextLineSplitter(LineEnds ends, qsizetype chunk)
+    : m_finder(ends), m_ends(ends), m_chunk(std::max<qsizetype>(chunk, 1))
+{
+}
+
+void TextLineSplitter::start(QIODevice* device)
+{
+    m_device = device;
+    m_data = m_buffer.constData();
+    m_size = m_pos = m_scan = 0;
+    m_eof = m_failed = m_bomChecked = false;
+    m_finder.reset(m_data, 0);
+}
+
+void TextLineSplitter::start(QByteArrayView whole)
+{
+    m_device = nullptr;
+    m_data = whole.data();
+    m_size = whole.size();
+    m_pos = m_scan = 0;
+    m_eof = true;
+    m_failed = m_bomChecked = false;
+    m_finder.reset(m_data, m_size);
+}
+
+bool TextLineSplitter::fill()
+{
+    if (m_eof)
+        return false;
+    // What is left of the current line moves to the front; a line longer than the buffer makes it grow.
+    const qsizetype kept = m_size - m_pos;
+    if (m_pos > 0 && kept > 0)
+        std::memmove(m_buffer.data(), m_data + m_pos, size_t(kept));
+    m_scan -= m_pos;
+    m_pos = 0;
+    if (m_buffer.size() - kept < m_chunk)
+        m_buffer.resize(std::max(kept + m_chunk, 2 * m_buffer.size()));
+    const qint64 got = m_device->read(m_buffer.data() + kept, m_buffer.size() - kept);
+    if (got < 0)
+        m_failed = true;
+    m_eof = got <= 0;
+    m_data = m_buffer.constData();
+    m_size = kept + std::max<qint64>(got, 0);
+    m_finder.reset(m_data, m_size);
+    return got > 0;
+}
+
+bool TextLineSplitter::next(QByteArrayView& line)
+{
+    for (;;) {
+        if (m_failed)
+            return false;
+        if (!m_bomChecked) {
+            if (m_size < 3 && !m_eof) {
+                fill();
+                continue;
+            }
+            m_bomChecked = true;
+            if (m_size >= 3 && std::memcmp(m_data, "\xEF\xBB\xBF", 3) == 0)
+                m_pos = m_scan = 3;
+        }
+        const qsizetype end = m_finder.next(m_scan);
+        if (end >= 0 && m_ends == LineEnds::LfOnly) {
+            const qsizetype stop = end > m_pos && m_data[end - 1] == '\r' ? end - 1 : end;
+            line = QByteArrayView(m_data + m_pos, stop - m_pos);
+            m_pos = m_scan = end + 1;
+            return true;
+        }
+        // A CR that ends the buffer may be the first half of CR LF: read on first.
+        if (end >= 0 && !(m_data[end] == '\r' && end + 1 == m_size && !m_eof)) {
+            line = QByteArrayView(m_data + m_pos, end - m_pos);
+            m_pos = end + 1;
+            if (m_data[end] == '\r' && m_pos < m_size && m_data[m_pos] == '\n')
+                ++m_pos;
+            m_scan = m_pos;
+            return true;
+        }
+        m_scan = end >= 0 ? end : m_size;
+        if (m_eof) {
+            if (m_pos >= m_size)
+                return false;
+            // The last line has no line end; for LfOnly a CR before the end of the file is still dropped.
+            qsizetype stop = m_size;
+            if (m_ends == LineEnds::LfOnly && m_data[stop - 1] == '\r')
+                --stop;
+            line = QByteArrayView(m_data + m_pos, stop - m_pos);
+            m_pos = m_scan = m_size;
+            return true;
+        }
+        fill();
+    }
+}
+
+TextLineReader::TextLineReader(const QString& path) : m_file(path), m_lines(LineEnds::AnyKind, kChunk) {}
 
 TextLineReader::~TextLineReader() = default;
 
 bool TextLineReader::open()
 {
-    m_buffer.clear();
-    m_pos = 0;
-    m_eof = false;
-    m_failed = false;
     if (!m_file.open(QIODevice::ReadOnly))
         return false;
-    fill();
-    if (m_buffer.startsWith("\xEF\xBB\xBF"))
-        m_pos = 3;
-    return !m_failed;
-}
-
-bool TextLineReader::fill()
-{
-    if (m_eof)
-        return false;
-    if (m_pos > 0) {
-        m_buffer.remove(0, m_pos);
-        m_pos = 0;
-    }
-    const qsizetype old = m_buffer.size();
-    m_buffer.resize(old + kChunk);
-    const qint64 got = m_file.read(m_buffer.data() + old, kChunk);
-    if (got < 0) {
-        m_failed = true;
-        m_eof = true;
-        m_buffer.resize(old);
-        m_finder.reset(m_buffer.constData(), m_buffer.size());
-        return false;
-    }
-    m_buffer.resize(old + got);
-    m_finder.reset(m_buffer.constData(), m_buffer.size());
-    if (got == 0)
-        m_eof = true;
-    return got > 0;
+    m_lines.start(&m_file);
+    return true;
 }
 
 bool TextLineReader::readLineBytes(QByteArray& line)
 {
-    qsizetype scanned = m_pos;
-    for (;;) {
-        const char* data = m_buffer.constData();
-        const qsizetype size = m_buffer.size();
-        const qsizetype i = m_finder.next(scanned);
-        // A CR at the end of the buffer may be the first half of CR LF: read on first.
-        if (i >= 0 && !(data[i] == '\r' && i + 1 == size && !m_eof)) {
-            line = QByteArray(data + m_pos, i - m_pos);
-            m_pos = i + 1;
-            if (data[i] == '\r' && m_pos < size && data[m_pos] == '\n')
-                ++m_pos;
-            return true;
-        }
-        scanned = size - m_pos; // relative to the buffer after fill() drops what was consumed
-        if (size > 0 && data[size - 1] == '\r')
-            --scanned;
-        if (!fill()) {
-            if (m_pos >= m_buffer.size())
-                return false;
-            line = m_buffer.mid(m_pos);
-            if (line.endsWith('\r'))
-                line.chop(1);
-            m_pos = m_buffer.size();
-            return true;
-        }
-    }
+    QByteArrayView bytes;
+    if (!m_lines.next(bytes))
+        return false;
+    line = bytes.toByteArray();
+    return true;
 }
 
 bool TextLineReader::readLine(QString& line)
@@ -130,7 +203,7 @@ bool TextLineReader::readLine(QString& line)
 
 bool TextLineReader::atEnd() const
 {
-    return m_eof && m_pos >= m_buffer.size();
+    return m_lines.atEnd();
 }
 
 QString TextLineReader::errorString() const

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstring>
+#include <bit>
 #include <memory>
 
 /**
@@ -24,108 +24,109 @@ QString resolveFileNoCase(const QString& path);
 /** Joins a directory setting, used as held, and a file name; the name's case is resolved against the disk. */
 QString resolveInDir(const QString& dir, const QString& fileName);
 
+/** Which bytes end a line. */
+enum class LineEnds {
+    /** CR LF, LF alone or CR alone: the program's own text files, whichever system last wrote them. */
+    AnyKind,
+    /** LF or CR LF only: a CR before anything else stays in the line (the log, read as it was written). */
+    LfOnly,
+};
+
 /**
- * Finds the line ends (CR or LF) of one buffer. Each kind is searched for only past the last one found, so
- * that a file with one kind of line end only (CR alone) is not searched to its end for the other at every line.
+ * Finds the line ends of one buffer in one pass: the bytes of 64 at a time are compared at once and the ends
+ * among them kept as bits, so that lines of any length, and files of any kind of line end, cost one look at
+ * each byte.
  */
 class LineEndFinder {
 public:
+    explicit LineEndFinder(LineEnds ends = LineEnds::AnyKind) : m_ends(ends) {}
     void reset(const char* data, qsizetype size)
     {
         m_data = data;
         m_size = size;
-        m_lf = m_cr = -1;
+        m_block = -1;
     }
-    /** The first CR or LF at or after `from`, or -1. */
+    /** The first line end at or after `from` (CR or LF; LF alone for LfOnly), or -1. */
     qsizetype next(qsizetype from)
     {
-        if (m_lf < from)
-            m_lf = find('\n', from);
-        if (m_cr < from)
-            m_cr = find('\r', from);
-        const qsizetype end = m_lf < m_cr ? m_lf : m_cr;
-        return end < m_size ? end : -1;
+        while (from < m_size) {
+            const qsizetype block = from & ~qsizetype(kBlock - 1);
+            if (block != m_block) {
+                m_block = block;
+                m_mask = endsIn(block);
+            }
+            const quint64 ahead = m_mask & (~quint64(0) << (from - block));
+            if (ahead != 0)
+                return block + std::countr_zero(ahead);
+            from = block + kBlock;
+        }
+        return -1;
     }
 
 private:
-    qsizetype find(char c, qsizetype from) const
-    {
-        const void* at = from < m_size ? std::memchr(m_data + from, c, size_t(m_size - from)) : nullptr;
-        return at ? static_cast<const char*>(at) - m_data : m_size;
-    }
+    static constexpr qsizetype kBlock = 64;
+    /** One bit for each line end among the (up to) 64 bytes from `block`. */
+    quint64 endsIn(qsizetype block) const;
     const char* m_data = nullptr;
     qsizetype m_size = 0;
-    qsizetype m_lf = -1;
-    qsizetype m_cr = -1;
+    qsizetype m_block = -1;
+    quint64 m_mask = 0;
+    LineEnds m_ends;
 };
 
 /**
- * Splits a stream into lines (CR LF, LF or CR alone; a UTF-8 byte-order mark dropped) and hands each, without
- * its line end, to `onLine`, which returns false to stop. Reads `device` in large pieces, or splits `whole`
+ * Splits a stream into lines by `ends` (a UTF-8 byte-order mark at the start dropped) and hands out each,
+ * without its line end, as a view valid until the next call. Reads its device in pieces of `chunk` bytes into one
+ * reused buffer, which grows only for a line longer than that; linear in the size of the input.
+ */
+class TextLineSplitter {
+public:
+    static constexpr qsizetype kDefaultChunk = qsizetype(1) << 20;
+    explicit TextLineSplitter(LineEnds ends = LineEnds::AnyKind, qsizetype chunk = kDefaultChunk);
+    /** Splits what `device` reads from its current position on. */
+    void start(QIODevice* device);
+    /** Splits `whole`, which must outlive the splitting. */
+    void start(QByteArrayView whole);
+    /** The next line; false at the end or when the device failed (then failed() tells). */
+    bool next(QByteArrayView& line);
+    bool failed() const { return m_failed; }
+    /** True when every line has been handed out. */
+    bool atEnd() const { return m_eof && m_pos >= m_size; }
+
+private:
+    bool fill();
+    LineEndFinder m_finder;
+    LineEnds m_ends;
+    qsizetype m_chunk;
+    QIODevice* m_device = nullptr;
+    QByteArray m_buffer;
+    const char* m_data = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_pos = 0;
+    qsizetype m_scan = 0; // where the search for the next line end goes on
+    bool m_eof = true;
+    bool m_failed = false;
+    bool m_bomChecked = false;
+};
+
+/**
+ * Splits a stream into lines (CR LF, LF or CR alone by default; a UTF-8 byte-order mark dropped) and hands each,
+ * without its line end, to `onLine`, which returns false to stop. Reads `device` in large pieces, or splits `whole`
  * when `device` is null. False when the device failed. Linear in the size of the input.
  */
-template <typename OnLine> bool forEachTextLine(QIODevice* device, QByteArrayView whole, OnLine&& onLine)
+template <typename OnLine>
+bool forEachTextLine(QIODevice* device, QByteArrayView whole, OnLine&& onLine, LineEnds ends = LineEnds::AnyKind)
 {
-    constexpr qsizetype kChunk = 1 << 20;
-    QByteArray buffer;
-    QByteArrayView data = whole;
-    LineEndFinder finder;
-    qsizetype pos = 0;
-    qsizetype scan = 0;
-    bool eof = device == nullptr;
-    bool bomChecked = false;
-    if (eof)
-        finder.reset(data.data(), data.size());
-    for (;;) {
-        if (!eof) {
-            if (pos > 0) {
-                buffer.remove(0, pos);
-                scan -= pos;
-                pos = 0;
-            }
-            const qsizetype old = buffer.size();
-            buffer.resize(old + kChunk);
-            const qint64 got = device->read(buffer.data() + old, kChunk);
-            if (got < 0)
-                return false;
-            buffer.resize(old + got);
-            eof = got == 0;
-            data = buffer;
-            finder.reset(data.data(), data.size());
-        }
-        if (!bomChecked && (data.size() >= 3 || eof)) {
-            bomChecked = true;
-            if (data.startsWith("\xEF\xBB\xBF"))
-                pos = scan = 3;
-        }
-        if (!bomChecked)
-            continue;
-        const char* d = data.data();
-        const qsizetype size = data.size();
-        for (;;) {
-            const qsizetype end = finder.next(scan);
-            if (end < 0) {
-                scan = size;
-                break;
-            }
-            // A CR that ends the buffer may be the first half of CR LF.
-            if (d[end] == '\r' && end + 1 == size && !eof) {
-                scan = end;
-                break;
-            }
-            if (!onLine(QByteArrayView(d + pos, end - pos)))
-                return true;
-            pos = end + 1;
-            if (d[end] == '\r' && pos < size && d[pos] == '\n')
-                ++pos;
-            scan = pos;
-        }
-        if (eof) {
-            if (pos < size)
-                onLine(QByteArrayView(d + pos, size - pos));
+    TextLineSplitter splitter(ends);
+    if (device)
+        splitter.start(device);
+    else
+        splitter.start(whole);
+    QByteArrayView line;
+    while (splitter.next(line))
+        if (!onLine(line))
             return true;
-        }
-    }
+    return !splitter.failed();
 }
 
 /** Reads a text file line by line, buffered, for files too large to hold as one list. */
@@ -139,18 +140,13 @@ public:
     /** The raw bytes of the next line, without its line end. */
     bool readLineBytes(QByteArray& line);
     bool atEnd() const;
-    bool failed() const { return m_failed; }
+    bool failed() const { return m_lines.failed(); }
     QString errorString() const;
     void close();
 
 private:
-    bool fill();
     QFile m_file;
-    QByteArray m_buffer;
-    LineEndFinder m_finder;
-    qsizetype m_pos = 0;
-    bool m_eof = false;
-    bool m_failed = false;
+    TextLineSplitter m_lines;
 };
 
 /** The whole file as lines; false when it cannot be opened or read. */

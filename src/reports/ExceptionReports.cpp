@@ -167,11 +167,26 @@ bool runExceptionReport(bool twiceTested)
         QByteArrayView line;
         LogFieldBytes r;
         LogDateCache dates;
+        // Most lines lie before the report day, or before the look-back window even at their day's last minute:
+        // their date field, found by its commas, passes them over before they are split.
+        const auto passedOver = [&](const QDate& date) {
+            return twiceTested ? secondsOf(date) + kLastMinuteOfDay <= windowStart : date != reportDate;
+        };
+        const char* commas[4];
+        LogDateLayout passed; // the last line passed over by its date
         while (opened == LogOpen::Opened && log.next(line)) {
-            if (!splitLogFieldHead(line, r))
+            if (passed.sameAs(line))
                 continue;
-            const QDate date = dates.dateOf(r.DateText);
+            if (!findFourCommas(line, commas))
+                continue;
+            const QDate date = dates.dateOf(trimBlankBytes(QByteArrayView(commas[2] + 1, commas[3] - commas[2] - 1)));
             if (!date.isValid())
+                continue;
+            if (date <= reportDate && passedOver(date)) {
+                passed.remember(line, commas);
+                continue;
+            }
+            if (!splitLogFieldHead(line, r))
                 continue;
             // The log is in time order: the first later record ends the reading (a line cut short is no record).
             if (date > reportDate) {
@@ -179,10 +194,6 @@ bool runExceptionReport(bool twiceTested)
                     break;
                 continue;
             }
-            // Most lines lie before the report day, or before the look-back window even at their day's last
-            // minute: their rest is not split.
-            if (twiceTested ? secondsOf(date) + kLastMinuteOfDay <= windowStart : date != reportDate)
-                continue;
             if (!splitLogFieldTail(r))
                 continue;
             qint64 moment = 0;

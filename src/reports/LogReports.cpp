@@ -5,13 +5,8 @@
 #include "platform/Cp1252.h"
 #include "records/DateText.h"
 #include "records/Program.h"
+#include "reports/LogScan.h"
 #include "reports/ReportCommon.h"
-
-#include <cstring>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -25,30 +20,6 @@ const QString kTextOpenError = QStringLiteral(" Error opening daily log file to 
 const QString kCsvOpenError = QStringLiteral(" Error opening daily log .CSV file to write");
 const QString kLogOpenError = QStringLiteral(" Error opening Log file to read for daily report");
 const QString kGenerateError = QStringLiteral(" Error Generating Daily Log");
-
-/**
- * The first four commas of `line`; false when it has fewer. The fields before them are short, so sixteen bytes
- * are compared at a time where the processor can.
- */
-bool findFourCommas(QByteArrayView line, const char* commas[4])
-{
-    const char* at = line.data();
-    const char* const end = at + line.size();
-    int found = 0;
-#ifdef __SSE2__
-    const __m128i comma = _mm_set1_epi8(',');
-    for (; found < 4 && end - at >= 16; at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        for (auto mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma))); mask != 0 && found < 4;
-             mask &= mask - 1)
-            commas[found++] = at + __builtin_ctz(mask);
-    }
-#endif
-    for (; found < 4 && at < end; ++at)
-        if (*at == ',')
-            commas[found++] = at;
-    return found == 4;
-}
 
 bool runLogReport(const QString& textPath, const QString& csvPath, LogReportSelector selector)
 {
@@ -212,37 +183,48 @@ QDate LogReportSelector::dateOf(QByteArrayView dateText)
     return m_parsedDate;
 }
 
-std::optional<LogLineAction> LogReportSelector::takeByDate(QByteArrayView line)
+int LogReportSelector::decideByDate(QByteArrayView line)
 {
+    // A line laid out as the last one passed over by its date, with the same date, is passed over too.
+    if (m_skipped.sameAs(line))
+        return int(LogLineAction::Skip);
     // The same four commas as splitLogLine, each with at least one byte since the one before.
     const char* commas[4];
     if (!findFourCommas(line, commas) || commas[0] == line.data())
-        return LogLineAction::Skip;
+        return int(LogLineAction::Skip);
     for (int k = 1; k < 4; ++k)
         if (commas[k] == commas[k - 1] + 1)
-            return LogLineAction::Skip;
+            return int(LogLineAction::Skip);
     if (trimBlanks(QByteArrayView(line.data(), commas[0] - line.data())) == "*")
-        return LogLineAction::Skip;
+        return int(LogLineAction::Skip);
     const QByteArrayView dateText = trimBlanks(QByteArrayView(commas[2] + 1, commas[3] - commas[2] - 1));
     // Windows-1252 and Latin-1 differ above 0x7F; such a field is left to take().
     for (const char c : dateText)
         if (static_cast<unsigned char>(c) >= 0x80)
-            return std::nullopt;
+            return kUndecided;
     const QDate date = dateOf(dateText);
     if (!date.isValid())
-        return LogLineAction::Skip;
+        return int(LogLineAction::Skip);
     if (m_stop.isNull() || date > m_stop)
-        return LogLineAction::Stop;
-    if (m_daily ? date != m_start : date < m_start)
-        return LogLineAction::Skip;
-    return std::nullopt;
+        return int(LogLineAction::Stop);
+    if (m_daily ? date != m_start : date < m_start) {
+        m_skipped.remember(line, commas);
+        return int(LogLineAction::Skip);
+    }
+    return kUndecided;
+}
+
+std::optional<LogLineAction> LogReportSelector::takeByDate(QByteArrayView line)
+{
+    const int action = decideByDate(line);
+    return action == kUndecided ? std::nullopt : std::optional<LogLineAction>(LogLineAction(action));
 }
 
 LogLineAction LogReportSelector::takeBytes(QByteArrayView bytes, QString& line, QString& textLine, QString& csvLine)
 {
     // Most lines are of another day: their date field rejects them before they are decoded.
-    if (const std::optional<LogLineAction> action = takeByDate(bytes))
-        return *action;
+    if (const int action = decideByDate(bytes); action != kUndecided)
+        return LogLineAction(action);
     line = cp1252::decode(bytes.toByteArray());
     return take(line, textLine, csvLine);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/LogScan.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDate>
@@ -67,6 +69,9 @@ public:
     LogLineAction takeBytes(QByteArrayView bytes, QString& line, QString& textLine, QString& csvLine);
 
 private:
+    /** takeByDate as a plain value, kUndecided for empty: it is answered for every line of the log. */
+    static constexpr int kUndecided = -1;
+    int decideByDate(QByteArrayView line);
     QDate dateOf(QByteArrayView dateText);
     bool m_daily = true;
     QDate m_start;
@@ -79,6 +84,7 @@ private:
     QByteArray m_parsedText; // the last date field parsed, with its date, as most lines of a log share a day
     QDate m_parsedDate;
     bool m_parsed = false;
+    LogDateLayout m_skipped; // the last line passed over by its date
 };
 
 /** The two files' lines for a whole log held in memory. */

@@ -1,5 +1,6 @@
 #include "reports/LogScan.h"
 
+#include "platform/Blanks.h"
 #include "platform/TextFile.h"
 #include "records/DateText.h"
 
@@ -8,9 +9,11 @@
 #include <array>
 #include <cstring>
 
-namespace {
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
-constexpr qsizetype kChunk = qsizetype(1) << 20;
+namespace {
 
 constexpr std::array<unsigned char, 256> makeFoldTable()
 {
@@ -40,12 +43,43 @@ char foldCp1252(char c)
 
 QByteArrayView trimBlankBytes(QByteArrayView text)
 {
-    qsizetype from = 0, to = text.size();
-    while (from < to && text[from] == ' ')
-        ++from;
-    while (to > from && text[to - 1] == ' ')
-        --to;
-    return text.sliced(from, to - from);
+    return trimBlanks(text);
+}
+
+bool findFourCommas(QByteArrayView line, const char* commas[4])
+{
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    int found = 0;
+#ifdef __SSE2__
+    // The fields before the date are short: sixteen bytes are compared at a time where the processor can.
+    const __m128i comma = _mm_set1_epi8(',');
+    for (; found < 4 && end - at >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        for (auto mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma))); mask != 0 && found < 4;
+             mask &= mask - 1)
+            commas[found++] = at + __builtin_ctz(mask);
+    }
+#endif
+    for (; found < 4 && at < end; ++at)
+        if (*at == ',')
+            commas[found++] = at;
+    return found == 4;
+}
+
+void LogDateLayout::remember(QByteArrayView line, const char* const commas[4])
+{
+    const qsizetype last = commas[3] - line.data();
+    m_kept = line.size() >= kReach && last < kReach;
+    if (!m_kept)
+        return;
+    std::memcpy(m_bytes, line.data(), size_t(kReach));
+    m_commas = 0;
+    for (int k = 0; k < 4; ++k)
+        m_commas |= quint64(1) << (commas[k] - line.data());
+    const auto through = [](qsizetype at) { return at + 1 == kReach ? ~quint64(0) : (quint64(1) << (at + 1)) - 1; };
+    m_head = through(last);
+    m_date = through(last - 1) & ~through(commas[2] - line.data());
 }
 
 LogScanner::LogScanner(const QString& logPath) : m_path(logPath) {}
@@ -59,71 +93,16 @@ LogOpen LogScanner::open()
     if (info.isDir())
         return LogOpen::Failed;
     m_file.setFileName(path);
-    // Read straight into our buffer: the file's own buffer would copy every byte once more.
+    // Read straight into the splitter's buffer: the file's own buffer would copy every byte once more.
     if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return LogOpen::Failed;
-    m_buffer.resize(kChunk);
-    m_pos = m_end = 0;
-    m_eof = m_failed = false;
-    if (!refill())
-        return m_failed ? LogOpen::Failed : LogOpen::Opened;
-    if (m_end >= 3 && std::memcmp(m_buffer.constData(), "\xEF\xBB\xBF", 3) == 0)
-        m_pos = 3;
+    m_lines.start(&m_file);
     return LogOpen::Opened;
-}
-
-bool LogScanner::refill()
-{
-    if (m_eof)
-        return false;
-    // What is left of a line moves to the front; a line longer than the buffer makes it grow.
-    const qsizetype kept = m_end - m_pos;
-    if (kept > 0 && m_pos > 0)
-        std::memmove(m_buffer.data(), m_buffer.constData() + m_pos, size_t(kept));
-    m_pos = 0;
-    m_end = kept;
-    if (m_buffer.size() - m_end < kChunk / 2)
-        m_buffer.resize(m_buffer.size() * 2);
-    const qint64 got = m_file.read(m_buffer.data() + m_end, m_buffer.size() - m_end);
-    if (got < 0) {
-        m_failed = true;
-        m_eof = true;
-        return false;
-    }
-    if (got == 0) {
-        m_eof = true;
-        return false;
-    }
-    m_end += got;
-    return true;
 }
 
 bool LogScanner::next(QByteArrayView& line)
 {
-    for (;;) {
-        const char* start = m_buffer.constData() + m_pos;
-        const void* nl = std::memchr(start, '\n', size_t(m_end - m_pos));
-        if (nl) {
-            const char* end = static_cast<const char*>(nl);
-            m_pos += end - start + 1;
-            if (end > start && end[-1] == '\r')
-                --end;
-            line = QByteArrayView(start, end - start);
-            return true;
-        }
-        if (!refill()) {
-            if (m_failed || m_pos >= m_end)
-                return false;
-            // The last line has no line end.
-            start = m_buffer.constData() + m_pos;
-            qsizetype size = m_end - m_pos;
-            if (start[size - 1] == '\r')
-                --size;
-            m_pos = m_end;
-            line = QByteArrayView(start, size);
-            return true;
-        }
-    }
+    return m_lines.next(line);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/TextFile.h"
 #include "reports/ReportCommon.h"
 
 #include <QByteArray>
@@ -8,10 +9,14 @@
 #include <QFile>
 #include <QString>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 /**
- * The log as the table reports read it: raw Windows-1252 lines out of one reused buffer, split at their line
- * ends with memchr, so that a log of millions of lines costs little more than reading its bytes. Lines end in
- * CR LF or LF alone; a UTF-8 byte-order mark at the start is dropped.
+ * The log as the table reports read it: raw Windows-1252 lines out of one reused buffer, split by the program's
+ * one line splitter, so that a log of millions of lines costs little more than reading its bytes. Lines end in
+ * CR LF or LF alone (a CR anywhere else stays in its line); a UTF-8 byte-order mark at the start is dropped.
  */
 class LogScanner {
 public:
@@ -20,18 +25,13 @@ public:
     LogOpen open();
     /** The next line without its line end; valid until the next call. False at the end or after a failed read. */
     bool next(QByteArrayView& line);
-    bool failed() const { return m_failed; }
+    bool failed() const { return m_lines.failed(); }
     void close() { m_file.close(); }
 
 private:
-    bool refill();
     QString m_path;
     QFile m_file;
-    QByteArray m_buffer;
-    qsizetype m_pos = 0;
-    qsizetype m_end = 0;
-    bool m_eof = false;
-    bool m_failed = false;
+    TextLineSplitter m_lines{LineEnds::LfOnly};
 };
 
 /** The fields of one log record read by fields, blanks around each removed, as views into the line. */
@@ -61,6 +61,61 @@ bool splitLogFieldBytes(QByteArrayView line, LogFieldBytes& record);
  */
 bool splitLogFieldHead(QByteArrayView line, LogFieldBytes& record);
 bool splitLogFieldTail(LogFieldBytes& record);
+
+/**
+ * The first four commas of `line`, which close the names, the ID and the date; false when it has fewer. A reader
+ * finds the date field by them to pass over a line of another day before it splits or decodes the line.
+ */
+bool findFourCommas(QByteArrayView line, const char* commas[4]);
+
+/**
+ * The layout and date field of one line passed over by its date, so that the lines after it (most of a day's,
+ * written by the one log writer) are known by a few compares: the same commas up to the date, the same date bytes.
+ */
+class LogDateLayout {
+public:
+    /**
+     * True when `line` has its first four commas where the remembered line had them, the same bytes between the
+     * third and the fourth, and a first byte that is neither blank nor "*" (so that its first field is no marker).
+     */
+    bool sameAs(QByteArrayView line) const
+    {
+        if (!m_kept || line.size() < kReach || line[0] == ' ' || line[0] == '*')
+            return false;
+        quint64 commas = 0, same = 0;
+        headBits(line.data(), commas, same);
+        return (commas & m_head) == m_commas && (same & m_date) == m_date;
+    }
+    /** Remembers `line`, whose first four commas `findFourCommas` gave; a date field too far in is not kept. */
+    void remember(QByteArrayView line, const char* const commas[4]);
+    void forget() { m_kept = false; }
+
+private:
+    static constexpr qsizetype kReach = 64; // the bytes of a line's head compared at once
+    /** One bit for each comma, and one for each byte equal to the remembered line's, among the 64 from `p`. */
+    void headBits(const char* p, quint64& commas, quint64& same) const
+    {
+#ifdef __SSE2__
+        const __m128i comma = _mm_set1_epi8(',');
+        for (int k = 0; k < 4; ++k) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            const __m128i kept = _mm_load_si128(reinterpret_cast<const __m128i*>(m_bytes + 16 * k));
+            commas |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)))) << (16 * k);
+            same |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, kept)))) << (16 * k);
+        }
+#else
+        for (int k = 0; k < kReach; ++k) {
+            commas |= quint64(p[k] == ',') << k;
+            same |= quint64(p[k] == m_bytes[k]) << k;
+        }
+#endif
+    }
+    alignas(16) char m_bytes[kReach] = {}; // the remembered line's head
+    quint64 m_commas = 0;
+    quint64 m_head = 0; // the bits of the bytes through the fourth comma
+    quint64 m_date = 0; // the bits of the date field's bytes
+    bool m_kept = false;
+};
 
 /** The text without the blanks at both ends. */
 QByteArrayView trimBlankBytes(QByteArrayView text);

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
+
+#include <cstring>
 
 TEST(Cp1252, EveryByteSurvivesDecodeAndEncode)
 {
@@ -65,6 +68,94 @@ TEST(TextFile, ReaderHandlesCrLfAcrossItsBufferAndLongLines)
     ASSERT_TRUE(reader.readLineBytes(line));
     EXPECT_EQ(line, "end");
     EXPECT_FALSE(reader.readLineBytes(line));
+}
+
+namespace {
+
+/** Every line `splitter` hands out for `bytes`, split whole and read through a device in pieces of `chunk`. */
+QList<QByteArray> splitAll(LineEnds ends, const QByteArray& bytes, qsizetype chunk)
+{
+    QList<QByteArray> lines;
+    TextLineSplitter splitter(ends, chunk);
+    QBuffer device;
+    device.setData(bytes);
+    if (chunk > 0) {
+        device.open(QIODevice::ReadOnly);
+        splitter.start(&device);
+    } else {
+        splitter.start(QByteArrayView(bytes));
+    }
+    QByteArrayView line;
+    while (splitter.next(line))
+        lines.append(line.toByteArray());
+    EXPECT_FALSE(splitter.failed());
+    EXPECT_TRUE(splitter.atEnd());
+    return lines;
+}
+
+// Whole, and in pieces small enough that every line end, CR LF and byte-order mark falls across a refill.
+constexpr qsizetype kChunks[] = {0, 1, 2, 3, 5, 64, 1 << 20};
+
+} // namespace
+
+TEST(TextFile, SplitterKeepsItsLineEndRuleAcrossEveryRefill)
+{
+    struct Case {
+        QByteArray bytes;
+        QList<QByteArray> anyKind;
+        QList<QByteArray> lfOnly;
+    } cases[] = {
+        {"a\r\nb\r\n", {"a", "b"}, {"a", "b"}},
+        {"a\nb", {"a", "b"}, {"a", "b"}},
+        {"a\rb\r", {"a", "b"}, {"a\rb"}},
+        {"a\rb\r\nc", {"a", "b", "c"}, {"a\rb", "c"}},
+        {"a\r\r\nb", {"a", "", "b"}, {"a\r", "b"}},
+        {"\r\n\n\r", {"", "", ""}, {"", "", ""}},
+        {"\xEF\xBB\xBFx\r\n\r\ny", {"x", "", "y"}, {"x", "", "y"}},
+        {"\xEF\xBB\xBF", {}, {}},
+        {"\xEF\xBB", {"\xEF\xBB"}, {"\xEF\xBB"}},
+        {"x\xEF\xBB\xBF\n", {"x\xEF\xBB\xBF"}, {"x\xEF\xBB\xBF"}},
+        {"", {}, {}},
+        {"no line end", {"no line end"}, {"no line end"}},
+    };
+    for (const Case& c : cases) {
+        for (const qsizetype chunk : kChunks) {
+            EXPECT_EQ(splitAll(LineEnds::AnyKind, c.bytes, chunk), c.anyKind)
+                << c.bytes.toHex().constData() << " " << chunk;
+            EXPECT_EQ(splitAll(LineEnds::LfOnly, c.bytes, chunk), c.lfOnly)
+                << c.bytes.toHex().constData() << " " << chunk;
+        }
+    }
+}
+
+TEST(TextFile, SplitterFindsLineEndsOfEveryKindAtEveryOffsetOfALongFile)
+{
+    // Lines of every length from 0 to 130, so that line ends fall at each offset of the finder's blocks, with the
+    // kinds of line end taking turns; the lines read by the log's rule hold a lone CR.
+    for (const LineEnds ends : {LineEnds::AnyKind, LineEnds::LfOnly}) {
+        const bool lfOnly = ends == LineEnds::LfOnly;
+        QList<QByteArray> lines;
+        QByteArray bytes;
+        constexpr int kCount = 400;
+        for (int i = 0; i < kCount; ++i) {
+            QByteArray line(i % 131, char('a' + i % 26));
+            if (lfOnly && line.size() >= 3)
+                line[line.size() / 2] = '\r';
+            lines.append(line);
+        }
+        for (int i = 0; i < kCount; ++i) {
+            bytes += lines[i];
+            if (i + 1 == kCount)
+                break;
+            const char* end = lfOnly ? (i % 2 ? "\n" : "\r\n") : (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+            // A lone CR before an empty line that ends in LF would make one CR LF of two line ends.
+            if (std::strcmp(end, "\r") == 0 && lines[i + 1].isEmpty())
+                end = "\r\n";
+            bytes += end;
+        }
+        for (const qsizetype chunk : {qsizetype(0), qsizetype(7), qsizetype(64), qsizetype(1000)})
+            EXPECT_EQ(splitAll(ends, bytes, chunk), lines) << "line ends " << int(ends) << ", pieces of " << chunk;
+    }
 }
 
 TEST(TextFile, AtomicWriteReplacesWholeAndAppendAddsOneLine)

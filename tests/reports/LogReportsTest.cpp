@@ -2,6 +2,7 @@
 
 #include "records/LogFile.h"
 #include "records/Program.h"
+#include "reports/LogScan.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -155,6 +156,36 @@ TEST(LogReportText, TheDateBytesDecideAsTheLineDoes)
     EXPECT_GT(decided, 20); // the bytes alone decide most of these lines
 }
 
+// A line passed over by its date lets the next line of its layout and date be passed over at a glance; any other
+// line is decided in full, as a selector that never saw the first would.
+TEST(LogReportText, ALinePassedOverDecidesOnlyLinesOfItsLayoutAndDate)
+{
+    const QString tail = ", 13:05:09, Wok, Lok, Rok, 05.67, 30.12, 50.45";
+    const QString passed = "Orban, Tessa        , M2-7               , 12-13-2005" + tail;
+    const QString commaFirst = "Orban, Tessa, M2-7, 12-13-2005, 12-14-2005" + tail;
+    const struct {
+        QString first;
+        QString next;
+        LogLineAction expected;
+    } cases[] = {
+        {passed, "Pellwick, Arlo      , 12-345             , 12-13-2005" + tail, LogLineAction::Skip},
+        {passed, "Pellwick, Arlo      , 12-345             , 12-14-2005" + tail, LogLineAction::List},
+        {passed, "Pellwick, Arlo      , 12-345             , 12-15-2005" + tail, LogLineAction::Stop},
+        {passed, "Pellwick; Arlo      , 12-345, 12-13-2005 , 12-14-2005" + tail, LogLineAction::List},
+        {passed, "Pellwick, Arlo      , 12-345             , 12-13-2005, x", LogLineAction::Skip},
+        {passed, "*                   , 12-345             , 12-14-2005" + tail, LogLineAction::Skip},
+        {passed, " Pellwick, Arlo     , 12-345             , 12-14-2005" + tail, LogLineAction::List},
+        {commaFirst, "Orban; Tessa, M2-7, 12-13-2005, 12-14-2005" + tail, LogLineAction::List},
+    };
+    for (const auto& c : cases) {
+        LogReportSelector selector = LogReportSelector::daily(QDate(2005, 12, 14), "");
+        ASSERT_EQ(selector.takeByDate(c.first.toLatin1()), LogLineAction::Skip) << c.first.toStdString();
+        QString line, textLine, csvLine;
+        EXPECT_EQ(int(selector.takeBytes(c.next.toLatin1(), line, textLine, csvLine)), int(c.expected))
+            << c.next.toStdString();
+    }
+}
+
 TEST(LogTail, ColumnsOfOddTails)
 {
     EXPECT_EQ(alignLogTail(u""), "");
@@ -265,3 +296,25 @@ TEST_F(LogReportRun, FailuresNameTheirPhase)
 }
 
 } // namespace
+
+TEST(LogScan, LinesEndAtLfOnlyAndAMissingLogReadsAsEmpty)
+{
+    ScratchDir dir;
+    // A CR of its own is part of its line in the log, unlike in the program's other text files.
+    dir.write("LOG.TXT", "\xEF\xBB\xBF"
+                         "one\r\ntwo\rstill two\nthree\r");
+    LogScanner log(dir.file("log.txt")); // the log's name matches without regard to case
+    ASSERT_EQ(log.open(), LogOpen::Opened);
+    QList<QByteArray> lines;
+    QByteArrayView line;
+    while (log.next(line))
+        lines.append(line.toByteArray());
+    EXPECT_FALSE(log.failed());
+    EXPECT_EQ(lines, (QList<QByteArray>{"one", "two\rstill two", "three"}));
+
+    LogScanner missing(dir.file("none.txt"));
+    EXPECT_EQ(missing.open(), LogOpen::Missing);
+    QDir(dir.path()).mkdir("folder");
+    LogScanner folder(dir.file("folder"));
+    EXPECT_EQ(folder.open(), LogOpen::Failed);
+}
