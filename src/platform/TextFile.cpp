@@ -89,7 +89,7 @@ bool TextLineReader::fill()
     return got > 0;
 }
 
-bool TextLineReader::readLineBytes(QByteArray& line)
+bool TextLineReader::readLineView(QByteArrayView& line)
 {
     qsizetype scanned = m_pos;
     for (;;) {
@@ -98,7 +98,7 @@ bool TextLineReader::readLineBytes(QByteArray& line)
         const qsizetype i = m_finder.next(scanned);
         // A CR at the end of the buffer may be the first half of CR LF: read on first.
         if (i >= 0 && !(data[i] == '\r' && i + 1 == size && !m_eof)) {
-            line = QByteArray(data + m_pos, i - m_pos);
+            line = QByteArrayView(data + m_pos, i - m_pos);
             m_pos = i + 1;
             if (data[i] == '\r' && m_pos < size && data[m_pos] == '\n')
                 ++m_pos;
@@ -110,13 +110,22 @@ bool TextLineReader::readLineBytes(QByteArray& line)
         if (!fill()) {
             if (m_pos >= m_buffer.size())
                 return false;
-            line = m_buffer.mid(m_pos);
+            line = QByteArrayView(m_buffer).sliced(m_pos);
             if (line.endsWith('\r'))
                 line.chop(1);
             m_pos = m_buffer.size();
             return true;
         }
     }
+}
+
+bool TextLineReader::readLineBytes(QByteArray& line)
+{
+    QByteArrayView view;
+    if (!readLineView(view))
+        return false;
+    line = view.toByteArray();
+    return true;
 }
 
 bool TextLineReader::readLine(QString& line)
