@@ -196,3 +196,73 @@ inline double awkTwoFilesSeconds(const QString& awk, const QString& logPath, con
 }
 
 } // namespace benchfloor
+
+// The records combine and the log sort: GNU sort over the same files, in the C locale, started by the bench.
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace benchfloor {
+
+/** The combine and the log sort each meet their goal at most this many times GNU sort's time. */
+inline constexpr double kCombineGoal = 1.5;
+inline constexpr double kLogSortGoal = 1.5;
+/** The combine's peak resident memory must stay below this. */
+inline constexpr double kCombinePeakGoalMegabytes = 300.0;
+
+/** Runs GNU sort with `arguments` in the C locale and waits for it; false when it did not run or failed. */
+inline bool gnuSort(const QStringList& arguments)
+{
+    QProcess sort;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    sort.setProcessEnvironment(env);
+    sort.start(QStringLiteral("sort"), arguments);
+    return sort.waitForFinished(-1) && sort.exitStatus() == QProcess::NormalExit && sort.exitCode() == 0;
+}
+
+/** The floor of merging a log with each station log in turn: `sort -m` once per station, each on the last output. */
+inline double logMergeFloorSeconds(const QString& collected, const QStringList& stationLogs, const QString& dir,
+                                   bool* ok = nullptr)
+{
+    QElapsedTimer t;
+    t.start();
+    bool good = true;
+    QString input = collected;
+    for (qsizetype k = 0; k < stationLogs.size(); ++k) {
+        const QString output = dir + QStringLiteral("/floor-merge%1.tmp").arg(k);
+        good = gnuSort({QStringLiteral("-m"), QStringLiteral("-o"), output, input, stationLogs[k]}) && good;
+        input = output;
+    }
+    const double took = seconds(t);
+    for (qsizetype k = 0; k < stationLogs.size(); ++k)
+        QFile::remove(dir + QStringLiteral("/floor-merge%1.tmp").arg(k));
+    if (ok)
+        *ok = good;
+    return took;
+}
+
+/** The floor of combining records files: `sort -s -f -u` of all of them into one file. */
+inline double combineFloorSeconds(const QStringList& files, const QString& output, bool* ok = nullptr)
+{
+    QElapsedTimer t;
+    t.start();
+    const bool good = gnuSort(
+        QStringList{QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-u"), QStringLiteral("-o"), output} +
+        files);
+    const double took = seconds(t);
+    QFile::remove(output);
+    if (ok)
+        *ok = good;
+    return took;
+}
+
+/** Peak memory beside its goal, with MISSED when it is over. */
+inline bool printPeak(const char* what, double megabytes, double goalMegabytes)
+{
+    const bool met = megabytes > 0 && megabytes < goalMegabytes;
+    std::printf("%-44s %8.1f MB peak   goal < %.0f MB%s\n", what, megabytes, goalMegabytes, met ? "" : "   MISSED");
+    std::fflush(stdout);
+    return met;
+}
+
+} // namespace benchfloor

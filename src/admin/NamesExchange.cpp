@@ -10,6 +10,7 @@
 #include "records/NumberText.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -38,7 +39,7 @@ void say(const std::function<void(const QString&)>& hook, const QString& text)
 }
 
 /** Index of the n-th comma (1-based) of `text`, -1 when it has fewer. */
-qsizetype nthComma(const QString& text, int n)
+qsizetype nthComma(QStringView text, int n)
 {
     qsizetype at = -1;
     for (int k = 0; k < n; ++k) {
@@ -49,12 +50,25 @@ qsizetype nthComma(const QString& text, int n)
     return at;
 }
 
-QString withoutLeadingBlanks(const QString& text)
+/**
+ * The rest of a line as kept: without its leading blanks and, with `flagComma` >= 0, its update flag written as
+ * " 0" behind that comma and the text from `resumeAt` on (nothing when `resumeAt` < 0) behind it. The blanks all
+ * lie before the flag's comma, so dropping them first gives what dropping them last would.
+ */
+QString keptRest(QStringView rest, qsizetype flagComma = -1, qsizetype resumeAt = -1)
 {
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == QLatin1Char(' '))
-        ++i;
-    return text.mid(i);
+    qsizetype blanks = 0;
+    while (blanks < rest.size() && rest[blanks] == QLatin1Char(' '))
+        ++blanks;
+    if (flagComma < 0)
+        return rest.mid(blanks).toString();
+    const QStringView tail = resumeAt < 0 ? QStringView() : rest.mid(resumeAt);
+    QString kept;
+    kept.reserve(flagComma + 3 - blanks + tail.size());
+    kept.append(rest.mid(blanks, flagComma + 1 - blanks));
+    kept.append(u" 0");
+    kept.append(tail);
+    return kept;
 }
 
 bool isAsciiDigit(QChar c)
@@ -62,19 +76,58 @@ bool isAsciiDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-/** Calls `onLine` for every line of a text file's bytes, until it returns false. */
-template <typename F> void forEachLine(const QByteArray& bytes, F&& onLine)
+/** Calls `onLine` for every line of a text file's bytes, until it returns false; false when `device` failed. */
+template <typename F> bool forEachLine(QIODevice* device, QByteArrayView bytes, F&& onLine)
 {
-    forEachTextLine(nullptr, bytes,
-                    [&onLine](QByteArrayView line) { return onLine(cp1252::decode(line.toByteArray())); });
+    return forEachTextLine(device, bytes, [&onLine](QByteArrayView line) {
+        return onLine(cp1252::decode(QByteArray::fromRawData(line.data(), line.size())));
+    });
 }
 
-/** The whole of an opened file; false on a read error. */
-bool readAllOf(QFile& file, QByteArray& bytes)
+/** The whole of an opened file into `buffer`, whose memory is used again from file to file; false on a read error. */
+bool readAllInto(QFile& file, QByteArray& buffer, QByteArrayView& bytes)
 {
-    bytes = file.readAll();
+    constexpr qsizetype kChunk = 1 << 20;
+    qsizetype used = 0;
+    const qint64 expected = std::max<qint64>(file.size(), 0);
+    for (;;) {
+        if (buffer.size() - used < kChunk)
+            buffer.resize(used + std::max<qsizetype>(kChunk, qsizetype(expected) - used + 1));
+        const qint64 got = file.read(buffer.data() + used, buffer.size() - used);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        used += qsizetype(got);
+    }
+    bytes = QByteArrayView(buffer.constData(), used);
     return file.error() == QFileDevice::NoError;
 }
+
+/** Hands the count of lines read to its hook a few times a second, and the last count at the end. */
+class LinesReadShown {
+public:
+    explicit LinesReadShown(const std::function<void(const QString&)>& hook) : m_hook(hook) { m_shown.start(); }
+    void add()
+    {
+        ++m_lines;
+        if (m_hook && m_shown.elapsed() >= kEveryMs) {
+            m_hook(QString::number(m_lines));
+            m_shown.restart();
+        }
+    }
+    void finish() const
+    {
+        if (m_hook && m_lines > 0)
+            m_hook(QString::number(m_lines));
+    }
+
+private:
+    static constexpr qint64 kEveryMs = 100;
+    const std::function<void(const QString&)>& m_hook;
+    QElapsedTimer m_shown;
+    qsizetype m_lines = 0;
+};
 
 struct CombineRunning {
     CombineRunning() { g_combineRunning = true; }
@@ -97,13 +150,15 @@ std::optional<CombinedRecord> parseServerNamesLine(const QString& line, qsizetyp
 {
     if (isNamesCommentLine(line))
         return std::nullopt;
-    const qsizetype lastEnd = line.indexOf(QLatin1Char(','));
+    const QStringView text(line);
+    const qsizetype lastEnd = text.indexOf(QLatin1Char(','));
     if (lastEnd < 1)
         return std::nullopt;
-    CombinedRecord record;
-    record.LastName = line.left(lastEnd).trimmed();
-    if (record.LastName.isEmpty())
+    const QStringView last = text.left(lastEnd).trimmed();
+    if (last.isEmpty())
         return std::nullopt;
+    CombinedRecord record;
+    record.LastName = last.toString();
     record.FirstName = QStringLiteral("zzz");
     record.EmployeeID = QLatin1Char(' ') + QString::number(index);
 
@@ -111,24 +166,25 @@ std::optional<CombinedRecord> parseServerNamesLine(const QString& line, qsizetyp
     qsizetype pos = lastEnd + 1;
     QString* fields[] = {&record.FirstName, &record.EmployeeID};
     for (QString* field : fields) {
-        const qsizetype end = line.indexOf(QLatin1Char(','), pos);
-        const QString text = (end < 0 ? line.mid(pos) : line.mid(pos, end - pos)).trimmed();
+        const qsizetype end = text.indexOf(QLatin1Char(','), pos);
+        const QStringView value = (end < 0 ? text.mid(pos) : text.mid(pos, end - pos)).trimmed();
         if (end < 0) {
-            if (!text.isEmpty())
-                *field = text;
+            if (!value.isEmpty())
+                *field = value.toString();
             return record;
         }
-        if (text.isEmpty())
+        if (value.isEmpty())
             return record;
-        *field = text;
+        *field = value.toString();
         pos = end + 1;
     }
 
-    QString rest = line.mid(pos);
+    const QStringView rest = text.mid(pos);
     const qsizetype flagComma = nthComma(rest, kFlagComma);
     if (flagComma >= 0 && flagComma + 2 < rest.size() && isAsciiDigit(rest[flagComma + 2]))
-        rest = rest.left(flagComma + 1) + QStringLiteral(" 0") + rest.mid(flagComma + 3);
-    record.RestOfLine = withoutLeadingBlanks(rest);
+        record.RestOfLine = keptRest(rest, flagComma, flagComma + 3);
+    else
+        record.RestOfLine = keptRest(rest);
     return record;
 }
 
@@ -136,44 +192,55 @@ std::optional<StationRecord> parseStationNamesLine(const QString& line)
 {
     if (isNamesCommentLine(line))
         return std::nullopt;
-    const qsizetype lastEnd = line.indexOf(QLatin1Char(','));
+    const QStringView text(line);
+    const qsizetype lastEnd = text.indexOf(QLatin1Char(','));
     if (lastEnd < 1)
         return std::nullopt;
-    StationRecord station;
-    CombinedRecord& record = station.record;
-    record.LastName = line.left(lastEnd).trimmed();
-    if (record.LastName.isEmpty())
+    const QStringView last = text.left(lastEnd).trimmed();
+    if (last.isEmpty())
         return std::nullopt;
+    QStringView first, id;
     qsizetype pos = lastEnd + 1;
-    QString* fields[] = {&record.FirstName, &record.EmployeeID};
-    for (QString* field : fields) {
-        const qsizetype end = line.indexOf(QLatin1Char(','), pos);
+    for (QStringView* field : {&first, &id}) {
+        const qsizetype end = text.indexOf(QLatin1Char(','), pos);
         if (end < 0)
             return std::nullopt;
-        *field = line.mid(pos, end - pos).trimmed();
+        *field = text.mid(pos, end - pos).trimmed();
         if (field->isEmpty())
             return std::nullopt;
         pos = end + 1;
     }
+    StationRecord station;
+    CombinedRecord& record = station.record;
+    record.LastName = last.toString();
+    record.FirstName = first.toString();
+    record.EmployeeID = id.toString();
 
-    QString rest = line.mid(pos);
+    const QStringView rest = text.mid(pos);
     const qsizetype flagComma = nthComma(rest, kFlagComma);
     if (flagComma >= 0) {
         const qsizetype nextComma = rest.indexOf(QLatin1Char(','), flagComma + 1);
-        const QString flag =
+        const QStringView flag =
             (nextComma < 0 ? rest.mid(flagComma + 1) : rest.mid(flagComma + 1, nextComma - flagComma - 1)).trimmed();
         if (numtext::isNumber(flag)) {
             station.updated = numtext::leadingNumber(flag) != 0.0;
-            rest = rest.left(flagComma + 1) + QStringLiteral(" 0") + (nextComma < 0 ? QString() : rest.mid(nextComma));
+            record.RestOfLine = keptRest(rest, flagComma, nextComma);
+            return station;
         }
     }
-    record.RestOfLine = withoutLeadingBlanks(rest);
+    record.RestOfLine = keptRest(rest);
     return station;
 }
 
 QString FormatCombinedRecord(const CombinedRecord& record)
 {
-    QString line = record.LastName + QStringLiteral(", ") + record.FirstName + QStringLiteral(", ");
+    QString line;
+    line.reserve(record.LastName.size() + record.FirstName.size() + kNamePartWidth + record.EmployeeID.size() +
+                 record.RestOfLine.size() + 4);
+    line += record.LastName;
+    line += QStringLiteral(", ");
+    line += record.FirstName;
+    line += QStringLiteral(", ");
     if (line.size() < kNamePartWidth)
         line += QString(kNamePartWidth - line.size(), QLatin1Char(' '));
     line += record.EmployeeID;
@@ -372,6 +439,31 @@ QStringList CombinedTable::sortedFileLines() const
     return lines;
 }
 
+bool CombinedTable::writeSortedFile(const QString& path) const
+{
+    constexpr qsizetype kFlushAt = 1 << 20;
+    AtomicFile file(path);
+    if (!file.open())
+        return false;
+    QByteArray buffer;
+    buffer.reserve(kFlushAt + 4096);
+    const auto add = [&buffer](const QString& line) {
+        buffer += cp1252::encode(line);
+        buffer += "\r\n";
+    };
+    add(QString::fromLatin1(kNamesHeaderLine1));
+    add(QString::fromLatin1(kNamesHeaderLine2));
+    for (const qsizetype i : sortedOrder()) {
+        add(FormatCombinedRecord(m_records[size_t(i)]));
+        if (buffer.size() >= kFlushAt) {
+            if (!file.write(buffer))
+                return false;
+            buffer.resize(0);
+        }
+    }
+    return file.write(buffer) && file.commit();
+}
+
 bool ReadServerNamesFile(NamesCombine& combine)
 {
     combine.table.clear();
@@ -384,20 +476,22 @@ bool ReadServerNamesFile(NamesCombine& combine)
     say(combine.progress.inputFile, kServerFile);
     // The stamp of the version opened, whatever replaces the file while it is read.
     const FileStamp stamp = statOpenFile(file.handle());
-    QByteArray bytes;
     // A file without a single line has not even its header: that read fails, as the records file's read does.
-    if (!readAllOf(file, bytes) || bytes.isEmpty() || bytes == "\xEF\xBB\xBF") {
-        messages().showTimedMessage(QStringLiteral("Error reading server file ") + kServerFile, 3);
-        return false;
-    }
-    file.close();
+    bool anyLine = false;
     bool full = false;
-    forEachLine(bytes, [&](const QString& line) {
+    const bool read = forEachLine(&file, {}, [&](const QString& line) {
+        anyLine = true;
         auto record = parseServerNamesLine(line, combine.table.size());
         if (record && !combine.table.append(std::move(*record)))
             full = true;
         return !full;
     });
+    if (!full && (!read || file.error() != QFileDevice::NoError || !anyLine)) {
+        combine.table.clear();
+        messages().showTimedMessage(QStringLiteral("Error reading server file ") + kServerFile, 3);
+        return false;
+    }
+    file.close();
     if (full) {
         messages().showTimedMessage(QStringLiteral("Error 2 reading server file ") + kServerFile +
                                         QStringLiteral(" . Make sure there are no extra carrage returns at the end "
@@ -449,20 +543,22 @@ void MergeStationNamesFile(NamesCombine& combine, const QString& path)
     }
     say(combine.progress.inputFile, path);
     say(combine.progress.linesRead, QString());
-    QByteArray bytes;
-    if (!readAllOf(file, bytes)) {
+    // The whole file is read before any of it is merged, so that a file that cannot be read is left out whole.
+    QByteArrayView bytes;
+    if (!readAllInto(file, combine.readBuffer, bytes)) {
         messages().showTimedMessage(QStringLiteral("Error reading test station file ") + path, 3);
         return;
     }
     file.close();
-    qsizetype lines = 0;
+    LinesReadShown shown(combine.progress.linesRead);
     bool full = false;
-    forEachLine(bytes, [&](const QString& line) {
-        say(combine.progress.linesRead, QString::number(++lines));
+    forEachLine(nullptr, bytes, [&](const QString& line) {
+        shown.add();
         if (const auto station = parseStationNamesLine(line))
             full = combine.table.merge(*station) == MergeOutcome::TableFull;
         return !full;
     });
+    shown.finish();
     if (full)
         messages().showTimedMessage(QStringLiteral("Error reading test station file ") + path, 3);
 }
@@ -470,7 +566,7 @@ void MergeStationNamesFile(NamesCombine& combine, const QString& path)
 bool WriteSortedCombinedNamesFile(NamesCombine& combine)
 {
     say(combine.progress.outputFile, kServerFile);
-    if (!writeTextLinesAtomically(resolveFileNoCase(kServerFile), combine.table.sortedFileLines())) {
+    if (!combine.table.writeSortedFile(resolveFileNoCase(kServerFile))) {
         messages().showTimedMessage(QStringLiteral("Error writing Names.txt"), 3);
         return false;
     }

@@ -110,6 +110,8 @@ public:
     std::vector<qsizetype> sortedOrder() const;
     /** The two standard header lines and every record's line in sorted order. */
     QStringList sortedFileLines() const;
+    /** Replaces the file at `path` whole with those lines, CR LF after each, in Windows-1252; false on a failure. */
+    bool writeSortedFile(const QString& path) const;
 
 private:
     using NameKey = std::pair<QString, QString>;
@@ -142,6 +144,8 @@ struct NamesCombine {
     /** The server file's stamp, noted after a complete read (ServerFileTime); not `exists` otherwise. */
     FileStamp ServerFileTime;
     CombineProgress progress;
+    /** Holds each station file while it is merged; its memory serves one file after the other. */
+    QByteArray readBuffer;
 };
 
 /**

@@ -176,6 +176,11 @@ int FileSystem::unlink(const QByteArray& path)
     return ::unlink(path.constData());
 }
 
+int FileSystem::link(const QByteArray& from, const QByteArray& to)
+{
+    return ::link(from.constData(), to.constData());
+}
+
 qint64 FileSystem::freeBytes(int fd)
 {
     struct statvfs st {};
@@ -416,6 +421,34 @@ bool copyFileAtomically(const QString& source, const QString& target, QString* e
     if (!out.commit())
         return failed(out.errorString());
     return true;
+}
+
+bool linkFileAtomically(const QString& source, const QString& target, QString* error)
+{
+    FileSystem& fs = fileSystem();
+    // The new name is made beside the target under a temporary name, so that the target is replaced in one rename.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QString temp = target + u'.' + randomSuffix();
+        if (fs.link(native(source), native(temp)) != 0) {
+            if (errno == EEXIST)
+                continue;
+            if (error)
+                *error = errnoText(errno);
+            return false;
+        }
+        if (fs.rename(native(temp), native(target)) != 0) {
+            const int code = errno;
+            removeFile(temp);
+            if (error)
+                *error = errnoText(code);
+            return false;
+        }
+        syncFolderOf(target);
+        return true;
+    }
+    if (error)
+        *error = errnoText(EEXIST);
+    return false;
 }
 
 bool appendToFile(const QString& path, QByteArrayView bytes, QString* error)

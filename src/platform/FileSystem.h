@@ -36,6 +36,8 @@ public:
     virtual int ftruncate(int fd, qint64 size);
     virtual int rename(const QByteArray& from, const QByteArray& to);
     virtual int unlink(const QByteArray& path);
+    /** As link(2): a second name for the file. */
+    virtual int link(const QByteArray& from, const QByteArray& to);
     /** Bytes that may still be written to the file system holding `fd`; -1 when unknown. */
     virtual qint64 freeBytes(int fd);
     virtual int close(int fd);
@@ -107,6 +109,13 @@ private:
 
 /** Copies `source` over `target` as one atomic rewrite; the copy gets the source's modification time. */
 bool copyFileAtomically(const QString& source, const QString& target, QString* error = nullptr);
+
+/**
+ * Makes `target` a second name (a hard link) of the file `source`, replacing whatever `target` was in one rename.
+ * False, with `target` untouched, where the file system has no hard links or refuses this one: the caller then
+ * copies. The two names share one file, so a writer must replace either whole rather than write into it.
+ */
+bool linkFileAtomically(const QString& source, const QString& target, QString* error = nullptr);
 
 /**
  * Appends `bytes` in one write and syncs the file. A write that is cut short is taken back (the file cut to its

@@ -183,12 +183,17 @@ bool TextLineReader::open()
     return true;
 }
 
+bool TextLineReader::readLineView(QByteArrayView& line)
+{
+    return m_lines.next(line);
+}
+
 bool TextLineReader::readLineBytes(QByteArray& line)
 {
-    QByteArrayView bytes;
-    if (!m_lines.next(bytes))
+    QByteArrayView view;
+    if (!readLineView(view))
         return false;
-    line = bytes.toByteArray();
+    line = view.toByteArray();
     return true;
 }
 

@@ -139,6 +139,8 @@ public:
     bool readLine(QString& line);
     /** The raw bytes of the next line, without its line end. */
     bool readLineBytes(QByteArray& line);
+    /** The same bytes in place, without a copy: valid until the next read or close. */
+    bool readLineView(QByteArrayView& line);
     bool atEnd() const;
     bool failed() const { return m_lines.failed(); }
     QString errorString() const;

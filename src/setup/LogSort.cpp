@@ -14,11 +14,18 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
 constexpr qint64 kProgressEvery = 100;
+constexpr qint64 kShowEveryMs = 100;
+constexpr qsizetype kWriteChunk = 1 << 20;
 constexpr int kStationMessageSeconds = 1;
 constexpr int kStopMessageSeconds = 3;
 
@@ -32,6 +39,84 @@ bool lessBytes(QByteArrayView a, QByteArrayView b)
 bool yearInRange(QByteArrayView year)
 {
     return !lessBytes(year, "1980") && !lessBytes("3000", year);
+}
+
+/** The sort key of a line, as a piece of it. */
+QByteArrayView keyOf(QByteArrayView line)
+{
+    QByteArrayView t = line;
+    for (int i = 0; i < 3; ++i) {
+        if (t.isEmpty())
+            break;
+        const qsizetype comma = t.indexOf(',');
+        if (comma >= 0)
+            t = t.sliced(comma + 1);
+        t = trimBlanks(t);
+    }
+    return t;
+}
+
+/**
+ * The merge over lines handed out in place: `next1` and `next2` give a view that stays valid until their next
+ * call, `write` takes each output line. The rules are those of mergeLogLines.
+ */
+template <typename Next1, typename Next2, typename Write, typename Progress>
+bool mergeLines(Next1&& next1, Next2&& next2, Write&& write, LogMergeCounts& counts, Progress&& progress)
+{
+    QByteArrayView line1, line2, key1, key2;
+    // The last line written outlives the buffer it came from, so it is kept in a copy of its own.
+    QByteArray last;
+    bool end1 = false;
+    bool end2 = false;
+    const auto fill = [](auto& next, bool& end, QByteArrayView& line, QByteArrayView& key, qint64& read) {
+        while (line.isEmpty() && !end) {
+            if (!next(line)) {
+                end = true;
+                line = {};
+                break;
+            }
+            ++read;
+            if (!line.isEmpty())
+                key = keyOf(line);
+        }
+    };
+    for (;;) {
+        fill(next1, end1, line1, key1, counts.read1);
+        fill(next2, end2, line2, key2, counts.read2);
+        if (line1.isEmpty() && line2.isEmpty())
+            return true;
+
+        // A line repeating the last one written goes before any comparison, so a record present in both
+        // inputs is written once. An empty key is ordered like any other, which puts it first and keeps
+        // the merge moving.
+        QByteArrayView* next;
+        if (line2.isEmpty())
+            next = &line1;
+        else if (line1.isEmpty())
+            next = &line2;
+        else if (line1 == QByteArrayView(last))
+            next = &line1;
+        else if (line2 == QByteArrayView(last))
+            next = &line2;
+        else
+            next = logSortGoesFirst(key1, key2) ? &line1 : &line2;
+
+        if (*next == QByteArrayView(last)) {
+            const bool first = !counts.duplicatesDropped;
+            counts.duplicatesDropped = true;
+            if (first)
+                progress(counts);
+        } else {
+            if (!write(*next))
+                return false;
+            last.resize(next->size());
+            std::memcpy(last.data(), next->data(), size_t(next->size()));
+            ++counts.written;
+            if (counts.written % kProgressEvery == 0)
+                progress(counts);
+        }
+        *next = {};
+    }
 }
 
 void processEvents()
@@ -51,6 +136,15 @@ bool sameFile(const QString& a, const QString& b)
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
+/** Whether two names are one file: the same data, whether by a link of the folders or a second name of the file. */
+bool sharesData(const QString& a, const QString& b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 /** Appends every line of `source` to `history`; on a failure the history is cut back to what it held. */
 bool appendHistory(const QString& source, const QString& history)
 {
@@ -62,11 +156,18 @@ bool appendHistory(const QString& source, const QString& history)
     const qint64 oldSize = out.size();
     TextLineReader in(source);
     bool ok = in.open();
-    QByteArray line;
-    while (ok && in.readLineBytes(line)) {
-        line += "\r\n";
-        ok = out.write(line) == line.size();
+    QByteArray buffer;
+    buffer.reserve(kWriteChunk + 4096);
+    QByteArrayView line;
+    while (ok && in.readLineView(line)) {
+        buffer.append(line.data(), line.size());
+        buffer.append("\r\n", 2);
+        if (buffer.size() >= kWriteChunk) {
+            ok = out.write(buffer) == buffer.size();
+            buffer.resize(0);
+        }
     }
+    ok = ok && out.write(buffer) == buffer.size();
     ok = ok && !in.failed() && out.flush();
     out.close();
     ok = ok && out.error() == QFileDevice::NoError;
@@ -125,16 +226,7 @@ bool restoreStationLog(const QString& stationLog, const QString& takenFrom, cons
 
 QByteArray logSortKey(QByteArrayView line)
 {
-    QByteArrayView t = line;
-    for (int i = 0; i < 3; ++i) {
-        if (t.isEmpty())
-            break;
-        const qsizetype comma = t.indexOf(',');
-        if (comma >= 0)
-            t = t.sliced(comma + 1);
-        t = trimBlanks(t);
-    }
-    return t.toByteArray();
+    return keyOf(line).toByteArray();
 }
 
 bool logSortGoesFirst(QByteArrayView key1, QByteArrayView key2)
@@ -156,57 +248,26 @@ bool logSortGoesFirst(QByteArrayView key1, QByteArrayView key2)
 bool mergeLogLines(const LogLineSource& input1, const LogLineSource& input2, const LogLineSink& output,
                    LogMergeCounts& counts, const std::function<void(const LogMergeCounts&)>& progress)
 {
-    QByteArray line1, line2, key1, key2, last;
-    bool end1 = false;
-    bool end2 = false;
-    auto fill = [](const LogLineSource& input, bool& end, QByteArray& line, QByteArray& key, qint64& read) {
-        while (line.isEmpty() && !end) {
-            if (!input(line)) {
-                end = true;
-                line.clear();
-                break;
-            }
-            ++read;
-            if (!line.isEmpty())
-                key = logSortKey(line);
-        }
-    };
-    for (;;) {
-        fill(input1, end1, line1, key1, counts.read1);
-        fill(input2, end2, line2, key2, counts.read2);
-        if (line1.isEmpty() && line2.isEmpty())
-            return true;
-
-        // A line repeating the last one written goes before any comparison, so a record present in both
-        // inputs is written once. An empty key is ordered like any other, which puts it first and keeps
-        // the merge moving.
-        QByteArray* next;
-        if (line2.isEmpty())
-            next = &line1;
-        else if (line1.isEmpty())
-            next = &line2;
-        else if (line1 == last)
-            next = &line1;
-        else if (line2 == last)
-            next = &line2;
-        else
-            next = logSortGoesFirst(key1, key2) ? &line1 : &line2;
-
-        if (*next == last) {
-            const bool first = !counts.duplicatesDropped;
-            counts.duplicatesDropped = true;
-            if (first && progress)
-                progress(counts);
-        } else {
-            if (!output(*next))
+    QByteArray held1, held2, out;
+    const auto from = [](const LogLineSource& input, QByteArray& held) {
+        return [&input, &held](QByteArrayView& line) {
+            if (!input(held))
                 return false;
-            last = *next;
-            ++counts.written;
-            if (counts.written % kProgressEvery == 0 && progress)
-                progress(counts);
-        }
-        next->clear();
-    }
+            line = held;
+            return true;
+        };
+    };
+    return mergeLines(
+        from(input1, held1), from(input2, held2),
+        [&](QByteArrayView line) {
+            out = line.toByteArray();
+            return output(out);
+        },
+        counts,
+        [&progress](const LogMergeCounts& c) {
+            if (progress)
+                progress(c);
+        });
 }
 
 LogSortRun::LogSortRun(LogSortView view) : m_view(std::move(view)) {}
@@ -293,7 +354,7 @@ void LogSortRun::mergeStationLog(const QString& stationLog, const QString& histo
     if (!QFileInfo(log).isFile())
         return;
     const QString collected = inCurrentDir(kCollectedLogName);
-    if (sameFile(log, collected)) {
+    if (sameFile(log, collected) || sharesData(log, collected)) {
         messages().showTimedMessage(stationLog + QStringLiteral(" is the collected log and is not merged by logsort"),
                                     kStationMessageSeconds);
         return;
@@ -318,8 +379,15 @@ void LogSortRun::mergeStationLog(const QString& stationLog, const QString& histo
     bool merged;
     if (hadCollected) {
         // The collected log stays in place and is replaced only by a complete merge; "log1.txt" keeps it as
-        // it was before.
-        merged = copyFileAtomically(collected, previous) && mergeLogFiles(previous, piece, collected, stationLog);
+        // it was before: a second name of the same file, which the merge replaces rather than writes into (a
+        // copy where the file system has no such names).
+        const bool linked = linkFileAtomically(collected, previous);
+        merged = (linked || copyFileAtomically(collected, previous)) &&
+                 mergeLogFiles(previous, piece, collected, stationLog);
+        // "log.txt" was left as it was: "log1.txt" becomes a file of its own, so that the lines appended to the
+        // collected log later never reach it.
+        if (linked && !merged)
+            copyFileAtomically(collected, previous);
     } else {
         merged = copyFileAtomically(piece, collected);
     }
@@ -357,24 +425,47 @@ bool LogSortRun::mergeLogFiles(const QString& input1, const QString& input2, con
     if (!in1.open() || !in2.open())
         return false;
     QSaveFile out(output);
-    out.setDirectWriteFallback(true);
+    // A file that shares its data with input 1 (a second name of it) must never be written into in place.
+    out.setDirectWriteFallback(!sharesData(input1, output));
     if (!out.open(QIODevice::WriteOnly))
         return false;
 
-    auto showNumbers = [this](const LogMergeCounts& c) {
+    // The counters are shown a few times a second: showing them at every hundredth line would cost more than the
+    // merge itself.
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    bool duplicatesShown = false;
+    auto showNumbers = [&](const LogMergeCounts& c) {
         showCounts(QString::number(c.read1), QString::number(c.read2), QString::number(c.written));
         if (c.duplicatesDropped && m_view.showDuplicates)
             m_view.showDuplicates();
+        duplicatesShown = c.duplicatesDropped;
         processEvents();
+        sinceShown.restart();
+    };
+    QByteArray buffer;
+    buffer.reserve(kWriteChunk + 4096);
+    bool written = true;
+    const auto flush = [&] {
+        written = written && out.write(buffer) == buffer.size();
+        buffer.resize(0);
+        return written;
     };
     LogMergeCounts counts;
-    const bool ok = mergeLogLines([&](QByteArray& line) { return in1.readLineBytes(line); },
-                                  [&](QByteArray& line) { return in2.readLineBytes(line); },
-                                  [&](const QByteArray& line) {
-                                      return out.write(line) == line.size() && out.write("\r\n", 2) == 2;
-                                  },
-                                  counts, showNumbers) &&
-                    !in1.failed() && !in2.failed();
+    const bool ok =
+        mergeLines([&](QByteArrayView& line) { return in1.readLineView(line); },
+                   [&](QByteArrayView& line) { return in2.readLineView(line); },
+                   [&](QByteArrayView line) {
+                       buffer.append(line.data(), line.size());
+                       buffer.append("\r\n", 2);
+                       return buffer.size() < kWriteChunk || flush();
+                   },
+                   counts,
+                   [&](const LogMergeCounts& c) {
+                       if (sinceShown.elapsed() >= kShowEveryMs || (c.duplicatesDropped && !duplicatesShown))
+                           showNumbers(c);
+                   }) &&
+        flush() && !in1.failed() && !in2.failed();
     showNumbers(counts);
     if (!ok) {
         out.cancelWriting();

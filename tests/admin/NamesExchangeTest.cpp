@@ -267,6 +267,35 @@ TEST_F(NamesExchangeFiles, CombineMergesReachableStationsIntoSortedServerFile)
                                          "Error opening test station file nonames/Names.txt"}));
 }
 
+TEST_F(NamesExchangeFiles, EachStationFileIsReadAloneAndItsLineCountShownLast)
+{
+    writeLines("Names.txt", withHeader({"Pellwick, Arlo, 100, " + tail("000.750", "0")}));
+    // The second file is the shorter: nothing of the first may be read again behind it.
+    writeLines("st1/Names.txt",
+               withHeader({"Adams, Amy, 2, " + tail("000.500", "1"), "Brown, Bo, 3, " + tail("000.500", "1"),
+                           "Zed, Zoe, 900, " + tail("000.100", "1")}));
+    writeLines("st2/Names.txt", withHeader({"Zed, Zoe, 901, " + tail("000.200", "1")}));
+    writeLines("NetList.txt", {"st1", "st2"});
+    QStringList counts;
+    CombineProgress progress;
+    progress.linesRead = [&counts](const QString& text) { counts << text; };
+
+    ASSERT_TRUE(CombineStationNames(progress));
+
+    EXPECT_EQ(readLines("Names.txt"), withHeader({
+                                          "Adams, Amy,          2, " + tail("000.500", "0"),
+                                          "Brown, Bo,           3, " + tail("000.500", "0"),
+                                          "Pellwick, Arlo,      100, " + tail("000.750", "0"),
+                                          "Zed, Zoe,            901, " + tail("000.200", "0"),
+                                      }));
+    // Each station file clears the count and ends with its whole number of lines, header lines included.
+    ASSERT_EQ(counts.count(QString()), 2) << counts.join('|').toStdString();
+    const qsizetype second = counts.lastIndexOf(QString());
+    EXPECT_EQ(counts.front(), "1");
+    EXPECT_EQ(counts[second - 1], "5");
+    EXPECT_EQ(counts.back(), "3");
+}
+
 TEST_F(NamesExchangeFiles, StationFileStillTheVersionSentIsNotRead)
 {
     writeLines("Names.txt", withHeader({"Pellwick, Arlo,      100, " + tail("000.750", "0")}));

@@ -2,8 +2,10 @@
 #include "setup/ui/LogSortForm.h"
 
 #include "platform/Clock.h"
+#include "platform/FileSystem.h"
 #include "records/LogFile.h"
 #include "records/Program.h"
+#include "support/FaultyFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -282,6 +284,53 @@ TEST(LogSortFailure, AFailedStepKeepsTheStationLogAndTheCollectedLog)
         EXPECT_EQ(QDir(dir.file("st1")).entryList({"LogSort-*"}, QDir::Files), QStringList()) << fail.name;
         ASSERT_EQ(shown.shown.size(), 1u) << fail.name;
         EXPECT_EQ(shown.shown[0].text, dir.file("st1/Log.txt") + " could not be merged by logsort and was kept");
+    }
+}
+
+TEST_F(LogSortRunTest, LogOneKeepsTheCollectedLogBeforeTheMergeWhateverIsAppendedLater)
+{
+    // "log1.txt" may be a second name of the collected log's file; no later write to "log.txt" may reach it.
+    const struct {
+        const char* name;
+        bool refuseLinks;
+        bool mergeFails;
+    } cases[] = {
+        {"merged, with hard links", false, false},
+        {"merged, on a file system without them", true, false},
+        {"the merge failed after log1.txt was made", false, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        FaultyFileSystem fs;
+        fs.refuseLinks = k.refuseLinks;
+        dir.write("log.txt", lines({a, k.mergeFails ? z : c}));
+        QFile::remove(dir.file("log1.txt"));
+        QFile::remove(dir.file("st1/LogHist.txt"));
+        stationList({station("st1", {b})});
+        LogSortView view;
+        QString piece;
+        view.showCounts = [&](const QString& c1, const QString&, const QString&) {
+            // The station's piece vanishes as the merge opens it, so that the merge fails.
+            if (c1 == "Processing..." && k.mergeFails) {
+                const QStringList taken = leftovers("st1");
+                ASSERT_EQ(taken.size(), 1);
+                piece = dir.file("st1/" + taken[0]);
+                QFile::remove(piece);
+            }
+        };
+        LogSortRun(view).run();
+        const QByteArray before = k.mergeFails ? lines({a, z}) : lines({a, c});
+        EXPECT_EQ(dir.read("log1.txt"), before);
+        EXPECT_EQ(dir.read("log.txt"), k.mergeFails ? before : lines({a, b, c}));
+        EXPECT_EQ(fs.calls.contains("link"), !k.refuseLinks);
+
+        ASSERT_TRUE(appendToFile(dir.file("log.txt"), "appended later\r\n"));
+        EXPECT_EQ(dir.read("log1.txt"), before);
+        if (!piece.isEmpty()) {
+            EXPECT_EQ(shownTexts(), QStringList{dir.file("st1/Log.txt") +
+                                                " could not be merged by logsort; its lines are kept in " + piece});
+        }
+        shown.shown.clear();
     }
 }
 

@@ -31,6 +31,7 @@ public:
     bool deadWhenLimitReached = false; // a kill or power cut there: nothing reaches the disk any more
     QByteArray othersAppend;           // another station's line, appended to limitedFile just before its next write
     bool refuseCut = false;
+    bool refuseLinks = false; // a file system without hard links
     bool dead = false;
 
     int writes = 0;
@@ -108,6 +109,15 @@ public:
         if (dead)
             return fault(EIO);
         return FileSystem::unlink(path);
+    }
+    int link(const QByteArray& from, const QByteArray& to) override
+    {
+        if (dead)
+            return fault(EIO);
+        if (refuseLinks)
+            return fault(EPERM);
+        calls << QStringLiteral("link");
+        return FileSystem::link(from, to);
     }
     qint64 freeBytes(int fd) override { return reportedFree >= 0 ? reportedFree : FileSystem::freeBytes(fd); }
 
