@@ -14,6 +14,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -247,6 +248,7 @@ public:
         m_old = index < m_previousCount ? &(*m_previous)[static_cast<size_t>(index)] : nullptr;
         setDefaults(r);
         m_id = {};
+        m_stored = 0;
         r.LastName = same(m_old ? &m_old->LastName : nullptr, trimBlanks(line.first(comma)), false);
         // Another person at this place (a record inserted or removed before it): comparing the rest would only
         // cost memory reads.
@@ -254,6 +256,7 @@ public:
             m_old = nullptr;
         if (!readFields(r, line.sliced(comma + 1)))
             return false;
+        setTextDefaults(r);
         setIdAndBadge(r, index);
         if (m_old && r.FirstName.isSharedWith(m_old->FirstName))
             r.FullName = m_old->FullName;
@@ -297,29 +300,64 @@ private:
         return share ? shared(b) : decodeText(b);
     }
 
+    // A shared text: the previous record's own copy when it reads the same, else the record read just before
+    // when it repeats that one (statuses, types and passwords run in long rows), else a shared or a new one.
+    template <typename Slot> QString sameOrRepeated(Slot&& slot, int which, QByteArrayView b)
+    {
+        if (m_old && readsAs(slot(*m_old, which), b))
+            return slot(*m_old, which);
+        if (m_count > 1) {
+            const QString& before = slot(m_slots[static_cast<size_t>(m_count - 2)], which);
+            if (readsAs(before, b))
+                return before;
+        }
+        return shared(b);
+    }
+
     bool fail(NamesReadError error)
     {
         m_error = error;
         return false;
     }
 
+    // The defaults of the values that are not texts. The texts get theirs after the line (setTextDefaults), so
+    // that a field read does not first take a default and then drop it.
     void setDefaults(EmployeeRecord& r) const
+    {
+        r.WristMin = r.WristMax = r.FootMin = r.FootMax = -1;
+        r.WristEnable = -1;
+        r.FootEnable = 0;
+        r.StatusStartDate = r.StatusStopDate = r.CertificationExpiration = m_today;
+        r.CertificationWarning = 0;
+        r.UpdateFlag = false;
+    }
+
+    void setTextDefaults(EmployeeRecord& r) const
     {
         static const QString zzz = QStringLiteral("zzz");
         static const QString statusE = QStringLiteral("E");
         static const QString type1 = QStringLiteral("1");
-        r.FirstName = zzz;
-        r.EmployeeID.clear(); // the default " <index>" is given after the fields, only when none was read
-        r.WristMin = r.WristMax = r.FootMin = r.FootMax = -1;
-        r.WristEnable = -1;
-        r.FootEnable = 0;
-        r.LeaveStatus = statusE;
-        r.StatusStartDate = r.StatusStopDate = r.CertificationExpiration = m_today;
-        r.CertificationType = type1;
-        r.CertificationWarning = 0;
-        r.Attendance = clearedAttendance();
-        r.UserPassword.clear();
-        r.UpdateFlag = false;
+        if (!(m_stored & kFirstNameStored))
+            r.FirstName = zzz;
+        if (!(m_stored & kStatusStored))
+            r.LeaveStatus = statusE;
+        if (!(m_stored & kTypeStored))
+            r.CertificationType = type1;
+        if (!(m_stored & kAttendanceStored))
+            assign(r.Attendance, clearedAttendance());
+        if (!(m_stored & kPasswordStored))
+            r.UserPassword.clear();
+    }
+
+    static void assign(QString& to, const QString& value)
+    {
+        if (!to.isSharedWith(value))
+            to = value;
+    }
+    static void assign(QByteArray& to, const QByteArray& value)
+    {
+        if (!to.isSharedWith(value))
+            to = value;
     }
 
     // Takes the fields one at a time; the first that fails its test ends the line and the rest keep their
@@ -355,21 +393,25 @@ private:
                 return true;
             // The ID is unique to each record and split when the line is done; the other texts are shared where
             // they repeat.
-            if (rule.slot == 1)
+            if (rule.slot == 1) {
                 m_id = field;
-            else
-                textSlot(r, rule.slot) = same(m_old ? &textSlot(*m_old, rule.slot) : nullptr, field, true);
+            } else {
+                assign(textSlot(r, rule.slot),
+                       sameOrRepeated(
+                           [](auto& record, int which) -> auto& { return textSlot(record, which); }, rule.slot, field));
+                m_stored |= kTextStored[rule.slot];
+            }
             break;
         case FieldKind::Limit:
             if (field.isEmpty() || (last && !isNumberText(field)))
                 return true;
-            if (!toSingle(leadingNumberOf(field), limitSlot(r, rule.slot)))
+            if (!toSingle(number(rule.slot, field), limitSlot(r, rule.slot)))
                 return fail(NamesReadError::NumberTooLarge);
             break;
         case FieldKind::Enable:
             if (field.isEmpty() || (last && !isNumberText(field)))
                 return true;
-            if (!toInt16(leadingNumberOf(field), rule.slot == 0 ? r.WristEnable : r.FootEnable))
+            if (!toInt16(number(4 + rule.slot, field), rule.slot == 0 ? r.WristEnable : r.FootEnable))
                 return fail(NamesReadError::NumberTooLarge);
             break;
         case FieldKind::Date: {
@@ -382,25 +424,30 @@ private:
         case FieldKind::Attendance:
             if (field.size() != kAttendanceLength)
                 return true;
-            r.Attendance =
-                m_old && QByteArrayView(m_old->Attendance) == field ? m_old->Attendance : sharedAttendance(field);
+            if (m_old && QByteArrayView(m_old->Attendance) == field)
+                assign(r.Attendance, m_old->Attendance);
+            else
+                r.Attendance = sharedAttendance(field);
+            m_stored |= kAttendanceStored;
             break;
         case FieldKind::Warning:
             // Followed by a comma, the field counts when more of the line follows; it may itself be empty.
             if (last ? field.isEmpty() : rest.isEmpty())
                 return true;
-            if (!toInt16(leadingNumberOf(field), r.CertificationWarning))
+            if (!toInt16(number(6, field), r.CertificationWarning))
                 return fail(NamesReadError::NumberTooLarge);
             break;
         case FieldKind::Password:
             if (last ? field.isEmpty() : rest.isEmpty())
                 return true;
-            r.UserPassword = same(m_old ? &m_old->UserPassword : nullptr, field, true);
+            assign(r.UserPassword, sameOrRepeated(
+                                       [](auto& record, int) -> auto& { return record.UserPassword; }, 0, field));
+            m_stored |= kPasswordStored;
             break;
         case FieldKind::Update:
             if (field.isEmpty())
                 return true;
-            r.UpdateFlag = leadingNumberOf(field) != 0;
+            r.UpdateFlag = number(7, field) != 0;
             break;
         }
         stored = true;
@@ -453,6 +500,21 @@ private:
         bool worthIt() const { return lookups < 2 * kSharedBound || hits * 8 >= lookups; }
     };
 
+    // The numbers of a column mostly repeat the record before: the last short text of each is kept with its value.
+    double number(int column, QByteArrayView b)
+    {
+        NumberMemo& memo = m_numbers[column];
+        if (memo.size == b.size() && std::memcmp(memo.text, b.data(), size_t(b.size())) == 0)
+            return memo.value;
+        const double value = leadingNumberOf(b);
+        if (b.size() <= qsizetype(sizeof memo.text)) {
+            std::memcpy(memo.text, b.data(), size_t(b.size()));
+            memo.size = b.size();
+            memo.value = value;
+        }
+        return value;
+    }
+
     // Dates repeat even more; the last text of each date column is remembered with its value.
     QDate date(int slot, QByteArrayView b, bool last)
     {
@@ -467,10 +529,22 @@ private:
     }
 
     static constexpr qsizetype kSharedBound = 4096;
+    static constexpr unsigned kFirstNameStored = 1;
+    static constexpr unsigned kStatusStored = 2;
+    static constexpr unsigned kTypeStored = 4;
+    static constexpr unsigned kAttendanceStored = 8;
+    static constexpr unsigned kPasswordStored = 16;
+    static constexpr unsigned kTextStored[] = {kFirstNameStored, 0, kStatusStored, kTypeStored};
     struct DateMemo {
         QByteArray text;
         QDate value;
         bool valid = false;
+    };
+
+    struct NumberMemo {
+        char text[16] = {};
+        qsizetype size = -1;
+        double value = 0;
     };
 
     std::vector<EmployeeRecord>& m_slots;
@@ -481,11 +555,13 @@ private:
     qsizetype m_previousCount = 0;
     const EmployeeRecord* m_old = nullptr; // the previous record at the index being read
     QByteArrayView m_id;                   // the ID field of the line being read
+    unsigned m_stored = 0;                 // which texts the line being read gave
     NamesReadError m_error = NamesReadError::None;
     QHash<QByteArray, QString> m_texts;
     QHash<QByteArray, QByteArray> m_attendance;
     LookupTrial m_attendanceLookups;
     DateMemo m_dates[4];
+    NumberMemo m_numbers[8];
 };
 
 } // namespace
