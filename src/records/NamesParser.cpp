@@ -25,6 +25,23 @@ const QByteArray& clearedAttendance()
     return cleared;
 }
 
+// The blanks trimmed from a field. Most fields have the one blank after the comma before them and none after
+// them, which is taken here without a call.
+QByteArrayView trimField(QByteArrayView b)
+{
+    if (!b.isEmpty() && b.front() == ' ')
+        b = b.sliced(1);
+    if (b.isEmpty() || (b.front() != ' ' && b.back() != ' '))
+        return b;
+    return trimBlanks(b);
+}
+
+qsizetype commaIn(QByteArrayView b)
+{
+    const void* at = b.isEmpty() ? nullptr : std::memchr(b.data(), ',', size_t(b.size()));
+    return at ? static_cast<const char*>(at) - b.data() : -1;
+}
+
 bool isAscii(QByteArrayView b)
 {
     for (const char c : b)
@@ -226,14 +243,14 @@ public:
     /** False when the read must end with the read error. */
     bool line(QByteArrayView raw)
     {
-        const QByteArrayView line = trimBlanks(raw);
+        const QByteArrayView line = trimField(raw);
         if (!line.isEmpty()) {
             const char c = line[0];
             if (c == '/' || c == '#' || c == ';' || c == '\'')
                 return true;
         }
-        const qsizetype comma = line.indexOf(',');
-        if (comma <= 0 || trimBlanks(line.first(comma)).isEmpty()) {
+        const qsizetype comma = commaIn(line);
+        if (comma <= 0 || trimField(line.first(comma)).isEmpty()) {
             // Nothing to attach it to before the first record; after one it changes nothing.
             if (m_count == 0)
                 return fail(NamesReadError::NoRecordBeforeFirst);
@@ -249,7 +266,7 @@ public:
         setDefaults(r);
         m_id = {};
         m_stored = 0;
-        r.LastName = same(m_old ? &m_old->LastName : nullptr, trimBlanks(line.first(comma)), false);
+        setOwn(r.LastName, m_old ? &m_old->LastName : nullptr, trimField(line.first(comma)));
         // Another person at this place (a record inserted or removed before it): comparing the rest would only
         // cost memory reads.
         if (m_old && !r.LastName.isSharedWith(m_old->LastName))
@@ -261,7 +278,7 @@ public:
         if (m_old && r.FirstName.isSharedWith(m_old->FirstName))
             r.FullName = m_old->FullName;
         else
-            r.FullName = r.LastName % QLatin1StringView(", ") % r.FirstName;
+            setFullName(r);
         return true;
     }
 
@@ -282,22 +299,51 @@ private:
         }
         const qsizetype colon = m_id.indexOf(':');
         if (colon >= 0) {
-            r.EmployeeID = same(m_old ? &m_old->EmployeeID : nullptr, m_id.first(colon), false);
-            r.BadgeNumber = same(m_old ? &m_old->BadgeNumber : nullptr, m_id.sliced(colon + 1), false);
+            setOwn(r.EmployeeID, m_old ? &m_old->EmployeeID : nullptr, m_id.first(colon));
+            setOwn(r.BadgeNumber, m_old ? &m_old->BadgeNumber : nullptr, m_id.sliced(colon + 1));
             return;
         }
-        r.EmployeeID = same(m_old ? &m_old->EmployeeID : nullptr, m_id, false);
+        setOwn(r.EmployeeID, m_old ? &m_old->EmployeeID : nullptr, m_id);
         const qsizetype dash = m_id.indexOf('-');
-        r.BadgeNumber =
-            dash < 0 ? r.EmployeeID : same(m_old ? &m_old->BadgeNumber : nullptr, m_id.sliced(dash + 1), false);
+        if (dash < 0)
+            assign(r.BadgeNumber, r.EmployeeID);
+        else
+            setOwn(r.BadgeNumber, m_old ? &m_old->BadgeNumber : nullptr, m_id.sliced(dash + 1));
     }
 
-    // The text of `b`: the previous record's own copy when it reads the same, else a shared or a new one.
-    QString same(const QString* old, QByteArrayView b, bool share)
+    // `to` becomes the text of `b`, a text of its record alone: the previous record's own copy when it reads the
+    // same, else `b` written into the memory `to` holds when nothing else holds it and it is large enough (a
+    // re-read reuses what the slot's earlier texts took rather than giving it up and asking anew), else a new text.
+    static void setOwn(QString& to, const QString* old, QByteArrayView b)
     {
-        if (old && readsAs(*old, b))
-            return *old;
-        return share ? shared(b) : decodeText(b);
+        if (old && readsAs(*old, b)) {
+            assign(to, *old);
+            return;
+        }
+        if (!b.isEmpty() && to.isDetached() && to.capacity() >= b.size() && isAscii(b)) {
+            to.resize(b.size());
+            char16_t* out = reinterpret_cast<char16_t*>(to.data());
+            for (qsizetype i = 0; i < b.size(); ++i)
+                out[i] = static_cast<unsigned char>(b[i]);
+            return;
+        }
+        to = decodeText(b);
+    }
+
+    // LastName + ", " + FirstName, in the memory the slot's full name holds where it can.
+    static void setFullName(EmployeeRecord& r)
+    {
+        const qsizetype size = r.LastName.size() + 2 + r.FirstName.size();
+        if (!r.FullName.isDetached() || r.FullName.capacity() < size) {
+            r.FullName = r.LastName % QLatin1StringView(", ") % r.FirstName;
+            return;
+        }
+        r.FullName.resize(size);
+        QChar* out = r.FullName.data();
+        out = std::copy(r.LastName.cbegin(), r.LastName.cend(), out);
+        *out++ = u',';
+        *out++ = u' ';
+        std::copy(r.FirstName.cbegin(), r.FirstName.cend(), out);
     }
 
     // A shared text: the previous record's own copy when it reads the same, else the record read just before
@@ -365,14 +411,14 @@ private:
     bool readFields(EmployeeRecord& r, QByteArrayView rest)
     {
         for (const FieldSpec& rule : kFields) {
-            const qsizetype comma = rest.indexOf(',');
+            const qsizetype comma = commaIn(rest);
             const bool last = comma <= 0;
             QByteArrayView field;
             if (last) {
-                field = trimBlanks(rest);
+                field = trimField(rest);
                 rest = {};
             } else {
-                field = trimBlanks(rest.first(comma));
+                field = trimField(rest.first(comma));
                 rest = rest.sliced(comma + 1);
             }
             bool stored = false;
@@ -427,7 +473,7 @@ private:
             if (m_old && QByteArrayView(m_old->Attendance) == field)
                 assign(r.Attendance, m_old->Attendance);
             else
-                r.Attendance = sharedAttendance(field);
+                setAttendance(r.Attendance, field);
             m_stored |= kAttendanceStored;
             break;
         case FieldKind::Warning:
@@ -470,21 +516,33 @@ private:
         return text;
     }
 
-    QByteArray sharedAttendance(QByteArrayView b)
+    void setAttendance(QByteArray& to, QByteArrayView b)
     {
-        if (b == QByteArrayView(clearedAttendance()))
-            return clearedAttendance();
-        if (!m_attendanceLookups.worthIt())
-            return b.toByteArray();
+        if (b == QByteArrayView(clearedAttendance())) {
+            assign(to, clearedAttendance());
+            return;
+        }
+        if (!m_attendanceLookups.worthIt()) {
+            // Letters of this record alone: into the memory the slot's letters hold where nothing else holds it.
+            if (to.isDetached() && to.capacity() >= b.size()) {
+                to.resize(b.size());
+                std::memcpy(to.data(), b.data(), size_t(b.size()));
+            } else {
+                to = b.toByteArray();
+            }
+            return;
+        }
         const QByteArray key = QByteArray::fromRawData(b.data(), b.size());
         const auto found = m_attendance.constFind(key);
         m_attendanceLookups.count(found != m_attendance.constEnd());
-        if (found != m_attendance.constEnd())
-            return *found;
+        if (found != m_attendance.constEnd()) {
+            assign(to, *found);
+            return;
+        }
         QByteArray bytes = b.toByteArray();
         if (m_attendance.size() < kSharedBound)
             m_attendance.insert(bytes, bytes);
-        return bytes;
+        to = bytes;
     }
 
     // Letters unique to nearly every record (a file of a late year) make the lookup a cost with no saving: after
@@ -504,7 +562,7 @@ private:
     double number(int column, QByteArrayView b)
     {
         NumberMemo& memo = m_numbers[column];
-        if (memo.size == b.size() && std::memcmp(memo.text, b.data(), size_t(b.size())) == 0)
+        if (memo.size == b.size() && std::equal(b.begin(), b.end(), memo.text))
             return memo.value;
         const double value = leadingNumberOf(b);
         if (b.size() <= qsizetype(sizeof memo.text)) {
