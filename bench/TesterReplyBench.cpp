@@ -186,8 +186,9 @@ int main(int argc, char** argv)
     const double p99 = percentile(99);
     std::printf("TesterReplyBench: %zu lines answered, %d unanswered\n", latencies.size() - size_t(unanswered.load()),
                 unanswered.load());
-    std::printf("  71st character to result byte: median %.3f ms, 90th percentile %.3f ms, worst %.3f ms\n",
-                percentile(50), percentile(90), latencies.back());
+    const double worstAnswered = latencies[latencies.size() - 1 - size_t(unanswered.load())];
+    std::printf("  71st character to result byte: median %.3f ms, 90th percentile %.3f ms, worst answered %.3f ms\n",
+                percentile(50), percentile(90), worstAnswered);
     const double floor = ptyRoundTripMs(kLines);
     std::printf("  99th percentile over %d lines: %.3f ms   floor %.3f ms   ratio %.1f   goal < %.0f ms%s\n", kLines,
                 p99, floor, floor > 0 ? p99 / floor : 0.0, kTargetMs, p99 < kTargetMs ? "" : "   MISSED");
