@@ -266,3 +266,34 @@ inline bool printPeak(const char* what, double megabytes, double goalMegabytes)
 }
 
 } // namespace benchfloor
+
+// The records benches' floor: the file's bytes read whole and split at their line ends.
+#include <QByteArrayView>
+#include <vector>
+
+namespace benchfloor {
+
+/** Reads the file whole and splits it into line views (CR LF or LF); one timing, in seconds. */
+inline double recordsReadSeconds(const QString& path, qsizetype* linesOut = nullptr)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = file.readAll();
+    std::vector<QByteArrayView> views;
+    const char* d = bytes.constData();
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        const void* lf = std::memchr(d + pos, '\n', static_cast<size_t>(bytes.size() - pos));
+        const qsizetype end = lf ? static_cast<const char*>(lf) - d : bytes.size();
+        views.emplace_back(d + pos, (end > pos && d[end - 1] == '\r') ? end - pos - 1 : end - pos);
+        pos = end + 1;
+    }
+    if (linesOut)
+        *linesOut = static_cast<qsizetype>(views.size());
+    return seconds(timer);
+}
+
+} // namespace benchfloor

@@ -1,4 +1,6 @@
 // The employee records file at full size: 100,000 records, each with its 372 attendance letters.
+#include "BenchFloor.h"
+#include "NamesFileMaker.h"
 #include "records/NamesFile.h"
 #include "records/Program.h"
 
@@ -20,47 +22,15 @@ namespace {
 
 constexpr int kRecords = 100000;
 
-// `variant` changes every record's texts and letters, so that a read of one variant after the other shares nothing.
 QByteArray makeFile(int variant)
 {
-    std::mt19937 rng(7 + static_cast<unsigned>(variant));
-    const QByteArray last = variant == 0 ? "Lastname" : "Surname";
-    const char letters[] = "AAAAAAAAAAAASVPTD4hMNUn";
-    QByteArray bytes = QByteArray(kNamesHeaderLine1) + "\r\n" + kNamesHeaderLine2 + "\r\n";
-    bytes.reserve(qsizetype(kRecords) * 480);
-    for (int i = 0; i < kRecords; ++i) {
-        QByteArray attendance(372, 'A');
-        for (char& c : attendance)
-            c = letters[rng() % (sizeof letters - 1)];
-        bytes += last + QByteArray::number(i) + ", First" + QByteArray::number(i % 977) + ", " +
-                 QByteArray::number(i % 90 + 10) + "-" + QByteArray::number(100000 + i + variant) + ":" +
-                 QByteArray::number(5000000 + i + variant) +
-                 ", 000.750, 010.00, 000.750, 050.00, -1,  0, A, 10/14/1997, " + "10/20/1997, 1, 10/20/2001, " +
-                 attendance + ", 0, pw" + QByteArray::number(i % 13) + ", " + QByteArray::number(i % 2) + "\r\n";
-    }
-    return bytes;
+    return benchnames::makeFile(kRecords, variant);
 }
 
 // Reading the file's bytes and splitting its lines, the least any reader must do.
 double baselineSeconds(const QString& path, qsizetype& lines)
 {
-    QElapsedTimer timer;
-    timer.start();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray bytes = file.readAll();
-    std::vector<QByteArrayView> views;
-    const char* d = bytes.constData();
-    qsizetype pos = 0;
-    while (pos < bytes.size()) {
-        const void* lf = std::memchr(d + pos, '\n', static_cast<size_t>(bytes.size() - pos));
-        const qsizetype end = lf ? static_cast<const char*>(lf) - d : bytes.size();
-        views.emplace_back(d + pos, (end > pos && d[end - 1] == '\r') ? end - pos - 1 : end - pos);
-        pos = end + 1;
-    }
-    lines = static_cast<qsizetype>(views.size());
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    return benchfloor::recordsReadSeconds(path, &lines);
 }
 
 long statusKb(const char* key)
@@ -90,8 +60,37 @@ double freshMemorySeconds(size_t bytes)
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
-    QFile out(path);
-    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    return benchnames::writeFile(path, bytes);
+}
+
+// The re-read of a file in which every record changed, at `records` records: the best of three reads that each
+// alternate between two variants, and the floor of the same file's read and split.
+struct ChangedRead {
+    double seconds = 0;
+    double floor = 0;
+};
+ChangedRead changedReadAt(const QTemporaryDir& dir, int records)
+{
+    const QString a = dir.filePath(QStringLiteral("ScaleA.txt"));
+    const QString b = dir.filePath(QStringLiteral("ScaleB.txt"));
+    ChangedRead out;
+    if (!writeFile(a, benchnames::makeFile(records, 0)) || !writeFile(b, benchnames::makeFile(records, 1)))
+        return out;
+    program().settings.NamesPath = a;
+    ReadNamesFile();
+    double best = 1e9;
+    for (int i = 0; i < 4; ++i) {
+        program().settings.NamesPath = i % 2 ? a : b;
+        QElapsedTimer timer;
+        timer.start();
+        ReadNamesFile();
+        best = std::min(best, benchfloor::seconds(timer));
+    }
+    out.seconds = best;
+    out.floor = 1e9;
+    for (int i = 0; i < 3; ++i)
+        out.floor = std::min(out.floor, benchfloor::recordsReadSeconds(b));
+    return out;
 }
 
 template <typename F> double bestOf(int runs, F&& run)
@@ -148,6 +147,8 @@ int main(int argc, char** argv)
     std::printf("ReadNamesFile / bytes and lines: %.1f x unchanged, %.1f x every record changed, first read %.1f x "
                 "the first bytes and lines   target <= 10 x\n",
                 read / baseline, changed / baseline, firstRead / firstBaseline);
+    constexpr double kChangedGoal = 8.0;
+    benchfloor::printFigure("records re-read, every record changed", changed, baseline, kChangedGoal);
 
     const long rssTable = statusKb("VmRSS:");
     const long hwm = statusKb("VmHWM:");
@@ -178,6 +179,25 @@ int main(int argc, char** argv)
 
     const double write = bestOf(3, [&] { ok = WriteNamesFile() && ok; });
     std::printf("WriteNamesFile: %.3f s   target < 0.500 s (%s)\n", write, ok ? "ok" : "FAILED");
+
+    // The re-read grows with the records, not faster: the time per record at a tenth of the table and at all of it.
+    {
+        const ChangedRead small = changedReadAt(dir, kRecords / 10);
+        const ChangedRead full = changedReadAt(dir, kRecords);
+        const double perSmall = small.seconds / (kRecords / 10) * 1e6;
+        const double perFull = full.seconds / kRecords * 1e6;
+        constexpr double kLinearGoal = 1.5;
+        std::printf("records re-read, every record changed, %d records: %.4f s (%.2f us a record), floor %.4f s, "
+                    "ratio %.2f\n",
+                    kRecords / 10, small.seconds, perSmall, small.floor, small.seconds / small.floor);
+        std::printf("records re-read, every record changed, %d records: %.4f s (%.2f us a record), floor %.4f s, "
+                    "ratio %.2f\n",
+                    kRecords, full.seconds, perFull, full.floor, full.seconds / full.floor);
+        const double growth = perFull / perSmall;
+        std::printf("time per record at %d against %d records: %.2f   goal <= %.1f (linear)%s\n", kRecords,
+                    kRecords / 10, growth, kLinearGoal, growth <= kLinearGoal ? "" : "   MISSED");
+        program().settings.NamesPath = path;
+    }
 
     ReadNamesFile();
     namesFileActivity() = {};

@@ -23,11 +23,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kLines = 100;
+constexpr int kLines = 1000;
 constexpr double kTargetMs = 5.0;
 const QByteArray kLine = "W=05.67M=OK, L=30.12M=OK, R=50.45M=OK, 00.50M<W<10.00M, 00.75M<F<60.00M";
 
@@ -64,6 +65,42 @@ bool waitReadable(int fd, int ms)
 {
     pollfd p{fd, POLLIN, 0};
     return ::poll(&p, 1, ms) > 0;
+}
+
+// The floor: the 99th percentile of a byte's round trip over a pseudo-terminal pair to a thread that answers it
+// at once, in milliseconds.
+double ptyRoundTripMs(int trips)
+{
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        return -1;
+    termios raw{};
+    ::tcgetattr(slave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+    std::thread echo([&] {
+        char c = 0;
+        for (int i = 0; i < trips && waitReadable(slave, 1000) && ::read(slave, &c, 1) == 1; ++i)
+            if (::write(slave, &c, 1) != 1)
+                break;
+    });
+    std::vector<double> times;
+    for (int i = 0; i < trips; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        char c = 'W';
+        if (::write(master, &c, 1) != 1 || !waitReadable(master, 1000) || ::read(master, &c, 1) != 1)
+            break;
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    echo.join();
+    ::close(master);
+    ::close(slave);
+    if (times.empty())
+        return -1;
+    std::sort(times.begin(), times.end());
+    return times[(times.size() * 99 + 99) / 100 - 1];
 }
 
 } // namespace
@@ -138,12 +175,24 @@ int main(int argc, char** argv)
         std::printf("no replies\n");
         return 1;
     }
+    // A line left unanswered counts as the slowest reply of all.
+    for (int i = 0; i < unanswered.load(); ++i)
+        latencies.push_back(1e9);
     std::sort(latencies.begin(), latencies.end());
-    const double median = latencies[latencies.size() / 2];
-    const double p90 = latencies[latencies.size() * 9 / 10];
-    std::printf("TesterReplyBench: %zu lines answered, %d unanswered\n", latencies.size(), unanswered.load());
-    std::printf("  71st character to result byte, median: %.3f ms   (target < %.0f ms)%s\n", median, kTargetMs,
-                median < kTargetMs ? "" : "   MISSED");
-    std::printf("  90th percentile: %.3f ms, worst: %.3f ms\n", p90, latencies.back());
-    return median < kTargetMs ? 0 : 2;
+    const auto percentile = [&latencies](int p) {
+        const size_t rank = (latencies.size() * size_t(p) + 99) / 100;
+        return latencies[std::max<size_t>(rank, 1) - 1];
+    };
+    const double p99 = percentile(99);
+    std::printf("TesterReplyBench: %zu lines answered, %d unanswered\n", latencies.size() - size_t(unanswered.load()),
+                unanswered.load());
+    const double worstAnswered = latencies[latencies.size() - 1 - size_t(unanswered.load())];
+    std::printf("  71st character to result byte: median %.3f ms, 90th percentile %.3f ms, worst answered %.3f ms\n",
+                percentile(50), percentile(90), worstAnswered);
+    const double floor = ptyRoundTripMs(kLines);
+    std::printf("  99th percentile over %d lines: %.3f ms   floor %.3f ms   ratio %.1f   goal < %.0f ms%s\n", kLines,
+                p99, floor, floor > 0 ? p99 / floor : 0.0, kTargetMs, p99 < kTargetMs ? "" : "   MISSED");
+    std::printf("  (the floor: the 99th percentile of a byte's round trip over a pseudo-terminal to a thread that "
+                "answers at once)\n");
+    return p99 < kTargetMs ? 0 : 2;
 }

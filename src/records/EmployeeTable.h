@@ -49,7 +49,7 @@ constexpr qint32 kNameCapacity = 100000;
  */
 struct EmployeeTable {
     std::vector<EmployeeRecord> records;
-    /** As many slots again, into which a read is parsed; a complete read swaps them with `records`. */
+    /** The slots into which a read is parsed (made as reads fill them); a complete read swaps them with `records`. */
     std::vector<EmployeeRecord> spare;
     qint32 NameCapacity = 0;
     qint32 NameCount = 0;

@@ -116,9 +116,14 @@ bool readNames(bool fromReload)
     }
     // The stamp of what was opened: a newer version that replaces it meanwhile is read at the next check.
     const FileStamp stamp = statOpenFile(file.handle());
-    // Parsed into the spare slots, so a failed read leaves the table as it was.
-    const NamesParse parsed = parseNamesInto(p.table.spare, &file, Clock::today(), qsizetype(p.table.NameCapacity) + 1,
-                                             &p.table.records, p.table.NameCount);
+    // Parsed into the spare slots, so a failed read leaves the table as it was. A table without records has
+    // nothing to keep: the read goes straight into its slots, and the spare is not filled before it is needed.
+    const bool intoTable = p.table.NameCount <= 0;
+    const NamesParse parsed =
+        intoTable
+            ? parseNamesInto(p.table.records, &file, Clock::today(), qsizetype(p.table.NameCapacity) + 1, nullptr, 0)
+            : parseNamesInto(p.table.spare, &file, Clock::today(), qsizetype(p.table.NameCapacity) + 1,
+                             &p.table.records, p.table.NameCount);
     file.close();
     if (parsed.error != NamesReadError::None) {
         // Shown once per version of the file when the one-second check finds it; every time it is asked for.
@@ -129,7 +134,11 @@ bool readNames(bool fromReload)
         return false;
     }
     // The table read before becomes the spare; its texts are given up one by one as the next read overwrites them.
-    std::swap(p.table.records, p.table.spare);
+    if (!intoTable) {
+        std::swap(p.table.records, p.table.spare);
+        if (p.table.records.size() < p.table.spare.size())
+            p.table.records.resize(p.table.spare.size());
+    }
     p.table.NameCount = static_cast<qint32>(parsed.count);
     p.table.CurrentPerson = p.table.NameCount - 1;
     FillNameList();
@@ -206,7 +215,8 @@ void EnsureNameCapacity()
     // The texts of a full table and of the read that replaces it.
     adviseHugePagesForHeap(std::size_t(256) << 20);
     table.records.resize(static_cast<size_t>(kNameCapacity) + 1);
-    table.spare.resize(static_cast<size_t>(kNameCapacity) + 1);
+    // Its slots are made as a read fills them: memory never touched costs nothing until then.
+    table.spare.reserve(static_cast<size_t>(kNameCapacity) + 1);
 }
 
 QString FormatNameRecord(qint32 index)

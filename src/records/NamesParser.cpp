@@ -14,6 +14,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -22,6 +23,23 @@ const QByteArray& clearedAttendance()
 {
     static const QByteArray cleared(kAttendanceLength, 'A');
     return cleared;
+}
+
+// The blanks trimmed from a field. Most fields have the one blank after the comma before them and none after
+// them, which is taken here without a call.
+QByteArrayView trimField(QByteArrayView b)
+{
+    if (!b.isEmpty() && b.front() == ' ')
+        b = b.sliced(1);
+    if (b.isEmpty() || (b.front() != ' ' && b.back() != ' '))
+        return b;
+    return trimBlanks(b);
+}
+
+qsizetype commaIn(QByteArrayView b)
+{
+    const void* at = b.isEmpty() ? nullptr : std::memchr(b.data(), ',', size_t(b.size()));
+    return at ? static_cast<const char*>(at) - b.data() : -1;
 }
 
 bool isAscii(QByteArrayView b)
@@ -225,14 +243,14 @@ public:
     /** False when the read must end with the read error. */
     bool line(QByteArrayView raw)
     {
-        const QByteArrayView line = trimBlanks(raw);
+        const QByteArrayView line = trimField(raw);
         if (!line.isEmpty()) {
             const char c = line[0];
             if (c == '/' || c == '#' || c == ';' || c == '\'')
                 return true;
         }
-        const qsizetype comma = line.indexOf(',');
-        if (comma <= 0 || trimBlanks(line.first(comma)).isEmpty()) {
+        const qsizetype comma = commaIn(line);
+        if (comma <= 0 || trimField(line.first(comma)).isEmpty()) {
             // Nothing to attach it to before the first record; after one it changes nothing.
             if (m_count == 0)
                 return fail(NamesReadError::NoRecordBeforeFirst);
@@ -247,18 +265,20 @@ public:
         m_old = index < m_previousCount ? &(*m_previous)[static_cast<size_t>(index)] : nullptr;
         setDefaults(r);
         m_id = {};
-        r.LastName = same(m_old ? &m_old->LastName : nullptr, trimBlanks(line.first(comma)), false);
+        m_stored = 0;
+        setOwn(r.LastName, m_old ? &m_old->LastName : nullptr, trimField(line.first(comma)));
         // Another person at this place (a record inserted or removed before it): comparing the rest would only
         // cost memory reads.
         if (m_old && !r.LastName.isSharedWith(m_old->LastName))
             m_old = nullptr;
         if (!readFields(r, line.sliced(comma + 1)))
             return false;
+        setTextDefaults(r);
         setIdAndBadge(r, index);
         if (m_old && r.FirstName.isSharedWith(m_old->FirstName))
             r.FullName = m_old->FullName;
         else
-            r.FullName = r.LastName % QLatin1StringView(", ") % r.FirstName;
+            setFullName(r);
         return true;
     }
 
@@ -279,22 +299,65 @@ private:
         }
         const qsizetype colon = m_id.indexOf(':');
         if (colon >= 0) {
-            r.EmployeeID = same(m_old ? &m_old->EmployeeID : nullptr, m_id.first(colon), false);
-            r.BadgeNumber = same(m_old ? &m_old->BadgeNumber : nullptr, m_id.sliced(colon + 1), false);
+            setOwn(r.EmployeeID, m_old ? &m_old->EmployeeID : nullptr, m_id.first(colon));
+            setOwn(r.BadgeNumber, m_old ? &m_old->BadgeNumber : nullptr, m_id.sliced(colon + 1));
             return;
         }
-        r.EmployeeID = same(m_old ? &m_old->EmployeeID : nullptr, m_id, false);
+        setOwn(r.EmployeeID, m_old ? &m_old->EmployeeID : nullptr, m_id);
         const qsizetype dash = m_id.indexOf('-');
-        r.BadgeNumber =
-            dash < 0 ? r.EmployeeID : same(m_old ? &m_old->BadgeNumber : nullptr, m_id.sliced(dash + 1), false);
+        if (dash < 0)
+            assign(r.BadgeNumber, r.EmployeeID);
+        else
+            setOwn(r.BadgeNumber, m_old ? &m_old->BadgeNumber : nullptr, m_id.sliced(dash + 1));
     }
 
-    // The text of `b`: the previous record's own copy when it reads the same, else a shared or a new one.
-    QString same(const QString* old, QByteArrayView b, bool share)
+    // `to` becomes the text of `b`, a text of its record alone: the previous record's own copy when it reads the
+    // same, else `b` written into the memory `to` holds when nothing else holds it and it is large enough (a
+    // re-read reuses what the slot's earlier texts took rather than giving it up and asking anew), else a new text.
+    static void setOwn(QString& to, const QString* old, QByteArrayView b)
     {
-        if (old && readsAs(*old, b))
-            return *old;
-        return share ? shared(b) : decodeText(b);
+        if (old && readsAs(*old, b)) {
+            assign(to, *old);
+            return;
+        }
+        if (!b.isEmpty() && to.isDetached() && to.capacity() >= b.size() && isAscii(b)) {
+            to.resize(b.size());
+            char16_t* out = reinterpret_cast<char16_t*>(to.data());
+            for (qsizetype i = 0; i < b.size(); ++i)
+                out[i] = static_cast<unsigned char>(b[i]);
+            return;
+        }
+        to = decodeText(b);
+    }
+
+    // LastName + ", " + FirstName, in the memory the slot's full name holds where it can.
+    static void setFullName(EmployeeRecord& r)
+    {
+        const qsizetype size = r.LastName.size() + 2 + r.FirstName.size();
+        if (!r.FullName.isDetached() || r.FullName.capacity() < size) {
+            r.FullName = r.LastName % QLatin1StringView(", ") % r.FirstName;
+            return;
+        }
+        r.FullName.resize(size);
+        QChar* out = r.FullName.data();
+        out = std::copy(r.LastName.cbegin(), r.LastName.cend(), out);
+        *out++ = u',';
+        *out++ = u' ';
+        std::copy(r.FirstName.cbegin(), r.FirstName.cend(), out);
+    }
+
+    // A shared text: the previous record's own copy when it reads the same, else the record read just before
+    // when it repeats that one (statuses, types and passwords run in long rows), else a shared or a new one.
+    template <typename Slot> QString sameOrRepeated(Slot&& slot, int which, QByteArrayView b)
+    {
+        if (m_old && readsAs(slot(*m_old, which), b))
+            return slot(*m_old, which);
+        if (m_count > 1) {
+            const QString& before = slot(m_slots[static_cast<size_t>(m_count - 2)], which);
+            if (readsAs(before, b))
+                return before;
+        }
+        return shared(b);
     }
 
     bool fail(NamesReadError error)
@@ -303,23 +366,44 @@ private:
         return false;
     }
 
+    // The defaults of the values that are not texts. The texts get theirs after the line (setTextDefaults), so
+    // that a field read does not first take a default and then drop it.
     void setDefaults(EmployeeRecord& r) const
+    {
+        r.WristMin = r.WristMax = r.FootMin = r.FootMax = -1;
+        r.WristEnable = -1;
+        r.FootEnable = 0;
+        r.StatusStartDate = r.StatusStopDate = r.CertificationExpiration = m_today;
+        r.CertificationWarning = 0;
+        r.UpdateFlag = false;
+    }
+
+    void setTextDefaults(EmployeeRecord& r) const
     {
         static const QString zzz = QStringLiteral("zzz");
         static const QString statusE = QStringLiteral("E");
         static const QString type1 = QStringLiteral("1");
-        r.FirstName = zzz;
-        r.EmployeeID.clear(); // the default " <index>" is given after the fields, only when none was read
-        r.WristMin = r.WristMax = r.FootMin = r.FootMax = -1;
-        r.WristEnable = -1;
-        r.FootEnable = 0;
-        r.LeaveStatus = statusE;
-        r.StatusStartDate = r.StatusStopDate = r.CertificationExpiration = m_today;
-        r.CertificationType = type1;
-        r.CertificationWarning = 0;
-        r.Attendance = clearedAttendance();
-        r.UserPassword.clear();
-        r.UpdateFlag = false;
+        if (!(m_stored & kFirstNameStored))
+            r.FirstName = zzz;
+        if (!(m_stored & kStatusStored))
+            r.LeaveStatus = statusE;
+        if (!(m_stored & kTypeStored))
+            r.CertificationType = type1;
+        if (!(m_stored & kAttendanceStored))
+            assign(r.Attendance, clearedAttendance());
+        if (!(m_stored & kPasswordStored))
+            r.UserPassword.clear();
+    }
+
+    static void assign(QString& to, const QString& value)
+    {
+        if (!to.isSharedWith(value))
+            to = value;
+    }
+    static void assign(QByteArray& to, const QByteArray& value)
+    {
+        if (!to.isSharedWith(value))
+            to = value;
     }
 
     // Takes the fields one at a time; the first that fails its test ends the line and the rest keep their
@@ -327,14 +411,14 @@ private:
     bool readFields(EmployeeRecord& r, QByteArrayView rest)
     {
         for (const FieldSpec& rule : kFields) {
-            const qsizetype comma = rest.indexOf(',');
+            const qsizetype comma = commaIn(rest);
             const bool last = comma <= 0;
             QByteArrayView field;
             if (last) {
-                field = trimBlanks(rest);
+                field = trimField(rest);
                 rest = {};
             } else {
-                field = trimBlanks(rest.first(comma));
+                field = trimField(rest.first(comma));
                 rest = rest.sliced(comma + 1);
             }
             bool stored = false;
@@ -355,21 +439,25 @@ private:
                 return true;
             // The ID is unique to each record and split when the line is done; the other texts are shared where
             // they repeat.
-            if (rule.slot == 1)
+            if (rule.slot == 1) {
                 m_id = field;
-            else
-                textSlot(r, rule.slot) = same(m_old ? &textSlot(*m_old, rule.slot) : nullptr, field, true);
+            } else {
+                assign(textSlot(r, rule.slot),
+                       sameOrRepeated(
+                           [](auto& record, int which) -> auto& { return textSlot(record, which); }, rule.slot, field));
+                m_stored |= kTextStored[rule.slot];
+            }
             break;
         case FieldKind::Limit:
             if (field.isEmpty() || (last && !isNumberText(field)))
                 return true;
-            if (!toSingle(leadingNumberOf(field), limitSlot(r, rule.slot)))
+            if (!toSingle(number(rule.slot, field), limitSlot(r, rule.slot)))
                 return fail(NamesReadError::NumberTooLarge);
             break;
         case FieldKind::Enable:
             if (field.isEmpty() || (last && !isNumberText(field)))
                 return true;
-            if (!toInt16(leadingNumberOf(field), rule.slot == 0 ? r.WristEnable : r.FootEnable))
+            if (!toInt16(number(4 + rule.slot, field), rule.slot == 0 ? r.WristEnable : r.FootEnable))
                 return fail(NamesReadError::NumberTooLarge);
             break;
         case FieldKind::Date: {
@@ -382,25 +470,30 @@ private:
         case FieldKind::Attendance:
             if (field.size() != kAttendanceLength)
                 return true;
-            r.Attendance =
-                m_old && QByteArrayView(m_old->Attendance) == field ? m_old->Attendance : sharedAttendance(field);
+            if (m_old && QByteArrayView(m_old->Attendance) == field)
+                assign(r.Attendance, m_old->Attendance);
+            else
+                setAttendance(r.Attendance, field);
+            m_stored |= kAttendanceStored;
             break;
         case FieldKind::Warning:
             // Followed by a comma, the field counts when more of the line follows; it may itself be empty.
             if (last ? field.isEmpty() : rest.isEmpty())
                 return true;
-            if (!toInt16(leadingNumberOf(field), r.CertificationWarning))
+            if (!toInt16(number(6, field), r.CertificationWarning))
                 return fail(NamesReadError::NumberTooLarge);
             break;
         case FieldKind::Password:
             if (last ? field.isEmpty() : rest.isEmpty())
                 return true;
-            r.UserPassword = same(m_old ? &m_old->UserPassword : nullptr, field, true);
+            assign(r.UserPassword, sameOrRepeated(
+                                       [](auto& record, int) -> auto& { return record.UserPassword; }, 0, field));
+            m_stored |= kPasswordStored;
             break;
         case FieldKind::Update:
             if (field.isEmpty())
                 return true;
-            r.UpdateFlag = leadingNumberOf(field) != 0;
+            r.UpdateFlag = number(7, field) != 0;
             break;
         }
         stored = true;
@@ -423,21 +516,33 @@ private:
         return text;
     }
 
-    QByteArray sharedAttendance(QByteArrayView b)
+    void setAttendance(QByteArray& to, QByteArrayView b)
     {
-        if (b == QByteArrayView(clearedAttendance()))
-            return clearedAttendance();
-        if (!m_attendanceLookups.worthIt())
-            return b.toByteArray();
+        if (b == QByteArrayView(clearedAttendance())) {
+            assign(to, clearedAttendance());
+            return;
+        }
+        if (!m_attendanceLookups.worthIt()) {
+            // Letters of this record alone: into the memory the slot's letters hold where nothing else holds it.
+            if (to.isDetached() && to.capacity() >= b.size()) {
+                to.resize(b.size());
+                std::memcpy(to.data(), b.data(), size_t(b.size()));
+            } else {
+                to = b.toByteArray();
+            }
+            return;
+        }
         const QByteArray key = QByteArray::fromRawData(b.data(), b.size());
         const auto found = m_attendance.constFind(key);
         m_attendanceLookups.count(found != m_attendance.constEnd());
-        if (found != m_attendance.constEnd())
-            return *found;
+        if (found != m_attendance.constEnd()) {
+            assign(to, *found);
+            return;
+        }
         QByteArray bytes = b.toByteArray();
         if (m_attendance.size() < kSharedBound)
             m_attendance.insert(bytes, bytes);
-        return bytes;
+        to = bytes;
     }
 
     // Letters unique to nearly every record (a file of a late year) make the lookup a cost with no saving: after
@@ -453,6 +558,21 @@ private:
         bool worthIt() const { return lookups < 2 * kSharedBound || hits * 8 >= lookups; }
     };
 
+    // The numbers of a column mostly repeat the record before: the last short text of each is kept with its value.
+    double number(int column, QByteArrayView b)
+    {
+        NumberMemo& memo = m_numbers[column];
+        if (memo.size == b.size() && std::equal(b.begin(), b.end(), memo.text))
+            return memo.value;
+        const double value = leadingNumberOf(b);
+        if (b.size() <= qsizetype(sizeof memo.text)) {
+            std::memcpy(memo.text, b.data(), size_t(b.size()));
+            memo.size = b.size();
+            memo.value = value;
+        }
+        return value;
+    }
+
     // Dates repeat even more; the last text of each date column is remembered with its value.
     QDate date(int slot, QByteArrayView b, bool last)
     {
@@ -467,10 +587,22 @@ private:
     }
 
     static constexpr qsizetype kSharedBound = 4096;
+    static constexpr unsigned kFirstNameStored = 1;
+    static constexpr unsigned kStatusStored = 2;
+    static constexpr unsigned kTypeStored = 4;
+    static constexpr unsigned kAttendanceStored = 8;
+    static constexpr unsigned kPasswordStored = 16;
+    static constexpr unsigned kTextStored[] = {kFirstNameStored, 0, kStatusStored, kTypeStored};
     struct DateMemo {
         QByteArray text;
         QDate value;
         bool valid = false;
+    };
+
+    struct NumberMemo {
+        char text[16] = {};
+        qsizetype size = -1;
+        double value = 0;
     };
 
     std::vector<EmployeeRecord>& m_slots;
@@ -481,11 +613,13 @@ private:
     qsizetype m_previousCount = 0;
     const EmployeeRecord* m_old = nullptr; // the previous record at the index being read
     QByteArrayView m_id;                   // the ID field of the line being read
+    unsigned m_stored = 0;                 // which texts the line being read gave
     NamesReadError m_error = NamesReadError::None;
     QHash<QByteArray, QString> m_texts;
     QHash<QByteArray, QByteArray> m_attendance;
     LookupTrial m_attendanceLookups;
     DateMemo m_dates[4];
+    NumberMemo m_numbers[8];
 };
 
 } // namespace

@@ -504,6 +504,64 @@ TEST_F(NamesFileTest, ReReadKeepsUnchangedTextsAndTakesEveryChange)
     EXPECT_EQ(table[2].BadgeNumber, " 2");
 }
 
+TEST_F(NamesFileTest, EachRecordKeepsItsOwnValuesWhereTheRecordBeforeOrAnEarlierReadOfItsSlotDiffers)
+{
+    // Rows that repeat the row before and rows that differ from it, then short lines read into the slots that
+    // held the full rows two reads before: every record has its own values or the defaults.
+    const auto line = [](const char* last, const char* min, const char* status, const char* type, char day,
+                         const char* password) {
+        return QByteArray(last) + ", F, 1-2, " + min + ", 20, .5, 50, 0, -1, " + status + ", 1/2/2005, 1/3/2005, " +
+               type + ", 1/4/2005, " + QByteArray(372, day) + ", 3, " + password + ", 1\r\n";
+    };
+    const QByteArray full = line("A", "1.5", "V", "2", 'S', "pw") + line("B", "1.5", "V", "2", 'S', "pw") +
+                            line("C", "2.5", "S", "3", 'V', "other") + line("D", "1.5", "V", "2", 'S', "pw");
+    writeNames(full);
+    ASSERT_TRUE(ReadNamesFile());
+    const EmployeeTable& table = program().table;
+    const struct {
+        float min;
+        const char* status;
+        const char* type;
+        char day;
+        const char* password;
+    } expected[] = {{1.5f, "V", "2", 'S', "pw"},
+                    {1.5f, "V", "2", 'S', "pw"},
+                    {2.5f, "S", "3", 'V', "other"},
+                    {1.5f, "V", "2", 'S', "pw"}};
+    ASSERT_EQ(table.NameCount, 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(table[i].WristMin, expected[i].min);
+        EXPECT_EQ(table[i].LeaveStatus, expected[i].status);
+        EXPECT_EQ(table[i].CertificationType, expected[i].type);
+        EXPECT_EQ(table[i].Attendance, QByteArray(372, expected[i].day));
+        EXPECT_EQ(table[i].UserPassword, expected[i].password);
+        EXPECT_EQ(table[i].CertificationWarning, 3);
+        EXPECT_TRUE(table[i].UpdateFlag);
+    }
+
+    writeNames(full + "E, e\r\n");
+    ASSERT_TRUE(ReadNamesFile());
+    writeNames("A, a\r\nB,\r\nC, c, 7, 1.5\r\n");
+    ASSERT_TRUE(ReadNamesFile());
+    ASSERT_EQ(table.NameCount, 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(table[i].WristMin, i == 2 ? 1.5f : -1);
+        EXPECT_EQ(table[i].WristEnable, -1);
+        EXPECT_EQ(table[i].LeaveStatus, "E");
+        EXPECT_EQ(table[i].CertificationType, "1");
+        EXPECT_EQ(table[i].Attendance, kAllA.toLatin1());
+        EXPECT_TRUE(table[i].UserPassword.isEmpty());
+        EXPECT_EQ(table[i].CertificationWarning, 0);
+        EXPECT_FALSE(table[i].UpdateFlag);
+        EXPECT_EQ(table[i].StatusStartDate, kToday);
+    }
+    EXPECT_EQ(table[0].FullName, "A, a");
+    EXPECT_EQ(table[1].FullName, "B, zzz");
+    EXPECT_EQ(table[2].EmployeeID, "7");
+}
+
 TEST_F(NamesFileTest, FailedReadOfAnEmptyTableEmptiesTheList)
 {
     writeNames("A, a\r\n");
