@@ -1,6 +1,7 @@
 #include "admin/NamesExchange.h"
 
 #include "admin/StationList.h"
+#include "platform/Blanks.h"
 #include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
 #include "platform/TextFile.h"
@@ -154,7 +155,7 @@ std::optional<CombinedRecord> parseServerNamesLine(const QString& line, qsizetyp
     const qsizetype lastEnd = text.indexOf(QLatin1Char(','));
     if (lastEnd < 1)
         return std::nullopt;
-    const QStringView last = text.left(lastEnd).trimmed();
+    const QStringView last = trimBlanks(text.left(lastEnd));
     if (last.isEmpty())
         return std::nullopt;
     CombinedRecord record;
@@ -167,7 +168,7 @@ std::optional<CombinedRecord> parseServerNamesLine(const QString& line, qsizetyp
     QString* fields[] = {&record.FirstName, &record.EmployeeID};
     for (QString* field : fields) {
         const qsizetype end = text.indexOf(QLatin1Char(','), pos);
-        const QStringView value = (end < 0 ? text.mid(pos) : text.mid(pos, end - pos)).trimmed();
+        const QStringView value = trimBlanks(end < 0 ? text.mid(pos) : text.mid(pos, end - pos));
         if (end < 0) {
             if (!value.isEmpty())
                 *field = value.toString();
@@ -196,7 +197,7 @@ std::optional<StationRecord> parseStationNamesLine(const QString& line)
     const qsizetype lastEnd = text.indexOf(QLatin1Char(','));
     if (lastEnd < 1)
         return std::nullopt;
-    const QStringView last = text.left(lastEnd).trimmed();
+    const QStringView last = trimBlanks(text.left(lastEnd));
     if (last.isEmpty())
         return std::nullopt;
     QStringView first, id;
@@ -205,7 +206,7 @@ std::optional<StationRecord> parseStationNamesLine(const QString& line)
         const qsizetype end = text.indexOf(QLatin1Char(','), pos);
         if (end < 0)
             return std::nullopt;
-        *field = text.mid(pos, end - pos).trimmed();
+        *field = trimBlanks(text.mid(pos, end - pos));
         if (field->isEmpty())
             return std::nullopt;
         pos = end + 1;
@@ -221,7 +222,7 @@ std::optional<StationRecord> parseStationNamesLine(const QString& line)
     if (flagComma >= 0) {
         const qsizetype nextComma = rest.indexOf(QLatin1Char(','), flagComma + 1);
         const QStringView flag =
-            (nextComma < 0 ? rest.mid(flagComma + 1) : rest.mid(flagComma + 1, nextComma - flagComma - 1)).trimmed();
+            trimBlanks(nextComma < 0 ? rest.mid(flagComma + 1) : rest.mid(flagComma + 1, nextComma - flagComma - 1));
         if (numtext::isNumber(flag)) {
             station.updated = numtext::leadingNumber(flag) != 0.0;
             record.RestOfLine = keptRest(rest, flagComma, nextComma);

@@ -1,5 +1,6 @@
 #include "platform/SerialPort.h"
 
+#include "platform/Blanks.h"
 #include "platform/Cp1252.h"
 #include "platform/DeviceSerialPort.h"
 
@@ -15,13 +16,13 @@ std::optional<SerialLineSettings> SerialPort::parseSettings(const QString& text)
     SerialLineSettings s;
 
     bool ok = false;
-    const QString baud = fields[0].trimmed();
+    const QString baud = trimBlanksAndTabs(fields[0]).toString();
     s.baudRate = baud.toInt(&ok);
     // toInt accepts a sign; a baud rate is digits only.
     if (!ok || s.baudRate <= 0 || baud.startsWith('+'))
         return std::nullopt;
 
-    const QString parity = fields[1].trimmed().toUpper();
+    const QString parity = trimBlanksAndTabs(fields[1]).toString().toUpper();
     if (parity == "N")
         s.parity = QSerialPort::NoParity;
     else if (parity == "E")
@@ -35,7 +36,7 @@ std::optional<SerialLineSettings> SerialPort::parseSettings(const QString& text)
     else
         return std::nullopt;
 
-    const QString bits = fields[2].trimmed();
+    const QString bits = trimBlanksAndTabs(fields[2]).toString();
     if (bits == "5")
         s.dataBits = QSerialPort::Data5;
     else if (bits == "6")
@@ -47,7 +48,7 @@ std::optional<SerialLineSettings> SerialPort::parseSettings(const QString& text)
     else
         return std::nullopt;
 
-    const QString stop = fields[3].trimmed();
+    const QString stop = trimBlanksAndTabs(fields[3]).toString();
     if (stop == "1")
         s.stopBits = QSerialPort::OneStop;
     else if (stop == "1.5")

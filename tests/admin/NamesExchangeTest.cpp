@@ -127,6 +127,22 @@ TEST(NamesExchangeLines, StationLineUpdateFlag)
         EXPECT_FALSE(parseStationNamesLine(QString::fromLatin1(line))) << line;
 }
 
+// The combine drops the blanks the records reader drops and keeps a tab as the reader does, so that a combined
+// record is found again under the name the stations read.
+TEST(NamesExchangeLines, FieldsLoseSpacesButKeepTabsAsTheRecordsReaderDoes)
+{
+    const auto station = parseStationNamesLine(QStringLiteral("  Solo  ,\tAnn , 12\t, x"));
+    ASSERT_TRUE(station);
+    EXPECT_EQ(station->record.LastName, "Solo");
+    EXPECT_EQ(station->record.FirstName, "\tAnn");
+    EXPECT_EQ(station->record.EmployeeID, "12\t");
+    const auto server = parseServerNamesLine(QStringLiteral("Solo\t, Ann , 12 , x"), 3);
+    ASSERT_TRUE(server);
+    EXPECT_EQ(server->LastName, "Solo\t");
+    EXPECT_EQ(server->FirstName, "Ann");
+    EXPECT_EQ(server->EmployeeID, "12");
+}
+
 TEST(NamesExchangeLines, CombinedLinePadsNamesAndKeepsRestWhole)
 {
     EXPECT_EQ(FormatCombinedRecord({"Pellwick", "Arlo", "12-345", "000.750, 0"}),
