@@ -20,8 +20,10 @@ echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300
 
 echo "== tests under the sanitizers"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DESD_SANITIZE=ON -DESD_TESTS=ON -DESD_BENCH=OFF >/dev/null
-cmake --build build-asan -j"$jobs"
+# Line tables are all a sanitizer's report needs, and full debug information would double the build.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DESD_SANITIZE=ON -DESD_TESTS=ON \
+    -DESD_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$jobs" --target esd_sanitized_tests
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600 -L sanitized
@@ -29,7 +31,7 @@ ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600 -L sanit
 echo "== fuzzing (bounded)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DESD_FUZZ=ON \
     -DESD_TESTS=OFF -DESD_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j"$jobs"
+cmake --build build-fuzz -j"$jobs" --target esd_fuzzers
 seconds=${ESD_FUZZ_SECONDS:-20}
 for fuzzer in build-fuzz/fuzz/fuzz_*; do
     [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
