@@ -10,7 +10,10 @@ jobs=$(nproc)
 scripts/install-deps.sh
 
 echo "== build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DESD_WERROR=ON -DESD_TESTS=ON -DESD_BENCH=ON >/dev/null
+# Line tables are enough for a backtrace or a profile, and full debug information nearly doubles the build of
+# the tests.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+    -DESD_WERROR=ON -DESD_TESTS=ON -DESD_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 
 echo "== formatting and clang-tidy"
@@ -20,7 +23,7 @@ echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300
 
 echo "== tests under the sanitizers"
-# Line tables are all a sanitizer's report needs, and full debug information would double the build.
+# Line tables are all a sanitizer's report needs.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DESD_SANITIZE=ON -DESD_TESTS=ON \
     -DESD_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs" --target esd_sanitized_tests
@@ -29,8 +32,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600 -L sanitized
 
 echo "== fuzzing (bounded)"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DESD_FUZZ=ON \
-    -DESD_TESTS=OFF -DESD_BENCH=OFF >/dev/null
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DESD_FUZZ=ON -DESD_TESTS=OFF -DESD_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs" --target esd_fuzzers
 seconds=${ESD_FUZZ_SECONDS:-20}
 for fuzzer in build-fuzz/fuzz/fuzz_*; do
