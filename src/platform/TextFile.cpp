@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -22,6 +23,18 @@ QHash<QString, QString>& resolvedNames()
     static QHash<QString, QString> cache;
     return cache;
 }
+
+// The buffer the thread's last splitter read into. A fresh one of a megabyte is handed out by the kernel page by
+// page, at a fault for each 4 KB, on every read; a splitter takes this one instead and gives it back when done. A
+// splitter started while another is at work finds none and makes its own.
+QByteArray& spareLineBuffer()
+{
+    thread_local QByteArray spare;
+    return spare;
+}
+
+// A buffer grown far beyond its chunk for one very long line is not worth holding on to.
+constexpr qsizetype kSpareLimit = 4 * TextLineSplitter::kDefaultChunk;
 
 } // namespace
 
@@ -83,9 +96,20 @@ TextLineSplitter::TextLineSplitter(LineEnds ends, qsizetype chunk)
 {
 }
 
+TextLineSplitter::~TextLineSplitter()
+{
+    QByteArray& spare = spareLineBuffer();
+    if (m_chunk == kDefaultChunk && m_buffer.size() > spare.size() && m_buffer.size() <= kSpareLimit &&
+        m_buffer.isDetached())
+        spare = std::move(m_buffer);
+}
+
 void TextLineSplitter::start(QIODevice* device)
 {
     m_device = device;
+    // Only splitters of the usual chunk share it, so that one of a small chunk still reads in small pieces.
+    if (m_buffer.isEmpty() && m_chunk == kDefaultChunk)
+        m_buffer = std::exchange(spareLineBuffer(), QByteArray());
     m_data = m_buffer.constData();
     m_size = m_pos = m_scan = 0;
     m_eof = m_failed = m_bomChecked = false;

@@ -77,12 +77,16 @@ private:
 /**
  * Splits a stream into lines by `ends` (a UTF-8 byte-order mark at the start dropped) and hands out each,
  * without its line end, as a view valid until the next call. Reads its device in pieces of `chunk` bytes into one
- * reused buffer, which grows only for a line longer than that; linear in the size of the input.
+ * reused buffer, which grows only for a line longer than that; linear in the size of the input. The buffer is kept
+ * for the thread's next splitter, so that a read does not start on memory never touched before.
  */
 class TextLineSplitter {
 public:
     static constexpr qsizetype kDefaultChunk = qsizetype(1) << 20;
     explicit TextLineSplitter(LineEnds ends = LineEnds::AnyKind, qsizetype chunk = kDefaultChunk);
+    ~TextLineSplitter();
+    TextLineSplitter(const TextLineSplitter&) = delete;
+    TextLineSplitter& operator=(const TextLineSplitter&) = delete;
     /** Splits what `device` reads from its current position on. */
     void start(QIODevice* device);
     /** Splits `whole`, which must outlive the splitting. */

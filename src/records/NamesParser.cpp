@@ -5,6 +5,7 @@
 #include "platform/TextFile.h"
 #include "records/DateText.h"
 #include "records/NumberText.h"
+#include "records/RecordRules.h"
 
 #include <QHash>
 #include <QIODevice>
@@ -226,8 +227,11 @@ bool toSingle(double value, float& out)
 class NamesParser {
 public:
     NamesParser(std::vector<EmployeeRecord>& into, const QDate& today, qsizetype capacity)
-        : m_slots(into), m_today(today), m_capacity(capacity)
+        : m_slots(into), m_default(readerDefaultRecord(0, today)), m_capacity(capacity)
     {
+        // The same letters as the table's one cleared copy, so that every record without absences holds that copy.
+        if (m_default.Attendance == clearedAttendance())
+            m_default.Attendance = clearedAttendance();
     }
 
     /**
@@ -244,11 +248,8 @@ public:
     bool line(QByteArrayView raw)
     {
         const QByteArrayView line = trimField(raw);
-        if (!line.isEmpty()) {
-            const char c = line[0];
-            if (c == '/' || c == '#' || c == ';' || c == '\'')
-                return true;
-        }
+        if (!line.isEmpty() && isCommentMark(static_cast<unsigned char>(line[0])))
+            return true;
         const qsizetype comma = commaIn(line);
         if (comma <= 0 || trimField(line.first(comma)).isEmpty()) {
             // Nothing to attach it to before the first record; after one it changes nothing.
@@ -367,32 +368,37 @@ private:
     }
 
     // The defaults of the values that are not texts. The texts get theirs after the line (setTextDefaults), so
-    // that a field read does not first take a default and then drop it.
+    // that a field read does not first take a default and then drop it. Both come from the one default record.
     void setDefaults(EmployeeRecord& r) const
     {
-        r.WristMin = r.WristMax = r.FootMin = r.FootMax = -1;
-        r.WristEnable = -1;
-        r.FootEnable = 0;
-        r.StatusStartDate = r.StatusStopDate = r.CertificationExpiration = m_today;
-        r.CertificationWarning = 0;
-        r.UpdateFlag = false;
+        const EmployeeRecord& d = m_default;
+        r.WristMin = d.WristMin;
+        r.WristMax = d.WristMax;
+        r.FootMin = d.FootMin;
+        r.FootMax = d.FootMax;
+        r.WristEnable = d.WristEnable;
+        r.FootEnable = d.FootEnable;
+        r.StatusStartDate = d.StatusStartDate;
+        r.StatusStopDate = d.StatusStopDate;
+        r.CertificationExpiration = d.CertificationExpiration;
+        r.CertificationWarning = d.CertificationWarning;
+        r.UpdateFlag = d.UpdateFlag;
     }
 
+    // The default texts are the default record's own, shared by every record that takes them.
     void setTextDefaults(EmployeeRecord& r) const
     {
-        static const QString zzz = QStringLiteral("zzz");
-        static const QString statusE = QStringLiteral("E");
-        static const QString type1 = QStringLiteral("1");
+        const EmployeeRecord& d = m_default;
         if (!(m_stored & kFirstNameStored))
-            r.FirstName = zzz;
+            assign(r.FirstName, d.FirstName);
         if (!(m_stored & kStatusStored))
-            r.LeaveStatus = statusE;
+            assign(r.LeaveStatus, d.LeaveStatus);
         if (!(m_stored & kTypeStored))
-            r.CertificationType = type1;
+            assign(r.CertificationType, d.CertificationType);
         if (!(m_stored & kAttendanceStored))
-            assign(r.Attendance, clearedAttendance());
+            assign(r.Attendance, d.Attendance);
         if (!(m_stored & kPasswordStored))
-            r.UserPassword.clear();
+            assign(r.UserPassword, d.UserPassword);
     }
 
     static void assign(QString& to, const QString& value)
@@ -606,7 +612,7 @@ private:
     };
 
     std::vector<EmployeeRecord>& m_slots;
-    QDate m_today;
+    EmployeeRecord m_default; // what a line that holds a last name alone reads as
     qsizetype m_capacity;
     qsizetype m_count = 0;
     const std::vector<EmployeeRecord>* m_previous = nullptr;

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <functional>
 
 TEST(Cp1252, EveryByteSurvivesDecodeAndEncode)
 {
@@ -181,4 +182,33 @@ TEST(TextFile, NamesMatchWithoutRegardToCase)
     QFile::remove(dir.file("Names.txt"));
     dir.write("names.TXT", "x");
     EXPECT_EQ(resolveInDir(dir.path(), "NAMES.TXT"), dir.file("names.TXT"));
+}
+
+TEST(TextFile, ReadsOneAfterAnotherAndOneWithinAnotherKeepTheirOwnLines)
+{
+    // The buffer a read leaves behind serves the next: none of its bytes may show in a shorter file read after it,
+    // and a read started while another is at work must not take the buffer from under it.
+    const auto linesOf = [](const QByteArray& bytes, const std::function<void()>& withinFirstLine = {}) {
+        QBuffer device;
+        device.setData(bytes);
+        device.open(QIODevice::ReadOnly);
+        QList<QByteArray> lines;
+        EXPECT_TRUE(forEachTextLine(&device, {}, [&](QByteArrayView line) {
+            if (lines.isEmpty() && withinFirstLine)
+                withinFirstLine();
+            lines.append(line.toByteArray());
+            return true;
+        }));
+        return lines;
+    };
+    const QByteArray longLine(3 << 20, 'y');
+    const QByteArray big = "first\r\n" + QByteArray(1 << 20, 'x') + "\r\n" + longLine + "\nlast";
+    const QList<QByteArray> bigLines = {"first", QByteArray(1 << 20, 'x'), longLine, "last"};
+    EXPECT_EQ(linesOf(big), bigLines);
+    EXPECT_EQ(linesOf("ab"), QList<QByteArray>{"ab"});
+    EXPECT_EQ(linesOf("a\r"), QList<QByteArray>{"a"});
+    QList<QByteArray> inner;
+    EXPECT_EQ(linesOf(big, [&] { inner = linesOf(big); }), bigLines);
+    EXPECT_EQ(inner, bigLines);
+    EXPECT_EQ(linesOf("c\nd"), (QList<QByteArray>{"c", "d"}));
 }
