@@ -241,7 +241,18 @@ LogLineAction LogReportSelector::takeBytes(QByteArrayView bytes, QString& line, 
     // Most lines are of another day: their date field rejects them before they are decoded.
     if (const int action = decideByDate(bytes); action != kUndecided)
         return LogLineAction(action);
-    line = cp1252::decode(bytes.toByteArray());
+    // An ASCII line (nearly every one) is the same text in Windows-1252: widened in place, its room kept.
+    bool ascii = true;
+    for (const char c : bytes)
+        ascii &= static_cast<unsigned char>(c) < 0x80;
+    if (ascii) {
+        line.resize(bytes.size());
+        char16_t* out = reinterpret_cast<char16_t*>(line.data());
+        for (const char c : bytes)
+            *out++ = static_cast<unsigned char>(c);
+    } else {
+        line = cp1252::decode(bytes.toByteArray());
+    }
     return take(line, textLine, csvLine);
 }
 
