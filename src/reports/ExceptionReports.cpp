@@ -134,6 +134,74 @@ void appendClock(QByteArray& row, const char* before, qint64 seconds)
     appendCp1252(row, clockOf(seconds));
 }
 
+/**
+ * The tests of the log whose names are being looked up together; each counts for its employee, in the log's
+ * order, once its batch is answered.
+ */
+class PendingTests {
+public:
+    PendingTests(const EmployeeNameIndex& index, std::vector<EmployeeDay>& days, bool twiceTested)
+        : m_index(index), m_days(days), m_twiceTested(twiceTested)
+    {
+    }
+    void add(const LogFieldBytes& r, qint64 moment)
+    {
+        Test& t = m_tests[m_batch.size()];
+        t.moment = moment;
+        t.comFail = r.ComFail;
+        t.letters = {strapLetter(r.WristCode, 'W'), strapLetter(r.LeftCode, 'L'), strapLetter(r.RightCode, 'R')};
+        m_batch.add(r.LastName, r.FirstName, r.EmployeeID);
+        if (m_batch.full())
+            flush();
+    }
+    void flush()
+    {
+        const int n = m_batch.size();
+        if (n == 0)
+            return;
+        m_index.resolve(m_batch);
+        for (int k = 0; k < n; ++k) {
+            const qint32 i = m_batch.result(k);
+            if (i >= 0)
+                count(m_tests[k], m_days[size_t(i)]);
+        }
+        m_batch.clear();
+    }
+
+private:
+    struct Test {
+        qint64 moment = 0;
+        bool comFail = false;
+        Letters letters{}; // 0 for a code that leaves its strap's letter as it was
+    };
+    void count(const Test& t, EmployeeDay& e) const
+    {
+        if (m_twiceTested) {
+            if (t.moment < e.firstTest)
+                e.firstTest = t.moment;
+            if (t.moment > e.lastTest)
+                e.lastTest = t.moment;
+            if (e.lastTest - e.firstTest >= kTwiceApart)
+                e.twice = true;
+        }
+        if (t.comFail) {
+            e.letters = {'*', '*', '*'};
+            return;
+        }
+        if (t.letters.wrist)
+            e.letters.wrist = t.letters.wrist;
+        if (t.letters.left)
+            e.letters.left = t.letters.left;
+        if (t.letters.right)
+            e.letters.right = t.letters.right;
+    }
+    const EmployeeNameIndex& m_index;
+    std::vector<EmployeeDay>& m_days;
+    const bool m_twiceTested;
+    EmployeeNameIndex::Batch m_batch;
+    Test m_tests[EmployeeNameIndex::Batch::kSize];
+};
+
 bool runExceptionReport(bool twiceTested)
 {
     Program& p = program();
@@ -159,6 +227,7 @@ bool runExceptionReport(bool twiceTested)
     const QDate reportDate = report.ReportDate;
     {
         const EmployeeNameIndex index(table);
+        PendingTests pending(index, days, twiceTested);
         LogScanner log(p.settings.LogPath);
         const LogOpen opened = log.open();
         if (opened == LogOpen::Failed)
@@ -207,29 +276,9 @@ bool runExceptionReport(bool twiceTested)
             } else if (date != reportDate) {
                 continue;
             }
-            const qint32 i = index.find(r.LastName, r.FirstName, r.EmployeeID);
-            if (i < 0)
-                continue;
-            EmployeeDay& e = days[size_t(i)];
-            if (twiceTested) {
-                if (moment < e.firstTest)
-                    e.firstTest = moment;
-                if (moment > e.lastTest)
-                    e.lastTest = moment;
-                if (e.lastTest - e.firstTest >= kTwiceApart)
-                    e.twice = true;
-            }
-            if (r.ComFail) {
-                e.letters = {'*', '*', '*'};
-                continue;
-            }
-            if (const char w = strapLetter(r.WristCode, 'W'))
-                e.letters.wrist = w;
-            if (const char l = strapLetter(r.LeftCode, 'L'))
-                e.letters.left = l;
-            if (const char rr = strapLetter(r.RightCode, 'R'))
-                e.letters.right = rr;
+            pending.add(r, moment);
         }
+        pending.flush();
         const bool failed = log.failed();
         log.close();
         if (failed)
@@ -297,8 +346,9 @@ bool runExceptionReport(bool twiceTested)
             continue;
         // Each row is encoded into the file's bytes piece by piece, as the whole row would be.
         QByteArray& row = text.bytes();
-        appendCp1252(row, formatCount(++number, 5));
-        appendCp1252(row, FormatEmployeeNameCell(i));
+        const EmployeeRecord& r = table[i];
+        appendCount(row, ++number, 5);
+        appendNameCell(row, r.LastName, r.FirstName, r.EmployeeID);
         appendLetters(row, shown(i));
         if (twiceTested) {
             const EmployeeDay& e = days[size_t(i)];

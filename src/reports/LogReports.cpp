@@ -87,30 +87,46 @@ bool splitLogLine(QStringView line, LogLineParts& parts)
     return true;
 }
 
-QString alignLogTail(QStringView tail)
+namespace {
+
+/** alignLogTail appended to `out`, built in one pass rather than by inserts into a copy. */
+void appendAlignedLogTail(QString& out, QStringView tail)
 {
-    QString t = tail.toString();
-    const qsizetype fail = t.indexOf(QLatin1String("Fail"));
-    if (fail >= 0)
-        t.remove(fail, 4);
-    if (t.isEmpty())
-        return t;
+    QString cut;
+    QStringView t = tail;
+    if (const qsizetype fail = t.indexOf(QLatin1String("Fail")); fail >= 0) {
+        cut.reserve(t.size() - 4);
+        cut.append(t.first(fail)).append(t.sliced(fail + 4));
+        t = cut;
+    }
     // `start` is the comma before a field; the tail's first character stands in for the one before the time.
     qsizetype start = 0;
-    for (int k = 0; k < kCodeFields + kReadingFields; ++k) {
-        qsizetype end = t.indexOf(u',', start + 1);
+    qsizetype copied = 0; // t up to here is in `out`
+    for (int k = 0; k < kCodeFields + kReadingFields && !t.isEmpty(); ++k) {
+        const qsizetype end = t.indexOf(u',', start + 1);
         if (end < 0)
             break;
         const qsizetype length = end - start - 1;
         if (k < kCodeFields && length < kCodeWidth) {
-            t.insert(end, QString(kCodeWidth - length, u' '));
-            end += kCodeWidth - length;
+            out.append(t.sliced(copied, end - copied));
+            out.resize(out.size() + kCodeWidth - length, u' ');
+            copied = end;
         } else if (k >= kCodeFields && length < kReadingWidth) {
-            t.insert(start + 1, QString(kReadingWidth - length, u' '));
-            end += kReadingWidth - length;
+            out.append(t.sliced(copied, start + 1 - copied));
+            out.resize(out.size() + kReadingWidth - length, u' ');
+            copied = start + 1;
         }
         start = end;
     }
+    out.append(t.sliced(copied));
+}
+
+} // namespace
+
+QString alignLogTail(QStringView tail)
+{
+    QString t;
+    appendAlignedLogTail(t, tail);
     return t;
 }
 
@@ -163,13 +179,13 @@ LogLineAction LogReportSelector::take(QStringView line, QString& textLine, QStri
         m_shownDate = date;
         m_shownText = FormatShortDate(date);
     }
-    csvLine.clear();
+    // Both lines keep their room from one line to the next.
+    csvLine.resize(0);
     csvLine.append(parts.Head).append(u' ').append(m_shownText).append(QStringLiteral(", ")).append(parts.Tail);
-    textLine = FormatNameCell(parts.LastName, parts.FirstName, parts.EmployeeID);
-    textLine.append(QStringLiteral(", "))
-        .append(m_shownText)
-        .append(QStringLiteral(", "))
-        .append(alignLogTail(parts.Tail));
+    textLine.resize(0);
+    textLine.append(FormatNameCell(parts.LastName, parts.FirstName, parts.EmployeeID));
+    textLine.append(QStringLiteral(", ")).append(m_shownText).append(QStringLiteral(", "));
+    appendAlignedLogTail(textLine, parts.Tail);
     return LogLineAction::List;
 }
 
@@ -225,7 +241,18 @@ LogLineAction LogReportSelector::takeBytes(QByteArrayView bytes, QString& line, 
     // Most lines are of another day: their date field rejects them before they are decoded.
     if (const int action = decideByDate(bytes); action != kUndecided)
         return LogLineAction(action);
-    line = cp1252::decode(bytes.toByteArray());
+    // An ASCII line (nearly every one) is the same text in Windows-1252: widened in place, its room kept.
+    bool ascii = true;
+    for (const char c : bytes)
+        ascii &= static_cast<unsigned char>(c) < 0x80;
+    if (ascii) {
+        line.resize(bytes.size());
+        char16_t* out = reinterpret_cast<char16_t*>(line.data());
+        for (const char c : bytes)
+            *out++ = static_cast<unsigned char>(c);
+    } else {
+        line = cp1252::decode(bytes.toByteArray());
+    }
     return take(line, textLine, csvLine);
 }
 

@@ -107,25 +107,55 @@ bool LogScanner::next(QByteArrayView& line)
 
 namespace {
 
+/** The commas of [p, end), up to `max` of them, into `commas`; their count. */
+int findCommas(const char* p, const char* const end, const char** commas, int max)
+{
+    int found = 0;
+#ifdef __SSE2__
+    // A log line's fields are short: sixteen bytes are compared at a time where the processor can.
+    const __m128i comma = _mm_set1_epi8(',');
+    for (; found < max && end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        for (auto mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma))); mask != 0 && found < max;
+             mask &= mask - 1)
+            commas[found++] = p + __builtin_ctz(mask);
+    }
+#endif
+    for (; found < max && p < end; ++p)
+        if (*p == ',')
+            commas[found++] = p;
+    return found;
+}
+
+/** [from, to) without the blanks at both ends. */
+inline QByteArrayView blankTrimmed(const char* from, const char* to)
+{
+    while (from < to && *from == ' ')
+        ++from;
+    while (to > from && to[-1] == ' ')
+        --to;
+    return QByteArrayView(from, to - from);
+}
+
 /** Up to `max` fields of `text`, blanks dropped; the count found, and in `rest` what follows the last comma read. */
 int splitFields(QByteArrayView text, QByteArrayView* fields, int max, QByteArrayView* rest, bool* moreAfter)
 {
     const char* p = text.data();
     const char* const end = p + text.size();
-    int count = 0;
-    *moreAfter = false;
-    while (count < max) {
-        const char* comma = p == end ? nullptr : static_cast<const char*>(std::memchr(p, ',', size_t(end - p)));
-        fields[count++] = trimBlankBytes(QByteArrayView(p, (comma ? comma : end) - p));
-        if (!comma)
-            return count;
-        p = comma + 1;
-        if (count == max)
-            *moreAfter = true;
+    const char* commas[8];
+    const int found = findCommas(p, end, commas, max);
+    for (int k = 0; k < found; ++k) {
+        fields[k] = blankTrimmed(p, commas[k]);
+        p = commas[k] + 1;
+    }
+    *moreAfter = found == max;
+    if (found < max) {
+        fields[found] = blankTrimmed(p, end);
+        return found + 1;
     }
     if (rest)
         *rest = QByteArrayView(p, end - p);
-    return count;
+    return found;
 }
 
 } // namespace

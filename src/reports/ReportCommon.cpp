@@ -635,27 +635,41 @@ bool ReportFilePair::openCsv()
     return m_csv.open(QIODevice::WriteOnly);
 }
 
-bool ReportFilePair::writeLine(QSaveFile& file, QStringView line, QByteArray& buffer)
+bool ReportFilePair::writeLine(QSaveFile& file, QStringView line, QByteArray& pending)
 {
-    buffer = cp1252::encode(line.toString());
-    buffer += "\r\n";
-    return file.isOpen() && file.write(buffer) == buffer.size();
+    if (!file.isOpen())
+        return false;
+    // Lines are gathered into large writes; appendCp1252 gives the bytes the whole line's encoding would.
+    appendCp1252(pending, line);
+    pending += "\r\n";
+    return pending.size() < kWriteChunk || flush(file, pending);
+}
+
+bool ReportFilePair::flush(QSaveFile& file, QByteArray& pending)
+{
+    const bool written = pending.isEmpty() || file.write(pending) == pending.size();
+    pending.resize(0); // keeps its room for the next chunk
+    return written;
 }
 
 void ReportFilePair::writeText(QStringView line)
 {
-    if (m_ok && !writeLine(m_text, line, m_buffer))
+    if (m_ok && !writeLine(m_text, line, m_textBytes))
         m_ok = false;
 }
 
 void ReportFilePair::writeCsv(QStringView line)
 {
-    if (m_ok && !writeLine(m_csv, line, m_buffer))
+    if (m_ok && !writeLine(m_csv, line, m_csvBytes))
         m_ok = false;
 }
 
 bool ReportFilePair::commit()
 {
+    if (m_ok && m_text.isOpen() && !flush(m_text, m_textBytes))
+        m_ok = false;
+    if (m_ok && m_csv.isOpen() && !flush(m_csv, m_csvBytes))
+        m_ok = false;
     bool done = m_ok;
     if (m_text.isOpen()) {
         if (m_ok)

@@ -280,10 +280,12 @@ public:
     bool commit();
 
 private:
-    static bool writeLine(QSaveFile& file, QStringView line, QByteArray& buffer);
+    static bool writeLine(QSaveFile& file, QStringView line, QByteArray& pending);
+    static bool flush(QSaveFile& file, QByteArray& pending);
     QSaveFile m_text;
     QSaveFile m_csv;
-    QByteArray m_buffer;
+    QByteArray m_textBytes; // lines not yet written
+    QByteArray m_csvBytes;
     bool m_ok = true;
 };
 

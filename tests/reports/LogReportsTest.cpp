@@ -318,3 +318,46 @@ TEST(LogScan, LinesEndAtLfOnlyAndAMissingLogReadsAsEmpty)
     LogScanner folder(dir.file("folder"));
     EXPECT_EQ(folder.open(), LogOpen::Failed);
 }
+
+TEST(LogScan, FieldsSplitAtEveryCommaWithTheirBlanksDropped)
+{
+    struct Case {
+        const char* line;
+        bool taken;
+        const char* fields; // last|first|ID|date|time|wrist|left|right, when taken
+    };
+    const Case cases[] = {
+        {"Doe , John,ID1,01-02-2026,10:00,Wok,Lok,Rhi", true, "Doe|John|ID1|01-02-2026|10:00|Wok|Lok|Rhi"},
+        // Commas on both sides of sixteen-byte steps, in long fields and short ones.
+        {"Abcdefghijklmnopqrstuvwxyz,B,C,D,E,Wok,Lok,Rhi,5.1,6.2", true,
+         "Abcdefghijklmnopqrstuvwxyz|B|C|D|E|Wok|Lok|Rhi"},
+        {"Abcdefghijklmno,Bcdefghijklmnopq,C,D,E,Wok,Lok,Rhi", true,
+         "Abcdefghijklmno|Bcdefghijklmnopq|C|D|E|Wok|Lok|Rhi"},
+        {"   Long   Name   With   Blanks   ,  F  ,  I  ,  D  ,  T  ,  Wok  ,  Lok  ,  Rhi  ", true,
+         "Long   Name   With   Blanks|F|I|D|T|Wok|Lok|Rhi"},
+        {"A,B,C,D,T,Wok,Lok,", true, "A|B|C|D|T|Wok|Lok|"},
+        {"A,B,C,D,T, ComFail ", true, "A|B|C|D|T|ComFail||"},
+        {"A,,,,,ComFail,x", true, "A|||||ComFail||"},
+        {"A,B,C,D,T,Wok,Lok", false, ""},
+        {"A,B,C,D,T", false, ""},
+        {"A,B,C,D", false, ""},
+        {"A,B,C,D,", false, ""},
+        {" * ,B,C,D,T,Wok,Lok,Rhi", false, ""},
+        {"   ,B,C,D,T,Wok,Lok,Rhi", false, ""},
+        {"", false, ""},
+    };
+    for (const Case& c : cases) {
+        LogFieldBytes r;
+        const bool taken = splitLogFieldBytes(QByteArrayView(c.line), r);
+        EXPECT_EQ(taken, c.taken) << c.line;
+        if (!taken || !c.taken)
+            continue;
+        const QByteArray got =
+            QByteArrayList{r.LastName.toByteArray(), r.FirstName.toByteArray(), r.EmployeeID.toByteArray(),
+                           r.DateText.toByteArray(), r.TimeText.toByteArray(),  r.WristCode.toByteArray(),
+                           r.LeftCode.toByteArray(), r.RightCode.toByteArray()}
+                .join('|');
+        EXPECT_EQ(got, QByteArray(c.fields)) << c.line;
+        EXPECT_EQ(r.ComFail, got.contains("ComFail")) << c.line;
+    }
+}
