@@ -13,10 +13,9 @@
 
 namespace benchlog {
 
-inline QByteArray makeLog(int lines, int days, const QDate& first)
+/** The passing reading every benchmark log is made of. */
+inline TestReading passingReading()
 {
-    QByteArray bytes;
-    bytes.reserve(qsizetype(lines) * 105);
     TestReading pass;
     pass.WristVerdict = "Wok";
     pass.LeftVerdict = "Lok";
@@ -24,8 +23,23 @@ inline QByteArray makeLog(int lines, int days, const QDate& first)
     pass.WristReading = 5.67f;
     pass.LeftReading = 30.12f;
     pass.RightReading = 100.0f;
+    return pass;
+}
+
+/** A communication failure, as the benchmark logs hold one now and then. */
+inline TestReading failedReading()
+{
     TestReading fail;
     fail.ReadingError = -1;
+    return fail;
+}
+
+inline QByteArray makeLog(int lines, int days, const QDate& first)
+{
+    QByteArray bytes;
+    bytes.reserve(qsizetype(lines) * 105);
+    const TestReading pass = passingReading();
+    const TestReading fail = failedReading();
     const int perDay = std::max(1, lines / days);
     for (int i = 0; i < lines; ++i) {
         // Each day's records from 06:00 over eleven hours.

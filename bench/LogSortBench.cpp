@@ -1,6 +1,7 @@
 // The whole log sort of a collected log of 750,000 lines with one station log of 250,000 lines, and with four
 // such stations, against GNU sort merging the same files (sort -m) in the same run.
 #include "BenchFloor.h"
+#include "BenchLog.h"
 #include "records/LogFile.h"
 #include "setup/LogSort.h"
 
@@ -24,15 +25,8 @@ QByteArray makeLog(int count, int phase, int nameBase)
 {
     QByteArray bytes;
     bytes.reserve(qsizetype(count) * 110);
-    TestReading pass;
-    pass.WristVerdict = "Wok";
-    pass.LeftVerdict = "Lok";
-    pass.RightVerdict = "Rhi";
-    pass.WristReading = 5.67f;
-    pass.LeftReading = 30.12f;
-    pass.RightReading = 100.0f;
-    TestReading fail;
-    fail.ReadingError = -1;
+    const TestReading pass = benchlog::passingReading();
+    const TestReading fail = benchlog::failedReading();
     const QDateTime first(QDate(2005, 1, 3), QTime(6, 0));
     const qint64 step = qint64(kCollectedLines + kStationLines) * 10 / count;
     for (int i = 0; i < count; ++i) {

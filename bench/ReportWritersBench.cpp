@@ -1,6 +1,7 @@
 // The table and exceptions report writers with 100,000 employees and a log of 1,000,000 lines, each against the
 // floor of BenchFloor.h measured in the same run.
 #include "BenchFloor.h"
+#include "BenchLog.h"
 #include "platform/Clock.h"
 #include "records/LogFile.h"
 #include "records/Program.h"
@@ -62,15 +63,8 @@ QByteArray makeLog(const QDate& first)
 {
     QByteArray bytes;
     bytes.reserve(qsizetype(kLines) * 100);
-    TestReading pass;
-    pass.WristVerdict = "Wok";
-    pass.LeftVerdict = "Lok";
-    pass.RightVerdict = "Rhi";
-    pass.WristReading = 5.67f;
-    pass.LeftReading = 30.12f;
-    pass.RightReading = 100.0f;
-    TestReading fail;
-    fail.ReadingError = -1;
+    const TestReading pass = benchlog::passingReading();
+    const TestReading fail = benchlog::failedReading();
     const int perDay = kLines / kDays;
     for (int k = 0; k < kLines; ++k) {
         const QDateTime at(first.addDays(k / perDay), QTime(0, 0).addSecs((k % perDay) * 86399 / perDay));
