@@ -12,10 +12,15 @@
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -28,7 +33,7 @@ const QByteArray& clearedAttendance()
 
 // The blanks trimmed from a field. Most fields have the one blank after the comma before them and none after
 // them, which is taken here without a call.
-QByteArrayView trimField(QByteArrayView b)
+Q_ALWAYS_INLINE QByteArrayView trimField(QByteArrayView b)
 {
     if (!b.isEmpty() && b.front() == ' ')
         b = b.sliced(1);
@@ -37,11 +42,51 @@ QByteArrayView trimField(QByteArrayView b)
     return trimBlanks(b);
 }
 
-qsizetype commaIn(QByteArrayView b)
-{
-    const void* at = b.isEmpty() ? nullptr : std::memchr(b.data(), ',', size_t(b.size()));
-    return at ? static_cast<const char*>(at) - b.data() : -1;
-}
+// The commas of one line, found 64 bytes at a time rather than by a search per field: a record's fields are short,
+// and a call per field cost more than the search itself.
+class CommaFinder {
+public:
+    explicit CommaFinder(QByteArrayView line) : m_data(line.data()), m_size(line.size()) {}
+
+    /** The first comma at or after `from`, -1 when there is none. */
+    qsizetype next(qsizetype from)
+    {
+        while (from < m_size) {
+            if (from < m_base || from >= m_base + 64)
+                load(from);
+            const std::uint64_t mask = m_mask >> (from - m_base);
+            if (mask != 0)
+                return from + std::countr_zero(mask);
+            from = m_base + 64;
+        }
+        return -1;
+    }
+
+private:
+    // The commas of the 64 bytes from `base` (fewer at the line's end) as bits.
+    void load(qsizetype base)
+    {
+        m_base = base;
+        m_mask = 0;
+        const char* p = m_data + base;
+        const qsizetype n = std::min<qsizetype>(64, m_size - base);
+        qsizetype i = 0;
+#if defined(__SSE2__)
+        const __m128i comma = _mm_set1_epi8(',');
+        for (; i + 16 <= n; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            m_mask |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)))) << i;
+        }
+#endif
+        for (; i < n; ++i)
+            m_mask |= std::uint64_t(p[i] == ',') << i;
+    }
+
+    const char* m_data;
+    qsizetype m_size;
+    qsizetype m_base = -64; // the first byte of the block in m_mask
+    std::uint64_t m_mask = 0;
+};
 
 bool isAscii(QByteArrayView b)
 {
@@ -250,7 +295,8 @@ public:
         const QByteArrayView line = trimField(raw);
         if (!line.isEmpty() && isCommentMark(static_cast<unsigned char>(line[0])))
             return true;
-        const qsizetype comma = commaIn(line);
+        CommaFinder commas(line);
+        const qsizetype comma = commas.next(0);
         if (comma <= 0 || trimField(line.first(comma)).isEmpty()) {
             // Nothing to attach it to before the first record; after one it changes nothing.
             if (m_count == 0)
@@ -272,7 +318,7 @@ public:
         // cost memory reads.
         if (m_old && !r.LastName.isSharedWith(m_old->LastName))
             m_old = nullptr;
-        if (!readFields(r, line.sliced(comma + 1)))
+        if (!readFields(r, line, comma + 1, commas))
             return false;
         setTextDefaults(r);
         setIdAndBadge(r, index);
@@ -321,6 +367,9 @@ private:
             assign(to, *old);
             return;
         }
+        // The slot's own text from an earlier read may read the same already: nothing to write.
+        if (!b.isEmpty() && readsAs(to, b))
+            return;
         if (!b.isEmpty() && to.isDetached() && to.capacity() >= b.size() && isAscii(b)) {
             to.resize(b.size());
             char16_t* out = reinterpret_cast<char16_t*>(to.data());
@@ -335,6 +384,10 @@ private:
     static void setFullName(EmployeeRecord& r)
     {
         const qsizetype size = r.LastName.size() + 2 + r.FirstName.size();
+        if (r.FullName.size() == size && QStringView(r.FullName).startsWith(r.LastName) &&
+            QStringView(r.FullName).endsWith(r.FirstName) && r.FullName[r.LastName.size()] == u',' &&
+            r.FullName[r.LastName.size() + 1] == u' ')
+            return;
         if (!r.FullName.isDetached() || r.FullName.capacity() < size) {
             r.FullName = r.LastName % QLatin1StringView(", ") % r.FirstName;
             return;
@@ -347,18 +400,25 @@ private:
         std::copy(r.FirstName.cbegin(), r.FirstName.cend(), out);
     }
 
-    // A shared text: the previous record's own copy when it reads the same, else the record read just before
-    // when it repeats that one (statuses, types and passwords run in long rows), else a shared or a new one.
-    template <typename Slot> QString sameOrRepeated(Slot&& slot, int which, QByteArrayView b)
+    // `to` becomes a shared text: the previous record's own copy when it reads the same, else the slot's own text
+    // from an earlier read when that reads the same, else the record read just before when it repeats that one
+    // (statuses, types and passwords run in long rows), else a shared or a new one.
+    template <typename Slot> void setShared(QString& to, Slot&& slot, int which, QByteArrayView b)
     {
-        if (m_old && readsAs(slot(*m_old, which), b))
-            return slot(*m_old, which);
+        if (m_old && readsAs(slot(*m_old, which), b)) {
+            assign(to, slot(*m_old, which));
+            return;
+        }
+        if (!b.isEmpty() && readsAs(to, b))
+            return;
         if (m_count > 1) {
             const QString& before = slot(m_slots[static_cast<size_t>(m_count - 2)], which);
-            if (readsAs(before, b))
-                return before;
+            if (readsAs(before, b)) {
+                assign(to, before);
+                return;
+            }
         }
-        return shared(b);
+        assign(to, shared(b));
     }
 
     bool fail(NamesReadError error)
@@ -414,10 +474,12 @@ private:
 
     // Takes the fields one at a time; the first that fails its test ends the line and the rest keep their
     // defaults. False only for the read error.
-    bool readFields(EmployeeRecord& r, QByteArrayView rest)
+    bool readFields(EmployeeRecord& r, QByteArrayView line, qsizetype at, CommaFinder& commas)
     {
+        QByteArrayView rest = line.sliced(at);
         for (const FieldSpec& rule : kFields) {
-            const qsizetype comma = commaIn(rest);
+            const qsizetype next = commas.next(at);
+            const qsizetype comma = next < 0 ? -1 : next - at;
             const bool last = comma <= 0;
             QByteArrayView field;
             if (last) {
@@ -426,6 +488,7 @@ private:
             } else {
                 field = trimField(rest.first(comma));
                 rest = rest.sliced(comma + 1);
+                at = next + 1;
             }
             bool stored = false;
             if (!store(r, rule, field, last, rest, stored))
@@ -448,9 +511,9 @@ private:
             if (rule.slot == 1) {
                 m_id = field;
             } else {
-                assign(textSlot(r, rule.slot),
-                       sameOrRepeated(
-                           [](auto& record, int which) -> auto& { return textSlot(record, which); }, rule.slot, field));
+                setShared(
+                    textSlot(r, rule.slot), [](auto& record, int which) -> auto& { return textSlot(record, which); },
+                    rule.slot, field);
                 m_stored |= kTextStored[rule.slot];
             }
             break;
@@ -478,7 +541,7 @@ private:
                 return true;
             if (m_old && QByteArrayView(m_old->Attendance) == field)
                 assign(r.Attendance, m_old->Attendance);
-            else
+            else if (QByteArrayView(r.Attendance) != field)
                 setAttendance(r.Attendance, field);
             m_stored |= kAttendanceStored;
             break;
@@ -492,8 +555,8 @@ private:
         case FieldKind::Password:
             if (last ? field.isEmpty() : rest.isEmpty())
                 return true;
-            assign(r.UserPassword, sameOrRepeated(
-                                       [](auto& record, int) -> auto& { return record.UserPassword; }, 0, field));
+            setShared(
+                r.UserPassword, [](auto& record, int) -> auto& { return record.UserPassword; }, 0, field);
             m_stored |= kPasswordStored;
             break;
         case FieldKind::Update:

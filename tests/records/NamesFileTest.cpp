@@ -562,6 +562,57 @@ TEST_F(NamesFileTest, EachRecordKeepsItsOwnValuesWhereTheRecordBeforeOrAnEarlier
     EXPECT_EQ(table[2].EmployeeID, "7");
 }
 
+TEST_F(NamesFileTest, FieldsReadTheSameWhereverTheirCommasFallInTheLine)
+{
+    // Blanks after the last name move every later comma across the line, over any boundary a search may use.
+    const EmployeeRecord plain = one(fullLine("3, wisp, 1"));
+    const QString expected = FormatNameRecord(plain);
+    for (int pad = 0; pad <= 140; ++pad) {
+        SCOPED_TRACE(pad);
+        const EmployeeRecord r = one("Doe" + QByteArray(pad, ' ') + fullLine("3, wisp, 1").sliced(3));
+        EXPECT_EQ(FormatNameRecord(r), expected);
+        EXPECT_EQ(r.FullName, "Doe, Jane");
+        EXPECT_EQ(r.BadgeNumber, "77");
+        EXPECT_EQ(r.UserPassword, "wisp");
+        EXPECT_TRUE(r.UpdateFlag);
+    }
+}
+
+TEST_F(NamesFileTest, ReReadsBackAndForthBetweenVersionsGiveWhatAFirstReadGives)
+{
+    // Each read lands in slots that hold the version before last: records that read as those slots' texts, records
+    // that differ from both earlier versions, and fields left out.
+    const auto line = [](const QByteArray& last, const QByteArray& first, const QByteArray& id, char day,
+                         const QByteArray& password) {
+        return last + ", " + first + ", " + id +
+               ", 1.5, 20, .5, 50, -1, 0, V, 10/14/1997, 10/20/1997, 2, 10/20/2001, " + QByteArray(372, day) + ", 0, " +
+               password + ", 1\r\n";
+    };
+    const QByteArray a = line("Able", "Ann", "1-10:5", 'S', "pw") + line("Baker", "Bo", "2-20", 'V', "pw") +
+                         line("Cole", "Cy", "30", 'A', "x") + "Dunn, Di\r\n";
+    const QByteArray b = line("Able", "Anne", "1-11:5", 'V', "pw2") + line("Bakers", "Bo", "2-2", 'S', ",") +
+                         "Cole\r\n" + line("Dunn", "Di", "40:4", 'S', "pw");
+    const QByteArray c = line("Abel", "Ann", "1-10", 'S', "") + line("Baker", "Bob", "2-20:77", 'A', "pw") +
+                         line("Cole", "Cy", "30", 'A', "x") + line("Dunn", "Dee", "4", 'V', "y") + "Eve, E\r\n";
+    const QByteArray versions[] = {a, b, a, b, c, a, c, b, b, a};
+    const EmployeeTable& table = program().table;
+    for (size_t v = 0; v < std::size(versions); ++v) {
+        SCOPED_TRACE(v);
+        writeNames(versions[v]);
+        ASSERT_TRUE(ReadNamesFile());
+        const ParsedNames fresh = parse(versions[v]);
+        ASSERT_EQ(table.NameCount, qint32(fresh.records.size()));
+        for (qint32 i = 0; i < table.NameCount; ++i) {
+            SCOPED_TRACE(i);
+            const EmployeeRecord& want = fresh.records[size_t(i)];
+            EXPECT_EQ(FormatNameRecord(table[i]), FormatNameRecord(want));
+            EXPECT_EQ(table[i].FullName, want.FullName);
+            EXPECT_EQ(table[i].BadgeNumber, want.BadgeNumber);
+            EXPECT_EQ(table[i].UserPassword.isNull(), want.UserPassword.isNull());
+        }
+    }
+}
+
 TEST_F(NamesFileTest, FailedReadOfAnEmptyTableEmptiesTheList)
 {
     writeNames("A, a\r\n");
