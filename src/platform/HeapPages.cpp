@@ -1,6 +1,8 @@
 #include "platform/HeapPages.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #if defined(__GLIBC__) && defined(__linux__)
@@ -46,5 +48,40 @@ void adviseHugePages(void* block, std::size_t bytes)
 #else
     (void)block;
     (void)bytes;
+#endif
+}
+
+void populatePagesInBackground(const void* block, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    const std::uintptr_t pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block) & ~(pageSize - 1);
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(block) + bytes;
+    if (!block || bytes == 0 || end <= start)
+        return;
+    try {
+        // In pieces, in the order the caller fills them, so that the first pieces are ready soonest.
+        std::thread([start, end] {
+            constexpr std::uintptr_t kPiece = std::uintptr_t(2) << 20;
+            for (std::uintptr_t at = start; at < end; at += kPiece)
+                if (madvise(reinterpret_cast<void*>(at), std::min(kPiece, end - at), MADV_POPULATE_WRITE) != 0)
+                    return;
+        }).detach();
+    } catch (...) {
+        // No thread to be had: the pages come as they are filled, as without the hint.
+    }
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
+HeapTop heapTop()
+{
+#if defined(__GLIBC__) && defined(__linux__)
+    const struct mallinfo2 info = mallinfo2();
+    return {static_cast<char*>(sbrk(0)) - info.keepcost, info.keepcost};
+#else
+    return {};
 #endif
 }

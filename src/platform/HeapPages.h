@@ -16,3 +16,18 @@ void adviseHugePagesForHeap(std::size_t bytes);
  * only; does nothing where it cannot be done.
  */
 void adviseHugePages(void* block, std::size_t bytes);
+
+/**
+ * Has the kernel give the pages of [block, block + bytes) their memory in a thread of its own while the caller goes
+ * on to fill them, so that a large first fill finds them mostly there instead of waiting at each page for it to be
+ * zeroed. Contents are never touched; pages already there stay as they are. A hint only; does nothing where it
+ * cannot be done.
+ */
+void populatePagesInBackground(const void* block, std::size_t bytes);
+
+/** Where the heap's next blocks come from when it has no freed memory to give: its top, or nothing where unknown. */
+struct HeapTop {
+    void* start = nullptr;
+    std::size_t bytes = 0;
+};
+HeapTop heapTop();
