@@ -384,9 +384,9 @@ private:
     static void setFullName(EmployeeRecord& r)
     {
         const qsizetype size = r.LastName.size() + 2 + r.FirstName.size();
-        if (r.FullName.size() == size && QStringView(r.FullName).startsWith(r.LastName) &&
-            QStringView(r.FullName).endsWith(r.FirstName) && r.FullName[r.LastName.size()] == u',' &&
-            r.FullName[r.LastName.size() + 1] == u' ')
+        const QStringView full(r.FullName);
+        if (full.size() == size && full.startsWith(r.LastName) && full.endsWith(r.FirstName) &&
+            full[r.LastName.size()] == u',' && full[r.LastName.size() + 1] == u' ')
             return;
         if (!r.FullName.isDetached() || r.FullName.capacity() < size) {
             r.FullName = r.LastName % QLatin1StringView(", ") % r.FirstName;
