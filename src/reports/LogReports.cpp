@@ -8,6 +8,15 @@
 #include "reports/LogScan.h"
 #include "reports/ReportCommon.h"
 
+#include <QFile>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
 namespace {
 
 constexpr int kCodeWidth = 4;
@@ -20,6 +29,171 @@ const QString kTextOpenError = QStringLiteral(" Error opening daily log file to 
 const QString kCsvOpenError = QStringLiteral(" Error opening daily log .CSV file to write");
 const QString kLogOpenError = QStringLiteral(" Error opening Log file to read for daily report");
 const QString kGenerateError = QStringLiteral(" Error Generating Daily Log");
+
+qsizetype g_pieceBytes = kLogReportPieceBytes;
+
+/** The buffer the thread reads its pieces of the log into, kept for its next piece. */
+QByteArray& pieceBuffer()
+{
+    thread_local QByteArray buffer;
+    return buffer;
+}
+
+/** The lines `selector` lists out of `lines`, encoded as the report files hold them; Stop when it stopped there. */
+struct ListedLines {
+    QByteArray text;
+    QByteArray csv;
+    bool stopped = false;
+};
+
+/** Hands each line `selector` lists to `onLine` (false from it ends the reading); false when the selector stopped. */
+template <typename OnLine> bool scanLines(TextLineSplitter& lines, LogReportSelector& selector, OnLine&& onLine)
+{
+    QString line, textLine, csvLine;
+    QByteArrayView bytes;
+    while (lines.next(bytes)) {
+        const LogLineAction action = selector.takeBytes(bytes, line, textLine, csvLine);
+        if (action == LogLineAction::Stop)
+            return false;
+        if (action == LogLineAction::List && !onLine(textLine, csvLine))
+            return true;
+        // Most lines of a report's run are of other days, passed over by a compare of their heads.
+        lines.skipLines([&selector](QByteArrayView next) { return selector.passesOverByLayout(next); });
+    }
+    return true;
+}
+
+/** The log read whole by this thread; false when it could not be read. */
+bool scanLog(QFile& log, LogReportSelector selector, ReportFilePair& files)
+{
+    if (!files.ok())
+        return true;
+    TextLineSplitter lines;
+    lines.start(&log);
+    scanLines(lines, selector, [&files](const QString& textLine, const QString& csvLine) {
+        files.writeText(textLine);
+        files.writeCsv(csvLine);
+        return files.ok();
+    });
+    return !lines.failed();
+}
+
+/**
+ * The log read in pieces of `piece` bytes by several threads, each listing the lines of its pieces; the pieces'
+ * lines are written in the log's order, up to the first piece where the selector stopped, so that the files are
+ * the same bytes as one thread would write. At most a few pieces are held at once. False when a read failed.
+ */
+bool scanLogInPieces(QFile& log, const LogReportSelector& selector, ReportFilePair& files, qint64 pieces,
+                     qsizetype piece)
+{
+    const int workers = int(std::clamp<qint64>(QThread::idealThreadCount(), 1, std::min<qint64>(pieces - 1, 8)));
+    // Each piece's lines wait in a slot of their own until written; the slots keep their room for later pieces.
+    const qint64 window = qint64(workers) + 2;
+    struct Slot {
+        ListedLines listed;
+        bool failed = false;
+        bool done = false;
+    };
+    std::vector<Slot> held(static_cast<size_t>(window)); // piece k in slot k % window
+    std::mutex mutex;
+    std::condition_variable changed;
+    qint64 nextPiece = 0;
+    qint64 written = 0;
+    bool cancelled = false;
+    // Lists piece k's lines into its slot.
+    const auto list = [&](qint64 k, Slot& slot, QByteArray& buffer) {
+        slot.listed.text.resize(0);
+        slot.listed.csv.resize(0);
+        slot.listed.stopped = false;
+        QByteArrayView bytes;
+        const qint64 from = k * piece;
+        // The last piece reads on to the end, as the log may have grown since it was measured.
+        slot.failed =
+            !readLinesAt(log, from, k + 1 == pieces ? kToFileEnd : from + piece, LineEnds::AnyKind, buffer, bytes);
+        if (slot.failed)
+            return;
+        TextLineSplitter lines;
+        if (from == 0)
+            lines.start(bytes);
+        else
+            lines.startWithin(bytes);
+        LogReportSelector own = selector;
+        ListedLines& listed = slot.listed;
+        listed.stopped = !scanLines(lines, own, [&listed](const QString& textLine, const QString& csvLine) {
+            appendReportLine(listed.text, textLine);
+            appendReportLine(listed.csv, csvLine);
+            return true;
+        });
+    };
+    int running = 0;
+    const auto work = [&] {
+        for (;;) {
+            qint64 k = 0;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return cancelled || nextPiece >= pieces || nextPiece < written + window; });
+                if (cancelled || nextPiece >= pieces) {
+                    --running;
+                    changed.notify_all();
+                    return;
+                }
+                k = nextPiece++;
+            }
+            // The slot is this thread's until the piece is written: the piece a window before it has been.
+            Slot& slot = held[size_t(k % window)];
+            list(k, slot, pieceBuffer());
+            {
+                const std::lock_guard lock(mutex);
+                slot.done = true;
+            }
+            changed.notify_all();
+        }
+    };
+    // The first piece is read here before any thread starts: a report of the log's first days ends in it.
+    {
+        Slot& first = held[0];
+        list(0, first, pieceBuffer());
+        if (first.failed)
+            return false;
+        files.writeTextBytes(first.listed.text);
+        files.writeCsvBytes(first.listed.csv);
+        if (first.listed.stopped || !files.ok())
+            return true;
+        nextPiece = written = 1;
+    }
+    // The pool's threads outlive the report, and with them their buffers, so that the next report finds its memory
+    // ready.
+    running = workers;
+    for (int t = 0; t < workers; ++t)
+        QThreadPool::globalInstance()->start(work);
+    bool readOk = true;
+    for (qint64 k = 1; k < pieces; ++k) {
+        Slot& slot = held[size_t(k % window)];
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return slot.done; });
+        }
+        const bool stop = slot.failed || slot.listed.stopped;
+        readOk = !slot.failed;
+        if (readOk) {
+            files.writeTextBytes(slot.listed.text);
+            files.writeCsvBytes(slot.listed.csv);
+        }
+        {
+            const std::lock_guard lock(mutex);
+            slot.done = false;
+            ++written;
+        }
+        changed.notify_all();
+        if (stop || !files.ok())
+            break;
+    }
+    std::unique_lock lock(mutex);
+    cancelled = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return running == 0; });
+    return readOk;
+}
 
 bool runLogReport(const QString& textPath, const QString& csvPath, LogReportSelector selector)
 {
@@ -39,23 +213,21 @@ bool runLogReport(const QString& textPath, const QString& csvPath, LogReportSele
         files.commit();
         return reportFailure(busy, kLogOpenError);
     }
-    QString line, textLine, csvLine;
-    if (opened == LogOpen::Opened) {
-        log.forEachLineBytes([&](QByteArrayView bytes) {
-            if (!files.ok())
-                return false;
-            const LogLineAction action = selector.takeBytes(bytes, line, textLine, csvLine);
-            if (action == LogLineAction::Stop)
-                return false;
-            if (action == LogLineAction::List) {
-                files.writeText(textLine);
-                files.writeCsv(csvLine);
-            }
-            return true;
-        });
-    }
-    const bool readFailed = log.failed();
     log.close();
+    bool readFailed = false;
+    if (opened == LogOpen::Opened) {
+        QFile file(resolveFileNoCase(program().settings.LogPath));
+        // Read straight into the splitter's buffers: the file's own buffer would copy every byte once more.
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            readFailed = true;
+        } else {
+            // A large log is read by several threads at once, a small one by this thread alone.
+            const qsizetype piece = g_pieceBytes;
+            const qint64 pieces = (file.size() + piece - 1) / piece;
+            readFailed =
+                pieces > 1 ? !scanLogInPieces(file, selector, files, pieces, piece) : !scanLog(file, selector, files);
+        }
+    }
     // What was written before a failed read stays in the files; a failed write leaves the old files whole.
     const bool written = files.commit();
     if (readFailed || !written)
@@ -272,6 +444,11 @@ LogReportText makeLogReportText(const QStringList& logLines, LogReportSelector s
         }
     }
     return out;
+}
+
+void setLogReportPieceBytes(qsizetype bytes)
+{
+    g_pieceBytes = std::max<qsizetype>(bytes, 1);
 }
 
 bool MakeDailyLogReport()

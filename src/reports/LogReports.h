@@ -68,6 +68,12 @@ public:
     /** take() for the line's Windows-1252 bytes, decoded into `line` only when its date does not decide. */
     LogLineAction takeBytes(QByteArrayView bytes, QString& line, QString& textLine, QString& csvLine);
 
+    /**
+     * True when the line is laid out as the last one passed over by its date and has its date: it is passed over
+     * too, known by one compare of its head. False says nothing.
+     */
+    bool passesOverByLayout(QByteArrayView line) const { return m_skipped.sameAs(line); }
+
 private:
     /** takeByDate as a plain value, kUndecided for empty: it is answered for every line of the log. */
     static constexpr int kUndecided = -1;
@@ -93,6 +99,14 @@ struct LogReportText {
     QStringList csv;
 };
 LogReportText makeLogReportText(const QStringList& logLines, LogReportSelector selector);
+
+/** The size of the pieces a large log is read in by several threads at once. */
+inline constexpr qsizetype kLogReportPieceBytes = qsizetype(1) << 20;
+/**
+ * Sets that size (kLogReportPieceBytes unless set); a log of one piece is read by one thread. The files are the
+ * same bytes whatever the size.
+ */
+void setLogReportPieceBytes(qsizetype bytes);
 
 /**
  * Writes DAILY.TXT and DAILY.CSV from the log: every record of ReportDate, limited by WorkGroupFilter. Shows

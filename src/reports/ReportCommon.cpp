@@ -639,10 +639,40 @@ bool ReportFilePair::writeLine(QSaveFile& file, QStringView line, QByteArray& pe
 {
     if (!file.isOpen())
         return false;
-    // Lines are gathered into large writes; appendCp1252 gives the bytes the whole line's encoding would.
-    appendCp1252(pending, line);
-    pending += "\r\n";
+    // Lines are gathered into large writes.
+    appendReportLine(pending, line);
     return pending.size() < kWriteChunk || flush(file, pending);
+}
+
+bool ReportFilePair::writeBytes(QSaveFile& file, QByteArrayView lines, QByteArray& pending)
+{
+    if (!file.isOpen())
+        return false;
+    if (pending.size() + lines.size() < kWriteChunk) {
+        pending += lines;
+        return true;
+    }
+    // A large piece goes out as it is, after what was gathered before it.
+    return flush(file, pending) && (lines.isEmpty() || file.write(lines.data(), lines.size()) == lines.size());
+}
+
+void ReportFilePair::writeTextBytes(QByteArrayView lines)
+{
+    if (m_ok && !writeBytes(m_text, lines, m_textBytes))
+        m_ok = false;
+}
+
+void ReportFilePair::writeCsvBytes(QByteArrayView lines)
+{
+    if (m_ok && !writeBytes(m_csv, lines, m_csvBytes))
+        m_ok = false;
+}
+
+void appendReportLine(QByteArray& out, QStringView line)
+{
+    // appendCp1252 gives the bytes the whole line's encoding would.
+    appendCp1252(out, line);
+    out += "\r\n";
 }
 
 bool ReportFilePair::flush(QSaveFile& file, QByteArray& pending)

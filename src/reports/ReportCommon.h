@@ -274,6 +274,9 @@ public:
     bool openCsv();
     void writeText(QStringView line);
     void writeCsv(QStringView line);
+    /** Lines already encoded by appendReportLine, in one piece. */
+    void writeTextBytes(QByteArrayView lines);
+    void writeCsvBytes(QByteArrayView lines);
     /** False once a write has failed. */
     bool ok() const { return m_ok; }
     /** Puts the opened files in place with what was written; false when a write or the replace failed. */
@@ -282,12 +285,16 @@ public:
 private:
     static bool writeLine(QSaveFile& file, QStringView line, QByteArray& pending);
     static bool flush(QSaveFile& file, QByteArray& pending);
+    static bool writeBytes(QSaveFile& file, QByteArrayView lines, QByteArray& pending);
     QSaveFile m_text;
     QSaveFile m_csv;
     QByteArray m_textBytes; // lines not yet written
     QByteArray m_csvBytes;
     bool m_ok = true;
 };
+
+/** A line as a ReportFilePair writes it, Windows-1252 and its CR LF, appended to `out`. */
+void appendReportLine(QByteArray& out, QStringView line);
 
 /**
  * One report file, replaced whole when the run commits it: a reader never sees half a report, and a failed
