@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -31,6 +32,18 @@ const QString kLogOpenError = QStringLiteral(" Error opening Log file to read fo
 const QString kGenerateError = QStringLiteral(" Error Generating Daily Log");
 
 qsizetype g_pieceBytes = kLogReportPieceBytes;
+constexpr int kMaxLogReaders = 8;
+
+/** The threads that read a large log's pieces: the program's own, so that no other work can hold them up. */
+QThreadPool& logReaders()
+{
+    static QThreadPool* const pool = [] {
+        auto* p = new QThreadPool; // lives as long as the program
+        p->setMaxThreadCount(kMaxLogReaders);
+        return p;
+    }();
+    return *pool;
+}
 
 /** The buffer the thread reads its pieces of the log into, kept for its next piece. */
 QByteArray& pieceBuffer()
@@ -86,20 +99,23 @@ bool scanLog(QFile& log, LogReportSelector selector, ReportFilePair& files)
 bool scanLogInPieces(QFile& log, const LogReportSelector& selector, ReportFilePair& files, qint64 pieces,
                      qsizetype piece)
 {
-    const int workers = int(std::clamp<qint64>(QThread::idealThreadCount(), 1, std::min<qint64>(pieces - 1, 8)));
+    const int workers =
+        int(std::clamp<qint64>(QThread::idealThreadCount(), 1, std::min<qint64>(pieces - 1, kMaxLogReaders)));
     // Each piece's lines wait in a slot of their own until written; the slots keep their room for later pieces.
     const qint64 window = qint64(workers) + 2;
     struct Slot {
         ListedLines listed;
         bool failed = false;
-        bool done = false;
+        qint64 piece = -1; // the piece whose lines the slot holds, once listed
+        int writers = 0;   // the files still to take them
     };
     std::vector<Slot> held(static_cast<size_t>(window)); // piece k in slot k % window
     std::mutex mutex;
     std::condition_variable changed;
     qint64 nextPiece = 0;
-    qint64 written = 0;
+    qint64 written = 0; // the pieces both files have taken
     bool cancelled = false;
+    bool abandoned = false; // a file failed: neither writer waits for more
     // Lists piece k's lines into its slot.
     const auto list = [&](qint64 k, Slot& slot, QByteArray& buffer) {
         slot.listed.text.resize(0);
@@ -144,7 +160,8 @@ bool scanLogInPieces(QFile& log, const LogReportSelector& selector, ReportFilePa
             list(k, slot, pieceBuffer());
             {
                 const std::lock_guard lock(mutex);
-                slot.done = true;
+                slot.piece = k;
+                slot.writers = 2;
             }
             changed.notify_all();
         }
@@ -161,33 +178,45 @@ bool scanLogInPieces(QFile& log, const LogReportSelector& selector, ReportFilePa
             return true;
         nextPiece = written = 1;
     }
+    // Each file takes the pieces in order, the two files in two threads at once; both stop at the same piece, and
+    // either failing stops both. False when that piece could not be read.
+    const auto writeFile = [&](bool text) {
+        for (qint64 k = 1; k < pieces; ++k) {
+            Slot& slot = held[size_t(k % window)];
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return abandoned || slot.piece == k; });
+                if (abandoned)
+                    return true;
+            }
+            const bool stop = slot.failed || slot.listed.stopped;
+            if (!slot.failed && text)
+                files.writeTextBytes(slot.listed.text);
+            else if (!slot.failed)
+                files.writeCsvBytes(slot.listed.csv);
+            const bool fileFailed = text ? !files.textOk() : !files.csvOk();
+            {
+                const std::lock_guard lock(mutex);
+                if (--slot.writers == 0)
+                    ++written;
+                abandoned = abandoned || fileFailed;
+            }
+            changed.notify_all();
+            if (slot.failed)
+                return false;
+            if (stop || fileFailed)
+                return true;
+        }
+        return true;
+    };
     // The pool's threads outlive the report, and with them their buffers, so that the next report finds its memory
     // ready.
     running = workers;
     for (int t = 0; t < workers; ++t)
-        QThreadPool::globalInstance()->start(work);
-    bool readOk = true;
-    for (qint64 k = 1; k < pieces; ++k) {
-        Slot& slot = held[size_t(k % window)];
-        {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return slot.done; });
-        }
-        const bool stop = slot.failed || slot.listed.stopped;
-        readOk = !slot.failed;
-        if (readOk) {
-            files.writeTextBytes(slot.listed.text);
-            files.writeCsvBytes(slot.listed.csv);
-        }
-        {
-            const std::lock_guard lock(mutex);
-            slot.done = false;
-            ++written;
-        }
-        changed.notify_all();
-        if (stop || !files.ok())
-            break;
-    }
+        logReaders().start(work);
+    std::thread textWriter([&] { writeFile(true); });
+    const bool readOk = writeFile(false);
+    textWriter.join();
     std::unique_lock lock(mutex);
     cancelled = true;
     changed.notify_all();
@@ -261,12 +290,21 @@ bool splitLogLine(QStringView line, LogLineParts& parts)
 
 namespace {
 
+/** Where "Fail" first stands in `t`, or -1: found by its "F", which few tails hold, one search of a character. */
+qsizetype indexOfFail(QStringView t)
+{
+    for (qsizetype f = t.indexOf(u'F'); f >= 0; f = t.indexOf(u'F', f + 1))
+        if (t.sliced(f).startsWith(u"Fail"))
+            return f;
+    return -1;
+}
+
 /** alignLogTail appended to `out`, built in one pass rather than by inserts into a copy. */
 void appendAlignedLogTail(QString& out, QStringView tail)
 {
     QString cut;
     QStringView t = tail;
-    if (const qsizetype fail = t.indexOf(QLatin1String("Fail")); fail >= 0) {
+    if (const qsizetype fail = indexOfFail(t); fail >= 0) {
         cut.reserve(t.size() - 4);
         cut.append(t.first(fail)).append(t.sliced(fail + 4));
         t = cut;
@@ -329,7 +367,13 @@ LogLineAction LogReportSelector::take(QStringView line, QString& textLine, QStri
     LogLineParts parts;
     if (line.isEmpty() || !splitLogLine(line, parts))
         return LogLineAction::Skip;
-    const QDate date = ParseLogDate(parts.DateText);
+    // Most lines of a run share their day: the last date field read is read again only when it differs.
+    if (!m_takenParsed || parts.DateText != QStringView(m_takenText)) {
+        m_takenText = parts.DateText.toString();
+        m_takenDate = ParseLogDate(parts.DateText);
+        m_takenParsed = true;
+    }
+    const QDate date = m_takenDate;
     // A line without a date cannot say where the log stands; it neither ends the reading nor is listed.
     if (!date.isValid())
         return LogLineAction::Skip;

@@ -90,6 +90,9 @@ private:
     QByteArray m_parsedText; // the last date field parsed, with its date, as most lines of a log share a day
     QDate m_parsedDate;
     bool m_parsed = false;
+    QString m_takenText; // the same for the date fields of the lines take() reads
+    QDate m_takenDate;
+    bool m_takenParsed = false;
     LogDateLayout m_skipped; // the last line passed over by its date
 };
 
