@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -127,6 +130,12 @@ void TextLineSplitter::start(QByteArrayView whole)
     m_finder.reset(m_data, m_size);
 }
 
+void TextLineSplitter::startWithin(QByteArrayView part)
+{
+    start(part);
+    m_bomChecked = true;
+}
+
 bool TextLineSplitter::fill()
 {
     if (m_eof)
@@ -193,6 +202,65 @@ bool TextLineSplitter::next(QByteArrayView& line)
         }
         fill();
     }
+}
+
+bool readLinesAt(QFile& file, qint64 from, qint64 to, LineEnds ends, QByteArray& buffer, QByteArrayView& lines)
+{
+    lines = {};
+    const int fd = file.handle();
+    // The byte before `from` tells whether a line starts there.
+    const qint64 base = from > 0 ? from - 1 : 0;
+    qint64 have = 0; // the bytes from `base` in the buffer
+    bool end = false;
+    bool failed = false;
+    // True when the byte at `offset` is in the buffer, read on up to it (in large pieces) when needed.
+    const auto reach = [&](qint64 offset) {
+        while (base + have <= offset && !end) {
+            const qint64 want = std::max<qint64>(offset - base - have + 1, kChunk);
+            if (buffer.size() < have + want)
+                buffer.resize(qsizetype(std::max<qint64>(have + want, 2 * qint64(buffer.size()))));
+            ssize_t got = 0;
+            do
+                got = ::pread(fd, buffer.data() + have, size_t(want), off_t(base + have));
+            while (got < 0 && errno == EINTR);
+            if (got < 0)
+                failed = true;
+            end = got <= 0;
+            have += std::max<ssize_t>(got, 0);
+        }
+        return base + have > offset;
+    };
+    // The first line start at or after `at`: the file's start, or just past a line end (CR LF is one).
+    const auto lineStartFrom = [&](qint64 at) {
+        if (at == 0)
+            return qint64(0);
+        for (qint64 p = at - 1;; ++p) {
+            if (!reach(p))
+                return base + have;
+            const char c = buffer.at(qsizetype(p - base));
+            if (c == '\n')
+                return p + 1;
+            if (c == '\r' && ends == LineEnds::AnyKind && (!reach(p + 1) || buffer.at(qsizetype(p + 1 - base)) != '\n'))
+                return p + 1;
+        }
+    };
+    if (to != kToFileEnd)
+        reach(to);
+    const qint64 first = lineStartFrom(from);
+    qint64 last = first;
+    if (first < to) {
+        if (to == kToFileEnd) {
+            while (reach(base + have)) {
+            }
+            last = base + have;
+        } else {
+            last = lineStartFrom(to);
+        }
+    }
+    if (failed)
+        return false;
+    lines = QByteArrayView(buffer.constData() + (first - base), last - first);
+    return true;
 }
 
 TextLineReader::TextLineReader(const QString& path) : m_file(path), m_lines(LineEnds::AnyKind, kChunk) {}

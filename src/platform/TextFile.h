@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <bit>
+#include <limits>
 #include <memory>
 
 /**
@@ -91,13 +92,50 @@ public:
     void start(QIODevice* device);
     /** Splits `whole`, which must outlive the splitting. */
     void start(QByteArrayView whole);
+    /** start(whole) for lines from the inside of a file: a byte-order mark is dropped only at a file's start. */
+    void startWithin(QByteArrayView part);
     /** The next line; false at the end or when the device failed (then failed() tells). */
     bool next(QByteArrayView& line);
     bool failed() const { return m_failed; }
     /** True when every line has been handed out. */
     bool atEnd() const { return m_eof && m_pos >= m_size; }
+    /**
+     * Passes over the lines ahead that are whole in the buffer and that `skip` (given each as next() would hand it
+     * out) accepts, and stops at the first it does not; next() goes on from there. For a reader that passes over
+     * most lines of a large file, at less cost a line than next(). Takes effect once next() has handed out a line.
+     */
+    template <typename Skip> void skipLines(Skip&& skip)
+    {
+        QByteArrayView line;
+        qsizetype after = 0;
+        while (peekLine(line, after) && skip(line))
+            m_pos = m_scan = after;
+    }
 
 private:
+    /** The next line when it is whole in the buffer and its line end is known, and where the line after it starts. */
+    bool peekLine(QByteArrayView& line, qsizetype& after)
+    {
+        if (m_failed || !m_bomChecked)
+            return false;
+        const qsizetype end = m_finder.next(m_scan);
+        if (end < 0)
+            return false;
+        m_scan = end; // next() finds the same end from here
+        qsizetype stop = end;
+        after = end + 1;
+        if (m_data[end] == '\r') {
+            // Perhaps the first half of a CR LF whose LF is still to be read: next() decides.
+            if (after == m_size && !m_eof)
+                return false;
+            if (after < m_size && m_data[after] == '\n')
+                ++after;
+        } else if (m_ends == LineEnds::LfOnly && end > m_pos && m_data[end - 1] == '\r') {
+            --stop;
+        }
+        line = QByteArrayView(m_data + m_pos, stop - m_pos);
+        return true;
+    }
     bool fill();
     LineEndFinder m_finder;
     LineEnds m_ends;
@@ -132,6 +170,18 @@ bool forEachTextLine(QIODevice* device, QByteArrayView whole, OnLine&& onLine, L
             return true;
     return !splitter.failed();
 }
+
+/** The end of the file for readLinesAt's `to`. */
+inline constexpr qint64 kToFileEnd = std::numeric_limits<qint64>::max();
+
+/**
+ * The whole lines of the open `file`, by `ends`, that start at offsets from `from` to before `to`, read into
+ * `buffer` by offset (never by the file's position, so that several threads may read parts of one file at once).
+ * A line that starts before `to` is read to its end; `to` kToFileEnd reads on to the end of the file. Splitting
+ * the parts of a file read this way, each after the one before it, gives the lines of the whole file. False when a
+ * read failed (`lines` then empty).
+ */
+bool readLinesAt(QFile& file, qint64 from, qint64 to, LineEnds ends, QByteArray& buffer, QByteArrayView& lines);
 
 /** Reads a text file line by line, buffered, for files too large to hold as one list. */
 class TextLineReader {

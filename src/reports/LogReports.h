@@ -68,6 +68,12 @@ public:
     /** take() for the line's Windows-1252 bytes, decoded into `line` only when its date does not decide. */
     LogLineAction takeBytes(QByteArrayView bytes, QString& line, QString& textLine, QString& csvLine);
 
+    /**
+     * True when the line is laid out as the last one passed over by its date and has its date: it is passed over
+     * too, known by one compare of its head. False says nothing.
+     */
+    bool passesOverByLayout(QByteArrayView line) const { return m_skipped.sameAs(line); }
+
 private:
     /** takeByDate as a plain value, kUndecided for empty: it is answered for every line of the log. */
     static constexpr int kUndecided = -1;
@@ -84,6 +90,9 @@ private:
     QByteArray m_parsedText; // the last date field parsed, with its date, as most lines of a log share a day
     QDate m_parsedDate;
     bool m_parsed = false;
+    QString m_takenText; // the same for the date fields of the lines take() reads
+    QDate m_takenDate;
+    bool m_takenParsed = false;
     LogDateLayout m_skipped; // the last line passed over by its date
 };
 
@@ -93,6 +102,14 @@ struct LogReportText {
     QStringList csv;
 };
 LogReportText makeLogReportText(const QStringList& logLines, LogReportSelector selector);
+
+/** The size of the pieces a large log is read in by several threads at once. */
+inline constexpr qsizetype kLogReportPieceBytes = qsizetype(1) << 20;
+/**
+ * Sets that size (kLogReportPieceBytes unless set); a log of one piece is read by one thread. The files are the
+ * same bytes whatever the size.
+ */
+void setLogReportPieceBytes(qsizetype bytes);
 
 /**
  * Writes DAILY.TXT and DAILY.CSV from the log: every record of ReportDate, limited by WorkGroupFilter. Shows

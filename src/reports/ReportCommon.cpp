@@ -639,10 +639,40 @@ bool ReportFilePair::writeLine(QSaveFile& file, QStringView line, QByteArray& pe
 {
     if (!file.isOpen())
         return false;
-    // Lines are gathered into large writes; appendCp1252 gives the bytes the whole line's encoding would.
-    appendCp1252(pending, line);
-    pending += "\r\n";
+    // Lines are gathered into large writes.
+    appendReportLine(pending, line);
     return pending.size() < kWriteChunk || flush(file, pending);
+}
+
+bool ReportFilePair::writeBytes(QSaveFile& file, QByteArrayView lines, QByteArray& pending)
+{
+    if (!file.isOpen())
+        return false;
+    if (pending.size() + lines.size() < kWriteChunk) {
+        pending += lines;
+        return true;
+    }
+    // A large piece goes out as it is, after what was gathered before it.
+    return flush(file, pending) && (lines.isEmpty() || file.write(lines.data(), lines.size()) == lines.size());
+}
+
+void ReportFilePair::writeTextBytes(QByteArrayView lines)
+{
+    if (m_textOk && !writeBytes(m_text, lines, m_textBytes))
+        m_textOk = false;
+}
+
+void ReportFilePair::writeCsvBytes(QByteArrayView lines)
+{
+    if (m_csvOk && !writeBytes(m_csv, lines, m_csvBytes))
+        m_csvOk = false;
+}
+
+void appendReportLine(QByteArray& out, QStringView line)
+{
+    // appendCp1252 gives the bytes the whole line's encoding would.
+    appendCp1252(out, line);
+    out += "\r\n";
 }
 
 bool ReportFilePair::flush(QSaveFile& file, QByteArray& pending)
@@ -654,31 +684,33 @@ bool ReportFilePair::flush(QSaveFile& file, QByteArray& pending)
 
 void ReportFilePair::writeText(QStringView line)
 {
-    if (m_ok && !writeLine(m_text, line, m_textBytes))
-        m_ok = false;
+    if (ok() && !writeLine(m_text, line, m_textBytes))
+        m_textOk = false;
 }
 
 void ReportFilePair::writeCsv(QStringView line)
 {
-    if (m_ok && !writeLine(m_csv, line, m_csvBytes))
-        m_ok = false;
+    if (ok() && !writeLine(m_csv, line, m_csvBytes))
+        m_csvOk = false;
 }
 
 bool ReportFilePair::commit()
 {
-    if (m_ok && m_text.isOpen() && !flush(m_text, m_textBytes))
-        m_ok = false;
-    if (m_ok && m_csv.isOpen() && !flush(m_csv, m_csvBytes))
-        m_ok = false;
-    bool done = m_ok;
+    if (ok() && m_text.isOpen() && !flush(m_text, m_textBytes))
+        m_textOk = false;
+    if (ok() && m_csv.isOpen() && !flush(m_csv, m_csvBytes))
+        m_csvOk = false;
+    // Either file failed: both stay as they were.
+    const bool whole = ok();
+    bool done = whole;
     if (m_text.isOpen()) {
-        if (m_ok)
+        if (whole)
             done = m_text.commit() && done;
         else
             m_text.cancelWriting();
     }
     if (m_csv.isOpen()) {
-        if (m_ok)
+        if (whole)
             done = m_csv.commit() && done;
         else
             m_csv.cancelWriting();

@@ -274,20 +274,33 @@ public:
     bool openCsv();
     void writeText(QStringView line);
     void writeCsv(QStringView line);
+    /**
+     * Lines already encoded by appendReportLine, in one piece. The two files may be written so from two threads at
+     * once, each thread then asking only after its own file.
+     */
+    void writeTextBytes(QByteArrayView lines);
+    void writeCsvBytes(QByteArrayView lines);
     /** False once a write has failed. */
-    bool ok() const { return m_ok; }
+    bool ok() const { return m_textOk && m_csvOk; }
+    bool textOk() const { return m_textOk; }
+    bool csvOk() const { return m_csvOk; }
     /** Puts the opened files in place with what was written; false when a write or the replace failed. */
     bool commit();
 
 private:
     static bool writeLine(QSaveFile& file, QStringView line, QByteArray& pending);
     static bool flush(QSaveFile& file, QByteArray& pending);
+    static bool writeBytes(QSaveFile& file, QByteArrayView lines, QByteArray& pending);
     QSaveFile m_text;
     QSaveFile m_csv;
     QByteArray m_textBytes; // lines not yet written
     QByteArray m_csvBytes;
-    bool m_ok = true;
+    bool m_textOk = true;
+    bool m_csvOk = true;
 };
+
+/** A line as a ReportFilePair writes it, Windows-1252 and its CR LF, appended to `out`. */
+void appendReportLine(QByteArray& out, QStringView line);
 
 /**
  * One report file, replaced whole when the run commits it: a reader never sees half a report, and a failed

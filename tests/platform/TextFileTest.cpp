@@ -212,3 +212,103 @@ TEST(TextFile, ReadsOneAfterAnotherAndOneWithinAnotherKeepTheirOwnLines)
     EXPECT_EQ(inner, bigLines);
     EXPECT_EQ(linesOf("c\nd"), (QList<QByteArray>{"c", "d"}));
 }
+
+namespace {
+
+/** The lines of the file read as readLinesAt's parts of `piece` bytes, one after another, as a reader splits them. */
+QList<QByteArray> splitInParts(QFile& file, LineEnds ends, qint64 piece)
+{
+    QList<QByteArray> lines;
+    QByteArray buffer;
+    const qint64 parts = std::max<qint64>(1, (file.size() + piece - 1) / piece);
+    for (qint64 k = 0; k < parts; ++k) {
+        QByteArrayView part;
+        EXPECT_TRUE(readLinesAt(file, k * piece, k + 1 == parts ? kToFileEnd : (k + 1) * piece, ends, buffer, part));
+        TextLineSplitter splitter(ends);
+        if (k == 0)
+            splitter.start(part);
+        else
+            splitter.startWithin(part);
+        for (QByteArrayView line; splitter.next(line);)
+            lines.append(line.toByteArray());
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(TextFile, PartsReadByOffsetSplitIntoTheLinesOfTheWholeFile)
+{
+    // Every part boundary falls inside a CR LF, just after a lone CR, inside a byte-order mark or a long line.
+    const QByteArray cases[] = {
+        "a\r\nb\r\n",
+        "a\rb\r\nc\r",
+        "a\r\r\nb\n\n\rc",
+        "\r\n\n\r",
+        "\xEF\xBB\xBFx\r\n\xEF\xBB\xBFy\n",
+        "short\r\n" + QByteArray(300, 'L') + "\r\nx\ry",
+        "",
+        "no line end",
+    };
+    ScratchDir dir;
+    for (const QByteArray& bytes : cases) {
+        dir.write("f.txt", bytes);
+        QFile file(dir.file("f.txt"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        for (const LineEnds ends : {LineEnds::AnyKind, LineEnds::LfOnly}) {
+            const QList<QByteArray> whole = splitAll(ends, bytes, 0);
+            for (const qint64 piece : {1, 2, 3, 5, 64, 1000})
+                EXPECT_EQ(splitInParts(file, ends, piece), whole)
+                    << bytes.toHex().constData() << " ends " << int(ends) << " piece " << piece;
+        }
+    }
+    // A file that has grown since its size was taken is read to its new end by the last part.
+    dir.write("g.txt", "one\r\ntwo\r\n");
+    QFile grown(dir.file("g.txt"));
+    ASSERT_TRUE(grown.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    QByteArray buffer;
+    QByteArrayView part;
+    ASSERT_TRUE(readLinesAt(grown, 4, kToFileEnd, LineEnds::AnyKind, buffer, part));
+    EXPECT_EQ(part, "two\r\n");
+    ASSERT_TRUE(readLinesAt(grown, 0, 3, LineEnds::AnyKind, buffer, part));
+    EXPECT_EQ(part, "one\r\n");
+    ASSERT_TRUE(readLinesAt(grown, 6, 8, LineEnds::AnyKind, buffer, part));
+    EXPECT_TRUE(part.isEmpty());
+}
+
+TEST(TextFile, SkippedLinesAreTheOnesTheSkipAcceptsAndNoOther)
+{
+    // Lines starting with "s" are passed over by skipLines between calls of next(); the others must all come out,
+    // whole, across every refill and kind of line end. Where the buffer holds the whole input, next() hands out no
+    // line the skip accepts.
+    QByteArray bytes;
+    QList<QByteArray> kept;
+    for (int i = 0; i <= 300; ++i) {
+        const QByteArray line = (i % 4 == 0 ? "k" : "s") + QByteArray(i % 70, char('a' + i % 26));
+        if (line.startsWith('k'))
+            kept.append(line);
+        bytes += line + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+    }
+    for (const qsizetype chunk : kChunks) {
+        TextLineSplitter splitter(LineEnds::AnyKind, chunk);
+        QBuffer device;
+        device.setData(bytes);
+        if (chunk > 0) {
+            device.open(QIODevice::ReadOnly);
+            splitter.start(&device);
+        } else {
+            splitter.start(QByteArrayView(bytes));
+        }
+        QList<QByteArray> out, handed;
+        for (QByteArrayView line; splitter.next(line);) {
+            handed.append(line.toByteArray());
+            if (!line.startsWith('s'))
+                out.append(line.toByteArray());
+            splitter.skipLines([](QByteArrayView next) { return next.startsWith('s'); });
+        }
+        EXPECT_EQ(out, kept) << chunk;
+        if (chunk == 0 || chunk >= bytes.size()) {
+            EXPECT_EQ(handed, kept) << chunk;
+        }
+    }
+}

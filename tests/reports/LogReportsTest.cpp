@@ -1,5 +1,6 @@
 #include "reports/LogReports.h"
 
+#include "platform/Cp1252.h"
 #include "records/LogFile.h"
 #include "records/Program.h"
 #include "reports/LogScan.h"
@@ -293,6 +294,69 @@ TEST_F(LogReportRun, FailuresNameTheirPhase)
     EXPECT_EQ(boxes(),
               (QStringList{" Error opening Log file to read for daily report",
                            " Error opening daily log .CSV file to write", " Error opening daily log file to write"}));
+}
+
+TEST_F(LogReportRun, ALogReadInPiecesByThreadsGivesTheSameFilesAsOneRead)
+{
+    // Days 13 to 16 with every kind of line the reports pass over or stop at: torn lines, a date that is no date,
+    // a lone CR and LF alone as line ends, a name outside ASCII, a line longer than many pieces, a byte-order mark,
+    // and a line of the 15th amid those of the 14th (the daily report of the 14th stops there).
+    const TestReading pass = reading("Wok", "Lok", "Rok", 5.67f, 30.12f, 50.45f);
+    QByteArray log = "\xEF\xBB\xBF";
+    const char* ends[] = {"\r\n", "\n", "\r"};
+    int n = 0;
+    const auto add = [&](const QByteArray& line) { log += line + ends[n++ % 3]; };
+    for (int day = 13; day <= 16; ++day) {
+        for (int i = 0; i < 12; ++i) {
+            const QString id = (i % 3 ? "M2-" : "M1-") + QString::number(i);
+            add(cp1252::encode(
+                logLine(i % 5 ? "Orban, Tessa" : "Sk\u00f6ld, \u00c5sa", id, day, i % 4 ? pass : comFail(), 6 + i)));
+            if (day == 14 && i == 6)
+                add(logLine("Pellwick, Arlo", "M1-9", 15, pass).toLatin1());
+            if (i == 9)
+                add("\xEF\xBB\xBF" + logLine("Pellwick, Arlo", "M1-9", day, pass).toLatin1());
+        }
+        add("Orban, Tessa        , M2-7 , 1");
+        add("Orban, Tessa        , M2-7               , someday, 13:05:09, Wok, Lok, Rok, 05.67, 30.12, 50.45");
+        add("");
+        add(logLine("Kessel, Ida", "4711", day, pass).toLatin1() + QByteArray(700, 'x'));
+    }
+    dir.write("LOG.TXT", log);
+    ReportParameters& report = program().report;
+    struct Run {
+        bool daily;
+        QDate day;
+        QString filter;
+        QString name;
+    } const runs[] = {
+        {true, QDate(2005, 12, 13), "", ""},   {true, QDate(2005, 12, 14), "", ""},
+        {true, QDate(2005, 12, 16), "M1", ""}, {true, QDate(2005, 12, 15), "", ""},
+        {false, QDate(2005, 12, 14), "", ""},  {false, QDate(2005, 12, 13), "", "Sk\u00f6ld, \u00c5sa"},
+    };
+    const auto make = [&](const Run& run) {
+        report.ReportDate = run.day;
+        report.WorkGroupFilter = run.filter;
+        report.ReportStartDate = run.day;
+        report.ReportStopDate = QDate(2005, 12, 16);
+        report.SelectedEmployeeName = run.name;
+        EXPECT_TRUE(run.daily ? MakeDailyLogReport() : MakeIndividualLogReport());
+        return run.daily ? dir.read("DAILY.TXT") + dir.read("DAILY.CSV")
+                         : dir.read("INDIV.TXT") + dir.read("INDIV.CSV");
+    };
+    struct PieceSize {
+        ~PieceSize() { setLogReportPieceBytes(kLogReportPieceBytes); }
+    } restore;
+    for (const Run& run : runs) {
+        setLogReportPieceBytes(kLogReportPieceBytes); // the log is one piece: read by this thread alone
+        const QByteArray whole = make(run);
+        EXPECT_FALSE(whole.isEmpty());
+        for (const qsizetype piece : {1, 2, 3, 50, 101, 1000}) {
+            setLogReportPieceBytes(piece);
+            EXPECT_EQ(make(run), whole) << run.day.toString().toStdString() << " " << run.daily << ", pieces of "
+                                        << piece;
+        }
+    }
+    EXPECT_TRUE(boxes().isEmpty());
 }
 
 } // namespace
