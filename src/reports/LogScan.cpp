@@ -6,8 +6,13 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -103,6 +108,190 @@ LogOpen LogScanner::open()
 bool LogScanner::next(QByteArrayView& line)
 {
     return m_lines.next(line);
+}
+
+namespace {
+
+// Read with the first piece of a stretch, so that its last line seldom needs a second read.
+constexpr qint64 kStretchSlack = 16384;
+
+} // namespace
+
+void LogStretch::start(QFile* file, qint64 begin, qint64 end)
+{
+    m_file = file;
+    m_begin = begin;
+    m_end = end;
+    m_base = m_begin == 0 ? 0 : m_begin - 1;
+    m_size = m_pos = 0;
+    m_started = m_first = m_eof = m_failed = false;
+}
+
+void LogStretch::readMore(qint64 wanted)
+{
+    // What is left of the current line moves to the front.
+    if (m_pos > 0) {
+        std::memmove(m_buffer.data(), m_buffer.constData() + m_pos, size_t(m_size - m_pos));
+        m_base += m_pos;
+        m_size -= m_pos;
+        m_pos = 0;
+    }
+    if (m_buffer.size() < m_size + wanted)
+        m_buffer.resize(m_size + wanted);
+    while (wanted > 0) {
+        const qint64 got = m_file->read(m_buffer.data() + m_size, wanted);
+        if (got < 0)
+            m_failed = true;
+        if (got <= 0) {
+            m_eof = true;
+            break;
+        }
+        m_size += got;
+        wanted -= got;
+    }
+    m_ends.reset(m_buffer.constData(), m_size);
+}
+
+bool LogStretch::begin()
+{
+    m_started = true;
+    if (!m_file->seek(m_base)) {
+        m_failed = true;
+        return false;
+    }
+    readMore(m_end - m_base + kStretchSlack);
+    if (m_failed)
+        return false;
+    if (m_begin == 0) {
+        m_first = true;
+        if (m_size >= 3 && std::memcmp(m_buffer.constData(), "\xEF\xBB\xBF", 3) == 0)
+            m_pos = 3;
+        return true;
+    }
+    // The byte before the stretch is read too: a line end there means a line begins at the stretch's first byte.
+    const qsizetype within = qsizetype(std::min<qint64>(m_size, m_end - m_base));
+    const void* lf = std::memchr(m_buffer.constData(), '\n', size_t(within));
+    m_pos = lf ? static_cast<const char*>(lf) - m_buffer.constData() + 1 : m_size;
+    return lf != nullptr;
+}
+
+bool LogStretch::next(QByteArrayView& line)
+{
+    if (!m_started && !begin())
+        return false;
+    for (;;) {
+        if (m_failed || (!m_first && m_base + m_pos >= m_end))
+            return false;
+        const char* data = m_buffer.constData();
+        if (const qsizetype end = m_ends.next(m_pos); end >= 0) {
+            const qsizetype stop = end > m_pos && data[end - 1] == '\r' ? end - 1 : end;
+            line = QByteArrayView(data + m_pos, stop - m_pos);
+            m_pos = end + 1;
+            m_first = false;
+            return true;
+        }
+        if (m_eof) {
+            if (m_pos >= m_size)
+                return false;
+            // The last line has no line end; a CR before the end of the file is still dropped.
+            const qsizetype stop = data[m_size - 1] == '\r' ? m_size - 1 : m_size;
+            line = QByteArrayView(data + m_pos, stop - m_pos);
+            m_pos = m_size;
+            m_first = false;
+            return true;
+        }
+        readMore(std::max<qint64>(kStretchSlack, m_size));
+    }
+}
+
+LogSplit& logSplit()
+{
+    static LogSplit split;
+    return split;
+}
+
+int logSplitThreads()
+{
+    const int wanted = logSplit().threads;
+    if (wanted > 0)
+        return wanted;
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+}
+
+LogPass scanLogInStretches(const QString& logPath, int threads, const std::function<bool(int, LogStretch&)>& scan,
+                           const std::function<void(int)>& merge)
+{
+    const QString path = resolveFileNoCase(logPath);
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return LogPass::Done;
+    if (info.isDir())
+        return LogPass::Failed;
+    threads = std::max(threads, 1);
+    const qint64 chunk = std::max<qint64>(logSplit().chunkBytes, 1);
+    struct Slot {
+        QFile file;
+        LogStretch lines;
+        bool stopped = false;
+    };
+    std::vector<std::unique_ptr<Slot>> readers;
+    // The stretches' buffers are kept for the next reading, so that it does not start on memory never touched.
+    static std::mutex spareLock;
+    static std::vector<QByteArray> spare;
+    const std::lock_guard<std::mutex> hold(spareLock);
+    struct GiveBack {
+        std::vector<std::unique_ptr<Slot>>& readers;
+        ~GiveBack()
+        {
+            for (auto& r : readers)
+                spare.push_back(r->lines.takeBuffer());
+        }
+    } giveBack{readers};
+    // Read straight into each stretch's buffer: the file's own buffer would copy every byte once more.
+    const auto openSlot = [&] {
+        auto slot = std::make_unique<Slot>();
+        if (!spare.empty()) {
+            slot->lines.useBuffer(std::move(spare.back()));
+            spare.pop_back();
+        }
+        slot->file.setFileName(path);
+        if (!slot->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return false;
+        readers.push_back(std::move(slot));
+        return true;
+    };
+    if (!openSlot())
+        return LogPass::Failed;
+    const qint64 size = readers[0]->file.size();
+    for (qint64 from = 0;;) {
+        // A small log is not given threads it cannot use; the size is a guess only, as the log may grow.
+        const qint64 left = std::max<qint64>(size - from, 1);
+        const int count = int(std::min<qint64>(threads, (left + chunk - 1) / chunk));
+        while (int(readers.size()) < count)
+            if (!openSlot())
+                return LogPass::Failed;
+        const int used = std::max(count, 1);
+        for (int k = 0; k < used; ++k)
+            readers[size_t(k)]->lines.start(&readers[size_t(k)]->file, from + chunk * k, from + chunk * (k + 1));
+        const auto run = [&](int k) { readers[size_t(k)]->stopped = scan(k, readers[size_t(k)]->lines); };
+        {
+            std::vector<std::jthread> workers;
+            for (int k = 1; k < used; ++k)
+                workers.emplace_back(run, k);
+            run(0);
+        }
+        for (int k = 0; k < used; ++k) {
+            const Slot& slot = *readers[size_t(k)];
+            merge(k);
+            if (slot.stopped)
+                return LogPass::Done;
+            if (slot.lines.failed())
+                return LogPass::Failed;
+            if (slot.lines.fileEnded())
+                return LogPass::Done;
+        }
+        from += chunk * used;
+    }
 }
 
 namespace {
