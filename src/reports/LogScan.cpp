@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -218,6 +220,34 @@ int logSplitThreads()
     return std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
 }
 
+int logStretchSlots(int threads)
+{
+    return 2 * std::max(threads, 1);
+}
+
+namespace {
+
+/** What became of one stretch once read. */
+struct StretchEnd {
+    qint64 stretch = -1;
+    bool stopped = false, failed = false, fileEnded = false;
+    bool last() const { return stopped || failed || fileEnded; }
+};
+
+StretchEnd readStretch(qint64 k, qint64 chunk, QFile& file, LogStretch& lines, int slot,
+                       const std::function<bool(int, LogStretch&)>& scan)
+{
+    lines.start(&file, chunk * k, chunk * (k + 1));
+    StretchEnd end;
+    end.stretch = k;
+    end.stopped = scan(slot, lines);
+    end.failed = lines.failed();
+    end.fileEnded = lines.fileEnded();
+    return end;
+}
+
+} // namespace
+
 LogPass scanLogInStretches(const QString& logPath, int threads, const std::function<bool(int, LogStretch&)>& scan,
                            const std::function<void(int)>& merge)
 {
@@ -227,20 +257,19 @@ LogPass scanLogInStretches(const QString& logPath, int threads, const std::funct
         return LogPass::Done;
     if (info.isDir())
         return LogPass::Failed;
-    threads = std::max(threads, 1);
     const qint64 chunk = std::max<qint64>(logSplit().chunkBytes, 1);
-    struct Slot {
+    const int slotCount = logStretchSlots(threads);
+    struct Reader {
         QFile file;
         LogStretch lines;
-        bool stopped = false;
     };
-    std::vector<std::unique_ptr<Slot>> readers;
+    std::vector<std::unique_ptr<Reader>> readers;
     // The stretches' buffers are kept for the next reading, so that it does not start on memory never touched.
     static std::mutex spareLock;
     static std::vector<QByteArray> spare;
     const std::lock_guard<std::mutex> hold(spareLock);
     struct GiveBack {
-        std::vector<std::unique_ptr<Slot>>& readers;
+        std::vector<std::unique_ptr<Reader>>& readers;
         ~GiveBack()
         {
             for (auto& r : readers)
@@ -248,49 +277,95 @@ LogPass scanLogInStretches(const QString& logPath, int threads, const std::funct
         }
     } giveBack{readers};
     // Read straight into each stretch's buffer: the file's own buffer would copy every byte once more.
-    const auto openSlot = [&] {
-        auto slot = std::make_unique<Slot>();
+    const auto openReader = [&] {
+        auto reader = std::make_unique<Reader>();
         if (!spare.empty()) {
-            slot->lines.useBuffer(std::move(spare.back()));
+            reader->lines.useBuffer(std::move(spare.back()));
             spare.pop_back();
         }
-        slot->file.setFileName(path);
-        if (!slot->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        reader->file.setFileName(path);
+        if (!reader->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             return false;
-        readers.push_back(std::move(slot));
+        readers.push_back(std::move(reader));
         return true;
     };
-    if (!openSlot())
+    if (!openReader())
         return LogPass::Failed;
+    // A small log is not given threads it cannot use; the size is a guess only, as the log may grow.
     const qint64 size = readers[0]->file.size();
-    for (qint64 from = 0;;) {
-        // A small log is not given threads it cannot use; the size is a guess only, as the log may grow.
-        const qint64 left = std::max<qint64>(size - from, 1);
-        const int count = int(std::min<qint64>(threads, (left + chunk - 1) / chunk));
-        while (int(readers.size()) < count)
-            if (!openSlot())
-                return LogPass::Failed;
-        const int used = std::max(count, 1);
-        for (int k = 0; k < used; ++k)
-            readers[size_t(k)]->lines.start(&readers[size_t(k)]->file, from + chunk * k, from + chunk * (k + 1));
-        const auto run = [&](int k) { readers[size_t(k)]->stopped = scan(k, readers[size_t(k)]->lines); };
+    const int workers = int(std::min<qint64>(std::max(threads, 1), std::max<qint64>((size + chunk - 1) / chunk, 1)));
+    const auto ending = [](const StretchEnd& end) {
+        return end.stopped || !end.failed ? LogPass::Done : LogPass::Failed;
+    };
+    if (workers == 1) {
+        for (qint64 k = 0;; ++k) {
+            const StretchEnd end = readStretch(k, chunk, readers[0]->file, readers[0]->lines, 0, scan);
+            merge(0);
+            if (end.last())
+                return ending(end);
+        }
+    }
+    while (int(readers.size()) < workers)
+        if (!openReader())
+            return LogPass::Failed;
+
+    // The workers take the stretches in turn, each into a slot that the calling thread has merged and freed;
+    // a slow worker holds up only its own stretch.
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<StretchEnd> ends(static_cast<size_t>(slotCount));
+    std::vector<char> free(static_cast<size_t>(slotCount), 1);
+    qint64 next = 0;
+    qint64 limit = std::numeric_limits<qint64>::max();
+    bool quit = false;
+    const auto work = [&](Reader& reader) {
+        for (;;) {
+            std::unique_lock<std::mutex> guard(lock);
+            changed.wait(guard, [&] { return quit || next >= limit || free[size_t(next % slotCount)]; });
+            if (quit || next >= limit)
+                return;
+            const qint64 k = next++;
+            const int slot = int(k % slotCount);
+            free[size_t(slot)] = 0;
+            guard.unlock();
+            const StretchEnd end = readStretch(k, chunk, reader.file, reader.lines, slot, scan);
+            guard.lock();
+            ends[size_t(slot)] = end;
+            if (end.last())
+                limit = std::min(limit, k + 1);
+            changed.notify_all();
+        }
+    };
+    std::vector<std::jthread> pool;
+    struct Quit {
+        std::mutex& lock;
+        std::condition_variable& changed;
+        bool& quit;
+        ~Quit()
         {
-            std::vector<std::jthread> workers;
-            for (int k = 1; k < used; ++k)
-                workers.emplace_back(run, k);
-            run(0);
+            const std::lock_guard<std::mutex> guard(lock);
+            quit = true;
+            changed.notify_all();
         }
-        for (int k = 0; k < used; ++k) {
-            const Slot& slot = *readers[size_t(k)];
-            merge(k);
-            if (slot.stopped)
-                return LogPass::Done;
-            if (slot.lines.failed())
-                return LogPass::Failed;
-            if (slot.lines.fileEnded())
-                return LogPass::Done;
+    };
+    // Declared after the pool, so that the workers are told to quit before they are joined.
+    const Quit quitOnLeaving{lock, changed, quit};
+    for (int w = 0; w < workers; ++w)
+        pool.emplace_back(work, std::ref(*readers[size_t(w)]));
+    for (qint64 k = 0;; ++k) {
+        const int slot = int(k % slotCount);
+        StretchEnd end;
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            changed.wait(guard, [&] { return ends[size_t(slot)].stretch == k; });
+            end = ends[size_t(slot)];
         }
-        from += chunk * used;
+        merge(slot);
+        if (end.last())
+            return ending(end);
+        const std::lock_guard<std::mutex> guard(lock);
+        free[size_t(slot)] = 1;
+        changed.notify_all();
     }
 }
 

@@ -85,13 +85,16 @@ LogSplit& logSplit();
 /** The threads logSplit() gives, at least one. */
 int logSplitThreads();
 
+/** The slots a reading on `threads` threads hands its stretches: what a stretch finds is kept in its slot. */
+int logStretchSlots(int threads);
+
 /**
  * Reads the log in stretches on up to `threads` threads at once. `scan(slot, lines)` runs on a thread for each
- * stretch and returns true to end the reading at the line it stopped at; then `merge(slot)` runs on the calling
- * thread for each stretch in the log's order, so that what the stretches found is taken in the order a single
- * reader would have met it. Nothing after a stretch that ended the reading, failed, or met the file's end is
- * merged. A log that does not exist reads as empty. The memory used is that of `threads` stretches, whatever
- * the log's size.
+ * stretch, the slot one of logStretchSlots(threads) not in use by another stretch, and returns true to end the
+ * reading at the line it stopped at; then `merge(slot)` runs on the calling thread for each stretch in the log's
+ * order, so that what the stretches found is taken in the order a single reader would have met it. Nothing after
+ * a stretch that ended the reading, failed, or met the file's end is merged. A log that does not exist reads as
+ * empty. The memory used is that of a few stretches per thread, whatever the log's size.
  */
 LogPass scanLogInStretches(const QString& logPath, int threads, const std::function<bool(int, LogStretch&)>& scan,
                            const std::function<void(int)>& merge);

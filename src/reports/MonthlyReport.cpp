@@ -261,7 +261,7 @@ bool anySharedName(const EmployeeTable& table, qint32 count)
 LogPass readMonth(const QString& logPath, int month, int year, const EmployeeNameIndex& index, int threads,
                   MonthGrid& grid)
 {
-    std::vector<StretchFinds> finds(size_t(std::max(threads, 1)));
+    std::vector<StretchFinds> finds(size_t(logStretchSlots(threads)));
     return scanLogInStretches(
         logPath, threads,
         [&](int slot, LogStretch& lines) { return scanStretch(lines, month, year, index, finds[size_t(slot)]); },

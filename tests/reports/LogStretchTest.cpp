@@ -11,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-#include <set>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -33,7 +30,6 @@ QList<QByteArray> linesOfOneReader(const QString& path)
 /** The lines read in stretches, taken in the log's order; `stopAt` ends the reading at that line. */
 struct StretchRead {
     QList<QByteArray> lines;
-    std::set<std::thread::id> threads;
     int stretches = 0;
     LogPass result = LogPass::Failed;
 };
@@ -41,15 +37,10 @@ struct StretchRead {
 StretchRead readInStretches(const QString& path, int threads, const QByteArray& stopAt = {})
 {
     StretchRead out;
-    std::vector<QList<QByteArray>> found{size_t(threads)};
-    std::mutex lock;
+    std::vector<QList<QByteArray>> found{size_t(logStretchSlots(threads))};
     out.result = scanLogInStretches(
         path, threads,
         [&](int slot, LogStretch& lines) {
-            {
-                const std::lock_guard<std::mutex> hold(lock);
-                out.threads.insert(std::this_thread::get_id());
-            }
             QList<QByteArray>& mine = found[size_t(slot)];
             mine.clear();
             QByteArrayView line;
@@ -100,7 +91,7 @@ TEST_F(LogStretches, EveryCutGivesTheLinesOfOneReader)
     }
 }
 
-TEST_F(LogStretches, ThreadsShareTheWorkAndAStopEndsTheReadingThere)
+TEST_F(LogStretches, SlotsAreTakenAgainAndAStopEndsTheReadingThere)
 {
     QByteArray log;
     for (int k = 0; k < 2000; ++k)
@@ -110,8 +101,8 @@ TEST_F(LogStretches, ThreadsShareTheWorkAndAStopEndsTheReadingThere)
     const StretchRead whole = readInStretches(dir.file("LOG.TXT"), 4); // found without regard to case
     ASSERT_EQ(whole.lines.size(), 2000);
     EXPECT_EQ(whole.lines.last(), "line 1999");
-    EXPECT_GT(whole.stretches, 4);
-    EXPECT_GT(whole.threads.size(), 1u);
+    // More stretches than slots: each slot is taken again once merged.
+    EXPECT_GT(whole.stretches, 2 * logStretchSlots(4));
 
     // The stretches after the one that stops are read on their threads, yet nothing of them is taken.
     const StretchRead stopped = readInStretches(dir.file("LOG.TXT"), 4, "line 1234");
