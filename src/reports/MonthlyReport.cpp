@@ -158,14 +158,24 @@ bool scanStretch(LogStretch& lines, int month, int year, const EmployeeNameIndex
     LogFieldBytes r;
     PositionDate d;
     PendingLines pending(index, finds);
+    const char* commas[4];
+    LogDateLayout passed; // the last line passed over by its date, which most lines of its day share
     while (lines.next(line)) {
-        // The date decides first; the rest of a line is split only when the line can count or stop the reading.
-        if (!splitLogFieldHead(line, r) || !positionDate(r.DateText, d))
+        if (passed.sameAs(line))
             continue;
-        const bool inMonth = d.month == month && d.year == year;
+        // The date decides first; the rest of a line is split only when the line can count or stop the reading.
+        if (!splitLogFieldHead(line, r))
+            continue;
+        const bool dated = positionDate(r.DateText, d);
+        const bool inMonth = dated && d.month == month && d.year == year;
         // The log is in time order, yet only a record later in both month and year ends the reading.
-        const bool later = d.month > month && d.year > year;
-        if ((!inMonth && !later) || !splitLogFieldTail(r))
+        const bool later = dated && d.month > month && d.year > year;
+        if (!inMonth && !later) {
+            if (findFourCommas(line, commas))
+                passed.remember(line, commas);
+            continue;
+        }
+        if (!splitLogFieldTail(r))
             continue;
         if (later) {
             pending.flush();
