@@ -240,28 +240,54 @@ void foldedFullName(const QString& name, std::string& out)
  */
 bool anySharedName(const EmployeeTable& table, qint32 count)
 {
-    quint32 capacity = 16;
-    while (capacity < quint32(count) * 2)
-        capacity *= 2;
-    struct Entry {
-        quint64 hash = 0;
-        qint32 index = -1;
-    };
-    std::vector<Entry> byHash(capacity);
-    std::string key, other;
-    for (qint32 i = 0; i < count; ++i) {
-        foldedFullName(table[i].FullName, key);
-        const quint64 hash = std::hash<std::string_view>{}(key);
-        for (quint32 s = quint32(hash) & (capacity - 1);; s = (s + 1) & (capacity - 1)) {
-            Entry& e = byHash[s];
-            if (e.index < 0) {
-                e = {hash, i};
+    // Names are told apart by a 64-bit hash of their folded text; only names of one hash are compared whole.
+    const unsigned char* fold = cp1252FoldTable();
+    std::string encoded;
+    const auto hashOf = [fold, &encoded](const QString& name) {
+        constexpr quint64 kPrime = 0x100000001B3ull;
+        quint64 h = 0xCBF29CE484222325ull;
+        for (const QChar c : name) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80) {
+                // Beyond ASCII the name is hashed by its folded code-page bytes, as the index compares it.
+                foldedFullName(name, encoded);
+                h = 0xCBF29CE484222325ull;
+                for (const char b : encoded)
+                    h = (h ^ static_cast<unsigned char>(b)) * kPrime;
                 break;
             }
-            if (e.hash == hash) {
-                foldedFullName(table[e.index].FullName, other);
-                if (other == key)
-                    return true;
+            h = (h ^ fold[u]) * kPrime;
+        }
+        return h | 1; // never 0, an empty slot
+    };
+    quint32 capacity = 16;
+    while (capacity < quint32(count) * 4)
+        capacity *= 2;
+    const quint32 mask = capacity - 1;
+    std::vector<quint64> hashes(capacity, 0);
+    std::vector<qint32> owners(capacity, -1);
+    std::string key, other;
+    constexpr qint32 kAhead = 16;
+    quint64 batch[kAhead];
+    for (qint32 from = 0; from < count; from += kAhead) {
+        const qint32 n = std::min(kAhead, count - from);
+        for (qint32 k = 0; k < n; ++k) {
+            batch[k] = hashOf(table[from + k].FullName);
+            __builtin_prefetch(&hashes[batch[k] & mask], 0, 3);
+        }
+        for (qint32 k = 0; k < n; ++k) {
+            for (quint32 slot = quint32(batch[k]) & mask;; slot = (slot + 1) & mask) {
+                if (hashes[slot] == 0) {
+                    hashes[slot] = batch[k];
+                    owners[slot] = from + k;
+                    break;
+                }
+                if (hashes[slot] == batch[k]) {
+                    foldedFullName(table[from + k].FullName, key);
+                    foldedFullName(table[owners[slot]].FullName, other);
+                    if (key == other)
+                        return true;
+                }
             }
         }
     }
