@@ -275,12 +275,15 @@ LogPass scanLogInStretches(const QString& logPath, int threads, const std::funct
     const std::lock_guard<std::mutex> hold(spareLock);
     struct GiveBack {
         std::vector<std::unique_ptr<Reader>>& readers;
+        qint64 limit;
         ~GiveBack()
         {
+            // A buffer grown far beyond its stretch for one very long line is not worth holding on to.
             for (auto& r : readers)
-                spare.push_back(r->lines.takeBuffer());
+                if (QByteArray buffer = r->lines.takeBuffer(); buffer.size() <= limit)
+                    spare.push_back(std::move(buffer));
         }
-    } giveBack{readers};
+    } giveBack{readers, 4 * (chunk + kStretchSlack)};
     // Read straight into each stretch's buffer: the file's own buffer would copy every byte once more.
     const auto openReader = [&] {
         auto reader = std::make_unique<Reader>();
