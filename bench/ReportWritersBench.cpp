@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -161,7 +162,13 @@ int main(int argc, char** argv)
          MakeVacationReport,
          {s.VacationTxtPath, s.VacationCsvPath}},
     };
+    // Given words, only the rows whose name begins with one of them are run (to profile one writer alone).
+    const QStringList only = app.arguments().mid(1);
     for (const Run& run : runs) {
+        const QString name = QString::fromLatin1(run.what);
+        if (!only.isEmpty() &&
+            std::none_of(only.begin(), only.end(), [&](const QString& w) { return name.startsWith(w); }))
+            continue;
         run.set();
         bool ok = true;
         const double took = benchfloor::bestOf(3, [&] { ok = run.writer() && ok; });

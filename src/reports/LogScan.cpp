@@ -6,8 +6,15 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -39,6 +46,11 @@ constexpr std::array<unsigned char, 256> kFold = makeFoldTable();
 char foldCp1252(char c)
 {
     return static_cast<char>(kFold[static_cast<unsigned char>(c)]);
+}
+
+const unsigned char* cp1252FoldTable()
+{
+    return kFold.data();
 }
 
 QByteArrayView trimBlankBytes(QByteArrayView text)
@@ -103,6 +115,266 @@ LogOpen LogScanner::open()
 bool LogScanner::next(QByteArrayView& line)
 {
     return m_lines.next(line);
+}
+
+namespace {
+
+// Read with the first piece of a stretch, so that its last line seldom needs a second read.
+constexpr qint64 kStretchSlack = 16384;
+
+} // namespace
+
+void LogStretch::start(QFile* file, qint64 begin, qint64 end)
+{
+    m_file = file;
+    m_begin = begin;
+    m_end = end;
+    m_base = m_begin == 0 ? 0 : m_begin - 1;
+    m_size = m_pos = 0;
+    m_started = m_first = m_eof = m_failed = false;
+}
+
+void LogStretch::readMore(qint64 wanted)
+{
+    // What is left of the current line moves to the front.
+    if (m_pos > 0) {
+        std::memmove(m_buffer.data(), m_buffer.constData() + m_pos, size_t(m_size - m_pos));
+        m_base += m_pos;
+        m_size -= m_pos;
+        m_pos = 0;
+    }
+    if (m_buffer.size() < m_size + wanted)
+        m_buffer.resize(m_size + wanted);
+    while (wanted > 0) {
+        const qint64 got = m_file->read(m_buffer.data() + m_size, wanted);
+        if (got < 0)
+            m_failed = true;
+        if (got <= 0) {
+            m_eof = true;
+            break;
+        }
+        m_size += got;
+        wanted -= got;
+    }
+    m_ends.reset(m_buffer.constData(), m_size);
+}
+
+bool LogStretch::begin()
+{
+    m_started = true;
+    if (!m_file->seek(m_base)) {
+        m_failed = true;
+        return false;
+    }
+    readMore(m_end - m_base + kStretchSlack);
+    if (m_failed)
+        return false;
+    if (m_begin == 0) {
+        m_first = true;
+        if (m_size >= 3 && std::memcmp(m_buffer.constData(), "\xEF\xBB\xBF", 3) == 0)
+            m_pos = 3;
+        return true;
+    }
+    // The byte before the stretch is read too: a line end there means a line begins at the stretch's first byte.
+    const qsizetype within = qsizetype(std::min<qint64>(m_size, m_end - m_base));
+    const void* lf = std::memchr(m_buffer.constData(), '\n', size_t(within));
+    m_pos = lf ? static_cast<const char*>(lf) - m_buffer.constData() + 1 : m_size;
+    return lf != nullptr;
+}
+
+bool LogStretch::next(QByteArrayView& line)
+{
+    if (!m_started && !begin())
+        return false;
+    for (;;) {
+        if (m_failed || (!m_first && m_base + m_pos >= m_end))
+            return false;
+        const char* data = m_buffer.constData();
+        if (const qsizetype end = m_ends.next(m_pos); end >= 0) {
+            const qsizetype stop = end > m_pos && data[end - 1] == '\r' ? end - 1 : end;
+            line = QByteArrayView(data + m_pos, stop - m_pos);
+            m_pos = end + 1;
+            m_first = false;
+            return true;
+        }
+        if (m_eof) {
+            if (m_pos >= m_size)
+                return false;
+            // The last line has no line end; a CR before the end of the file is still dropped.
+            const qsizetype stop = data[m_size - 1] == '\r' ? m_size - 1 : m_size;
+            line = QByteArrayView(data + m_pos, stop - m_pos);
+            m_pos = m_size;
+            m_first = false;
+            return true;
+        }
+        readMore(std::max<qint64>(kStretchSlack, m_size));
+    }
+}
+
+LogSplit& logSplit()
+{
+    static LogSplit split;
+    return split;
+}
+
+int logSplitThreads()
+{
+    const int wanted = logSplit().threads;
+    if (wanted > 0)
+        return wanted;
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+}
+
+int logStretchSlots(int threads)
+{
+    return 2 * std::max(threads, 1);
+}
+
+namespace {
+
+/** What became of one stretch once read. */
+struct StretchEnd {
+    qint64 stretch = -1;
+    bool stopped = false, failed = false, fileEnded = false;
+    bool last() const { return stopped || failed || fileEnded; }
+};
+
+StretchEnd readStretch(qint64 k, qint64 chunk, QFile& file, LogStretch& lines, int slot,
+                       const std::function<bool(int, LogStretch&)>& scan)
+{
+    lines.start(&file, chunk * k, chunk * (k + 1));
+    StretchEnd end;
+    end.stretch = k;
+    end.stopped = scan(slot, lines);
+    end.failed = lines.failed();
+    end.fileEnded = lines.fileEnded();
+    return end;
+}
+
+} // namespace
+
+LogPass scanLogInStretches(const QString& logPath, int threads, const std::function<bool(int, LogStretch&)>& scan,
+                           const std::function<void(int)>& merge)
+{
+    const QString path = resolveFileNoCase(logPath);
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return LogPass::Done;
+    if (info.isDir())
+        return LogPass::Failed;
+    const qint64 chunk = std::max<qint64>(logSplit().chunkBytes, 1);
+    const int slotCount = logStretchSlots(threads);
+    struct Reader {
+        QFile file;
+        LogStretch lines;
+    };
+    std::vector<std::unique_ptr<Reader>> readers;
+    // The stretches' buffers are kept for the next reading, so that it does not start on memory never touched.
+    static std::mutex spareLock;
+    static std::vector<QByteArray> spare;
+    const std::lock_guard<std::mutex> hold(spareLock);
+    struct GiveBack {
+        std::vector<std::unique_ptr<Reader>>& readers;
+        qint64 limit;
+        ~GiveBack()
+        {
+            // A buffer grown far beyond its stretch for one very long line is not worth holding on to.
+            for (auto& r : readers)
+                if (QByteArray buffer = r->lines.takeBuffer(); buffer.size() <= limit)
+                    spare.push_back(std::move(buffer));
+        }
+    } giveBack{readers, 4 * (chunk + kStretchSlack)};
+    // Read straight into each stretch's buffer: the file's own buffer would copy every byte once more.
+    const auto openReader = [&] {
+        auto reader = std::make_unique<Reader>();
+        if (!spare.empty()) {
+            reader->lines.useBuffer(std::move(spare.back()));
+            spare.pop_back();
+        }
+        reader->file.setFileName(path);
+        if (!reader->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return false;
+        readers.push_back(std::move(reader));
+        return true;
+    };
+    if (!openReader())
+        return LogPass::Failed;
+    // A small log is not given threads it cannot use; the size is a guess only, as the log may grow.
+    const qint64 size = readers[0]->file.size();
+    const int workers = int(std::min<qint64>(std::max(threads, 1), std::max<qint64>((size + chunk - 1) / chunk, 1)));
+    const auto ending = [](const StretchEnd& end) {
+        return end.stopped || !end.failed ? LogPass::Done : LogPass::Failed;
+    };
+    if (workers == 1) {
+        for (qint64 k = 0;; ++k) {
+            const StretchEnd end = readStretch(k, chunk, readers[0]->file, readers[0]->lines, 0, scan);
+            merge(0);
+            if (end.last())
+                return ending(end);
+        }
+    }
+    while (int(readers.size()) < workers)
+        if (!openReader())
+            return LogPass::Failed;
+
+    // The workers take the stretches in turn, each into a slot that the calling thread has merged and freed;
+    // a slow worker holds up only its own stretch.
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<StretchEnd> ends(static_cast<size_t>(slotCount));
+    std::vector<char> free(static_cast<size_t>(slotCount), 1);
+    qint64 next = 0;
+    qint64 limit = std::numeric_limits<qint64>::max();
+    bool quit = false;
+    const auto work = [&](Reader& reader) {
+        for (;;) {
+            std::unique_lock<std::mutex> guard(lock);
+            changed.wait(guard, [&] { return quit || next >= limit || free[size_t(next % slotCount)]; });
+            if (quit || next >= limit)
+                return;
+            const qint64 k = next++;
+            const int slot = int(k % slotCount);
+            free[size_t(slot)] = 0;
+            guard.unlock();
+            const StretchEnd end = readStretch(k, chunk, reader.file, reader.lines, slot, scan);
+            guard.lock();
+            ends[size_t(slot)] = end;
+            if (end.last())
+                limit = std::min(limit, k + 1);
+            changed.notify_all();
+        }
+    };
+    std::vector<std::jthread> pool;
+    struct Quit {
+        std::mutex& lock;
+        std::condition_variable& changed;
+        bool& quit;
+        ~Quit()
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            quit = true;
+            changed.notify_all();
+        }
+    };
+    // Declared after the pool, so that the workers are told to quit before they are joined.
+    const Quit quitOnLeaving{lock, changed, quit};
+    for (int w = 0; w < workers; ++w)
+        pool.emplace_back(work, std::ref(*readers[size_t(w)]));
+    for (qint64 k = 0;; ++k) {
+        const int slot = int(k % slotCount);
+        StretchEnd end;
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            changed.wait(guard, [&] { return ends[size_t(slot)].stretch == k; });
+            end = ends[size_t(slot)];
+        }
+        merge(slot);
+        if (end.last())
+            return ending(end);
+        const std::lock_guard<std::mutex> guard(lock);
+        free[size_t(slot)] = 1;
+        changed.notify_all();
+    }
 }
 
 namespace {

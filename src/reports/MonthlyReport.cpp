@@ -13,7 +13,10 @@
 #include <QSet>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -61,15 +64,33 @@ struct MonthGrid {
     QSet<QByteArray> unmatchedSeen;
 };
 
-enum class LogRead { Done, Failed };
+/** A month line of the log that names an employee: the letters it puts into that employee's cells of its day. */
+struct Hit {
+    qint32 employee = 0;
+    qint8 day = 0;
+    char wrist = 0, left = 0, right = 0;
+};
 
 /**
- * The month's lines of the log whose names are being looked up together; each is put into the grid, in the
- * log's order, once its batch is answered.
+ * What one stretch of the log holds for the grid, in the stretch's order: the hits, and the names that match no
+ * employee as first met (only a stretch's first 1000 can be among the report's first 1000).
  */
+struct StretchFinds {
+    std::vector<Hit> hits;
+    std::vector<QByteArray> unmatched;
+    QSet<QByteArray> seen;
+    void clear()
+    {
+        hits.clear();
+        unmatched.clear();
+        seen.clear();
+    }
+};
+
+/** The month's lines of one stretch whose names are being looked up together. */
 class PendingLines {
 public:
-    PendingLines(const EmployeeNameIndex& index, MonthGrid& grid) : m_index(index), m_grid(grid) {}
+    PendingLines(const EmployeeNameIndex& index, StretchFinds& finds) : m_index(index), m_finds(finds) {}
     void add(const LogFieldBytes& r, int day)
     {
         Line& line = m_lines[m_batch.size()];
@@ -79,7 +100,7 @@ public:
         line.right = strapLetter(r.RightCode, 'R');
         // The name as written is kept for the list of unmatched names, while that list has room.
         line.name = qint32(m_names.size());
-        if (qsizetype(m_grid.unmatched.size()) < kMaxUnmatched)
+        if (qsizetype(m_finds.unmatched.size()) < kMaxUnmatched)
             m_names.append(r.LastName.data(), size_t(r.LastName.size()))
                 .append(", ", 2)
                 .append(r.FirstName.data(), size_t(r.FirstName.size()));
@@ -94,23 +115,13 @@ public:
         if (n == 0)
             return;
         m_index.resolve(m_batch);
-        for (int k = 0; k < n; ++k)
-            if (const qint32 i = m_batch.result(k); i >= 0)
-                __builtin_prefetch(cellOf(i, m_lines[k].day), 1, 3);
         for (int k = 0; k < n; ++k) {
             const Line& line = m_lines[k];
             const qint32 i = m_batch.result(k);
-            if (i < 0) {
+            if (i < 0)
                 unmatched(line);
-                continue;
-            }
-            char* cell = cellOf(i, line.day);
-            if (line.wrist)
-                cell[0] = line.wrist;
-            if (line.left)
-                cell[1] = line.left;
-            if (line.right)
-                cell[2] = line.right;
+            else if (line.wrist || line.left || line.right)
+                m_finds.hits.push_back({i, qint8(line.day), line.wrist, line.left, line.right});
         }
         m_batch.clear();
         m_names.clear();
@@ -122,53 +133,175 @@ private:
         char wrist = 0, left = 0, right = 0;
         qint32 name = 0, nameLength = 0;
     };
-    char* cellOf(qint32 i, int day) { return m_grid.cells.data() + qsizetype(i) * kCellsPerEmployee + 3 * (day - 1); }
     void unmatched(const Line& line)
     {
-        if (qsizetype(m_grid.unmatched.size()) >= kMaxUnmatched || line.nameLength == 0)
+        if (qsizetype(m_finds.unmatched.size()) >= kMaxUnmatched || line.nameLength == 0)
             return;
         const QByteArray name(m_names.data() + line.name, line.nameLength);
-        if (!m_grid.unmatchedSeen.contains(name)) {
-            m_grid.unmatchedSeen.insert(name);
-            m_grid.unmatched.push_back(name);
+        if (!m_finds.seen.contains(name)) {
+            m_finds.seen.insert(name);
+            m_finds.unmatched.push_back(name);
         }
     }
     const EmployeeNameIndex& m_index;
-    MonthGrid& m_grid;
+    StretchFinds& m_finds;
     EmployeeNameIndex::Batch m_batch;
     Line m_lines[EmployeeNameIndex::Batch::kSize];
     std::string m_names;
 };
 
-LogRead readMonth(const QString& logPath, int month, int year, const EmployeeNameIndex& index, MonthGrid& grid)
+/** Reads the month's lines of one stretch; true when a line of it ends the reading. */
+bool scanStretch(LogStretch& lines, int month, int year, const EmployeeNameIndex& index, StretchFinds& finds)
 {
-    LogScanner log(logPath);
-    const LogOpen opened = log.open();
-    if (opened == LogOpen::Failed)
-        return LogRead::Failed;
-    if (opened == LogOpen::Missing)
-        return LogRead::Done;
+    finds.clear();
     QByteArrayView line;
     LogFieldBytes r;
     PositionDate d;
-    PendingLines pending(index, grid);
-    while (log.next(line)) {
+    PendingLines pending(index, finds);
+    const char* commas[4];
+    LogDateLayout passed; // the last line passed over by its date, which most lines of its day share
+    while (lines.next(line)) {
+        if (passed.sameAs(line))
+            continue;
         // The date decides first; the rest of a line is split only when the line can count or stop the reading.
-        if (!splitLogFieldHead(line, r) || !positionDate(r.DateText, d))
+        if (!splitLogFieldHead(line, r))
             continue;
-        const bool inMonth = d.month == month && d.year == year;
+        const bool dated = positionDate(r.DateText, d);
+        const bool inMonth = dated && d.month == month && d.year == year;
         // The log is in time order, yet only a record later in both month and year ends the reading.
-        const bool later = d.month > month && d.year > year;
-        if ((!inMonth && !later) || !splitLogFieldTail(r))
+        const bool later = dated && d.month > month && d.year > year;
+        if (!inMonth && !later) {
+            if (findFourCommas(line, commas))
+                passed.remember(line, commas);
             continue;
-        if (later)
-            break;
+        }
+        if (!splitLogFieldTail(r))
+            continue;
+        if (later) {
+            pending.flush();
+            return true;
+        }
         pending.add(r, d.day);
     }
     pending.flush();
-    const bool failed = log.failed();
-    log.close();
-    return failed ? LogRead::Failed : LogRead::Done;
+    return false;
+}
+
+/** Puts one stretch's finds into the grid, after those of the stretches before it. */
+void mergeStretch(const StretchFinds& finds, MonthGrid& grid)
+{
+    const auto cellOf = [&grid](const Hit& h) {
+        return grid.cells.data() + qsizetype(h.employee) * kCellsPerEmployee + 3 * (h.day - 1);
+    };
+    constexpr size_t kAhead = 16;
+    const size_t n = finds.hits.size();
+    for (size_t k = 0; k < n; ++k) {
+        if (k + kAhead < n)
+            __builtin_prefetch(cellOf(finds.hits[k + kAhead]), 1, 3);
+        const Hit& h = finds.hits[k];
+        char* cell = cellOf(h);
+        if (h.wrist)
+            cell[0] = h.wrist;
+        if (h.left)
+            cell[1] = h.left;
+        if (h.right)
+            cell[2] = h.right;
+    }
+    for (const QByteArray& name : finds.unmatched) {
+        if (qsizetype(grid.unmatched.size()) >= kMaxUnmatched)
+            break;
+        if (!grid.unmatchedSeen.contains(name)) {
+            grid.unmatchedSeen.insert(name);
+            grid.unmatched.push_back(name);
+        }
+    }
+}
+
+/** A table entry's full name as the name index compares it: Windows-1252, folded. */
+void foldedFullName(const QString& name, std::string& out)
+{
+    out.resize(size_t(name.size()));
+    char* p = out.data();
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80) {
+            const QByteArray bytes = cp1252::encode(name);
+            out.assign(bytes.constData(), size_t(bytes.size()));
+            for (char& b : out)
+                b = foldCp1252(b);
+            return;
+        }
+        *p++ = foldCp1252(static_cast<char>(c.unicode()));
+    }
+}
+
+/**
+ * Whether two of the first `count` entries have one full name as the name index compares names. Its look-ups
+ * by ID share one key buffer, so the log is then read by one thread.
+ */
+bool anySharedName(const EmployeeTable& table, qint32 count)
+{
+    // Names are told apart by a 64-bit hash of their folded text; only names of one hash are compared whole.
+    const unsigned char* fold = cp1252FoldTable();
+    std::string encoded;
+    const auto hashOf = [fold, &encoded](const QString& name) {
+        constexpr quint64 kPrime = 0x100000001B3ull;
+        quint64 h = 0xCBF29CE484222325ull;
+        for (const QChar c : name) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80) {
+                // Beyond ASCII the name is hashed by its folded code-page bytes, as the index compares it.
+                foldedFullName(name, encoded);
+                h = 0xCBF29CE484222325ull;
+                for (const char b : encoded)
+                    h = (h ^ static_cast<unsigned char>(b)) * kPrime;
+                break;
+            }
+            h = (h ^ fold[u]) * kPrime;
+        }
+        return h | 1; // never 0, an empty slot
+    };
+    quint32 capacity = 16;
+    while (capacity < quint32(count) * 4)
+        capacity *= 2;
+    const quint32 mask = capacity - 1;
+    std::vector<quint64> hashes(capacity, 0);
+    std::vector<qint32> owners(capacity, -1);
+    std::string key, other;
+    constexpr qint32 kAhead = 16;
+    quint64 batch[kAhead];
+    for (qint32 from = 0; from < count; from += kAhead) {
+        const qint32 n = std::min(kAhead, count - from);
+        for (qint32 k = 0; k < n; ++k) {
+            batch[k] = hashOf(table[from + k].FullName);
+            __builtin_prefetch(&hashes[batch[k] & mask], 0, 3);
+        }
+        for (qint32 k = 0; k < n; ++k) {
+            for (quint32 slot = quint32(batch[k]) & mask;; slot = (slot + 1) & mask) {
+                if (hashes[slot] == 0) {
+                    hashes[slot] = batch[k];
+                    owners[slot] = from + k;
+                    break;
+                }
+                if (hashes[slot] == batch[k]) {
+                    foldedFullName(table[from + k].FullName, key);
+                    foldedFullName(table[owners[slot]].FullName, other);
+                    if (key == other)
+                        return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+LogPass readMonth(const QString& logPath, int month, int year, const EmployeeNameIndex& index, int threads,
+                  MonthGrid& grid)
+{
+    std::vector<StretchFinds> finds(size_t(logStretchSlots(threads)));
+    return scanLogInStretches(
+        logPath, threads,
+        [&](int slot, LogStretch& lines) { return scanStretch(lines, month, year, index, finds[size_t(slot)]); },
+        [&](int slot) { mergeStretch(finds[size_t(slot)], grid); });
 }
 
 /** The three letters of each of `days` days, each followed by the `N` bytes of `sep`, written in place. */
@@ -235,9 +368,18 @@ bool MakeMonthlyReport()
     grid.cells = LargeBlock(size_t(count) * kCellsPerEmployee);
     std::memset(grid.cells.data(), '-', size_t(count) * kCellsPerEmployee);
     {
+        // Whether the log can be read by several threads is found while the index is built.
+        const int wanted = logSplitThreads();
+        bool shared = false;
+        std::jthread sharing;
+        if (wanted > 1)
+            sharing = std::jthread([&] { shared = anySharedName(table, count); });
         const EmployeeNameIndex index(table);
+        if (sharing.joinable())
+            sharing.join();
+        const int threads = shared ? 1 : wanted;
         // The whole log is read before a report file is opened, so a failed read leaves both as they were.
-        if (readMonth(p.settings.LogPath, month, year, index, grid) == LogRead::Failed)
+        if (readMonth(p.settings.LogPath, month, year, index, threads, grid) == LogPass::Failed)
             return reportFailure(busy, kLogError);
     }
     const QDate first(year, month, 1);
