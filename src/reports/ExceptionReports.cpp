@@ -11,7 +11,9 @@
 #include "reports/ReportCommon.h"
 #include "reports/ReportWriters.h"
 
+#include <future>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -134,14 +136,23 @@ void appendClock(QByteArray& row, const char* before, qint64 seconds)
     appendCp1252(row, clockOf(seconds));
 }
 
+using IndexBuild = std::future<std::unique_ptr<const EmployeeNameIndex>>;
+
+/** The name index of `table`, built on another thread where one can be started, else when first asked for. */
+IndexBuild startIndexBuild(const EmployeeTable& table)
+{
+    return std::async(std::launch::async | std::launch::deferred,
+                      [&table] { return std::make_unique<const EmployeeNameIndex>(table); });
+}
+
 /**
  * The tests of the log whose names are being looked up together; each counts for its employee, in the log's
- * order, once its batch is answered.
+ * order, once its batch is answered. The name index is waited for only when the first batch is answered.
  */
 class PendingTests {
 public:
-    PendingTests(const EmployeeNameIndex& index, std::vector<EmployeeDay>& days, bool twiceTested)
-        : m_index(index), m_days(days), m_twiceTested(twiceTested)
+    PendingTests(IndexBuild index, std::vector<EmployeeDay>& days, bool twiceTested)
+        : m_indexBuild(std::move(index)), m_days(days), m_twiceTested(twiceTested)
     {
     }
     void add(const LogFieldBytes& r, qint64 moment)
@@ -159,7 +170,9 @@ public:
         const int n = m_batch.size();
         if (n == 0)
             return;
-        m_index.resolve(m_batch);
+        if (!m_index)
+            m_index = m_indexBuild.get();
+        m_index->resolve(m_batch);
         for (int k = 0; k < n; ++k) {
             const qint32 i = m_batch.result(k);
             if (i >= 0)
@@ -195,7 +208,8 @@ private:
         if (t.letters.right)
             e.letters.right = t.letters.right;
     }
-    const EmployeeNameIndex& m_index;
+    IndexBuild m_indexBuild;
+    std::unique_ptr<const EmployeeNameIndex> m_index;
     std::vector<EmployeeDay>& m_days;
     const bool m_twiceTested;
     EmployeeNameIndex::Batch m_batch;
@@ -226,8 +240,8 @@ bool runExceptionReport(bool twiceTested)
 
     const QDate reportDate = report.ReportDate;
     {
-        const EmployeeNameIndex index(table);
-        PendingTests pending(index, days, twiceTested);
+        // The index is built while the log's earlier days are passed over: most lines need no name.
+        PendingTests pending(startIndexBuild(table), days, twiceTested);
         LogScanner log(p.settings.LogPath);
         const LogOpen opened = log.open();
         if (opened == LogOpen::Failed)
@@ -320,6 +334,30 @@ bool runExceptionReport(bool twiceTested)
     };
     const auto inWindow = [&](qint64 moment) { return moment > windowStart && moment < windowEnd; };
 
+    // The comma-separated rows are formatted on another thread while the text file's rows are formatted and
+    // written; the file itself is opened only once the text file is in place.
+    std::future<QByteArray> csvRows = std::async(std::launch::async | std::launch::deferred, [&] {
+        QByteArray rows;
+        qint64 number = 0;
+        for (qint32 i = 0; i < count; ++i) {
+            if (!isListedEntry(i, report, p.settings) || !listedInCsv(i))
+                continue;
+            const EmployeeRecord& r = table[i];
+            appendCsvRowStart(rows, ++number, r);
+            appendLetters(rows, shown(i));
+            if (twiceTested) {
+                const EmployeeDay& e = days[size_t(i)];
+                if (inWindow(e.firstTest)) {
+                    appendClock(rows, ",  ", e.firstTest);
+                    if (e.lastTest > e.firstTest && inWindow(e.lastTest))
+                        appendClock(rows, ",  ", e.lastTest);
+                }
+            }
+            rows += "\r\n";
+        }
+        return rows;
+    });
+
     const QString stamp = reportStamp(now);
     ReportFile text(p.settings.ExceptTxtPath);
     if (!text.open())
@@ -364,24 +402,7 @@ bool runExceptionReport(bool twiceTested)
     if (!csv.open())
         return reportFailure(busy, kCsvError);
     csv.line(FormatShortDate(reportDate) + QStringLiteral(" ,   as of ") + stamp);
-    number = 0;
-    for (qint32 i = 0; i < count; ++i) {
-        if (!isListedEntry(i, report, p.settings) || !listedInCsv(i))
-            continue;
-        const EmployeeRecord& r = table[i];
-        QByteArray& row = csv.bytes();
-        appendCsvRowStart(row, ++number, r);
-        appendLetters(row, shown(i));
-        if (twiceTested) {
-            const EmployeeDay& e = days[size_t(i)];
-            if (inWindow(e.firstTest)) {
-                appendClock(row, ",  ", e.firstTest);
-                if (e.lastTest > e.firstTest && inWindow(e.lastTest))
-                    appendClock(row, ",  ", e.lastTest);
-            }
-        }
-        csv.endLine();
-    }
+    csv.lines(csvRows.get());
     if (!csv.commit())
         return reportFailure(busy, kCsvError);
     return true;

@@ -734,6 +734,13 @@ void ReportFile::endLine()
         flush();
 }
 
+void ReportFile::lines(QByteArrayView encoded)
+{
+    flush();
+    if (m_ok && !encoded.isEmpty() && m_file.write(encoded.data(), encoded.size()) != encoded.size())
+        m_ok = false;
+}
+
 void ReportFile::flush()
 {
     if (m_ok && !m_pending.isEmpty() && m_file.write(m_pending) != m_pending.size())

@@ -305,6 +305,8 @@ public:
     /** The bytes of the line being built; endLine() ends it. */
     QByteArray& bytes() { return m_pending; }
     void endLine();
+    /** Whole lines already encoded, each with its CR LF, after those written so far. */
+    void lines(QByteArrayView encoded);
     /** Puts the file in place; false when a write or the replace failed (the old file then stays). */
     bool commit();
 
