@@ -32,12 +32,19 @@ struct Letters {
     char wrist, left, right;
 };
 
-/** What one run works out per employee of the table. */
+/**
+ * What one run works out per employee of the table, with what it needs of the employee's record: the rows are
+ * decided without a second visit to the large records.
+ */
 struct EmployeeDay {
     Letters letters;
     qint64 firstTest = kNoTest; // seconds since the epoch of the day numbers, whole minutes
     qint64 lastTest = kNoLastTest;
     bool twice = false;
+    bool listed = false; // passes the report's selection and work-group rules
+    char leave = 0;      // the attendance letter of the report day
+    qint16 wristEnable = 0;
+    qint16 footEnable = 0;
 };
 
 /** The leading whole number of a text (blanks skipped, optional sign); 0 when it has none. */
@@ -80,10 +87,11 @@ qint64 secondsOf(const QDate& date)
 }
 
 /** The test of steps 8 of the exceptions report: a required strap without a good result, or two bad straps. */
-bool hasFault(const Letters& l, const EmployeeRecord& r)
+bool hasFault(const EmployeeDay& e)
 {
-    return (l.wrist != 'g' && r.WristEnable != 0) || (l.left != 'g' && r.FootEnable != 0) ||
-           (l.right != 'g' && r.FootEnable != 0) || (l.wrist != 'g' && l.left != 'g') ||
+    const Letters& l = e.letters;
+    return (l.wrist != 'g' && e.wristEnable != 0) || (l.left != 'g' && e.footEnable != 0) ||
+           (l.right != 'g' && e.footEnable != 0) || (l.wrist != 'g' && l.left != 'g') ||
            (l.wrist != 'g' && l.right != 'g');
 }
 
@@ -102,14 +110,6 @@ bool lowOrHigh(const Letters& l)
 QString hourMinute(const QTime& t)
 {
     return QString::number(t.hour()) + u':' + QString::number(t.minute());
-}
-
-QString clockOf(qint64 seconds)
-{
-    const qint64 inDay = ((seconds % kSecondsPerDay) + kSecondsPerDay) % kSecondsPerDay;
-    return QStringLiteral("%1:%2")
-        .arg(inDay / 3600, 2, 10, QLatin1Char('0'))
-        .arg((inDay / 60) % 60, 2, 10, QLatin1Char('0'));
 }
 
 /** The three letters as the file's bytes; a letter above ASCII is encoded as the character of its Latin-1 code. */
@@ -132,18 +132,17 @@ void appendClock(QByteArray& row, const char* before, qint64 seconds)
         row.append(7, ' ');
         return;
     }
+    // hh:mm of the moment's day, each with its leading zero.
+    const qint64 inDay = ((seconds % kSecondsPerDay) + kSecondsPerDay) % kSecondsPerDay;
+    const int hour = int(inDay / 3600);
+    const int minute = int(inDay / 60 % 60);
+    const char clock[] = {char('0' + hour / 10), char('0' + hour % 10), ':', char('0' + minute / 10),
+                          char('0' + minute % 10)};
     row += before;
-    appendCp1252(row, clockOf(seconds));
+    row.append(clock, sizeof clock);
 }
 
 using IndexBuild = std::future<std::unique_ptr<const EmployeeNameIndex>>;
-
-/** The name index of `table`, built on another thread where one can be started, else when first asked for. */
-IndexBuild startIndexBuild(const EmployeeTable& table)
-{
-    return std::async(std::launch::async | std::launch::deferred,
-                      [&table] { return std::make_unique<const EmployeeNameIndex>(table); });
-}
 
 /**
  * The tests of the log whose names are being looked up together; each counts for its employee, in the log's
@@ -165,14 +164,18 @@ public:
         if (m_batch.full())
             flush();
     }
+    /** Answers the tests still pending; the employees' days are complete once it returns. */
+    void finish()
+    {
+        flush();
+        index();
+    }
     void flush()
     {
         const int n = m_batch.size();
         if (n == 0)
             return;
-        if (!m_index)
-            m_index = m_indexBuild.get();
-        m_index->resolve(m_batch);
+        index().resolve(m_batch);
         for (int k = 0; k < n; ++k) {
             const qint32 i = m_batch.result(k);
             if (i >= 0)
@@ -182,6 +185,12 @@ public:
     }
 
 private:
+    const EmployeeNameIndex& index()
+    {
+        if (!m_index)
+            m_index = m_indexBuild.get();
+        return *m_index;
+    }
     struct Test {
         qint64 moment = 0;
         bool comFail = false;
@@ -233,15 +242,25 @@ bool runExceptionReport(bool twiceTested)
     const EmployeeTable& table = p.table;
     const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
     std::vector<EmployeeDay> days(static_cast<size_t>(count));
-    for (qint32 i = 0; i < count; ++i) {
-        const char heel = table[i].FootEnable != 0 ? 'x' : '-';
-        days[size_t(i)].letters = {table[i].WristEnable != 0 ? 'x' : '-', heel, heel};
-    }
-
     const QDate reportDate = report.ReportDate;
+    const int dayNumber = reportDate.isValid() ? reportDate.dayOfYear() : 0;
+    // The employees' days and the name index are made on another thread while the log's earlier days are passed
+    // over (most lines need no name); the first test to count waits for them.
+    IndexBuild prepared = std::async(std::launch::async | std::launch::deferred, [&] {
+        for (qint32 i = 0; i < count; ++i) {
+            const EmployeeRecord& r = table[i];
+            EmployeeDay& e = days[size_t(i)];
+            const char heel = r.FootEnable != 0 ? 'x' : '-';
+            e.letters = {r.WristEnable != 0 ? 'x' : '-', heel, heel};
+            e.wristEnable = r.WristEnable;
+            e.footEnable = r.FootEnable;
+            e.leave = r.attendanceOn(dayNumber);
+            e.listed = isListedEntry(i, report, p.settings);
+        }
+        return std::make_unique<const EmployeeNameIndex>(table);
+    });
     {
-        // The index is built while the log's earlier days are passed over: most lines need no name.
-        PendingTests pending(startIndexBuild(table), days, twiceTested);
+        PendingTests pending(std::move(prepared), days, twiceTested);
         LogScanner log(p.settings.LogPath);
         const LogOpen opened = log.open();
         if (opened == LogOpen::Failed)
@@ -292,7 +311,7 @@ bool runExceptionReport(bool twiceTested)
             }
             pending.add(r, moment);
         }
-        pending.flush();
+        pending.finish();
         const bool failed = log.failed();
         log.close();
         if (failed)
@@ -301,12 +320,11 @@ bool runExceptionReport(bool twiceTested)
     }
 
     // High results on straps the employee need not use do not count against the employee.
-    for (qint32 i = 0; i < count; ++i) {
-        const EmployeeRecord& r = table[i];
-        Letters& l = days[size_t(i)].letters;
-        if (r.FootEnable == -1 && r.WristEnable == 0 && l.wrist == 'H')
+    for (EmployeeDay& e : days) {
+        Letters& l = e.letters;
+        if (e.footEnable == -1 && e.wristEnable == 0 && l.wrist == 'H')
             l.wrist = '-';
-        if (r.WristEnable == -1 && r.FootEnable == 0) {
+        if (e.wristEnable == -1 && e.footEnable == 0) {
             if (l.left == 'H')
                 l.left = '-';
             if (l.right == 'H')
@@ -317,7 +335,7 @@ bool runExceptionReport(bool twiceTested)
     const bool showFailedOnly = p.settings.showFailedExceptions();
     const auto listedInText = [&](qint32 i) {
         const EmployeeDay& e = days[size_t(i)];
-        const bool listed = hasFault(e.letters, table[i]) || (twiceTested && !e.twice);
+        const bool listed = hasFault(e) || (twiceTested && !e.twice);
         return listed && !(showFailedOnly && noResult(e.letters));
     };
     const auto listedInCsv = [&](qint32 i) {
@@ -325,12 +343,11 @@ bool runExceptionReport(bool twiceTested)
             return true;
         return !twiceTested && lowOrHigh(days[size_t(i)].letters);
     };
-    const int dayNumber = reportDate.isValid() ? reportDate.dayOfYear() : 0;
     const auto shown = [&](qint32 i) {
-        const char leave = table[i].attendanceOn(dayNumber);
-        if (leave != 'A' && leave != 0)
-            return Letters{leave, leave, leave};
-        return days[size_t(i)].letters;
+        const EmployeeDay& e = days[size_t(i)];
+        if (e.leave != 'A' && e.leave != 0)
+            return Letters{e.leave, e.leave, e.leave};
+        return e.letters;
     };
     const auto inWindow = [&](qint64 moment) { return moment > windowStart && moment < windowEnd; };
 
@@ -338,9 +355,10 @@ bool runExceptionReport(bool twiceTested)
     // written; the file itself is opened only once the text file is in place.
     std::future<QByteArray> csvRows = std::async(std::launch::async | std::launch::deferred, [&] {
         QByteArray rows;
+        rows.reserve(qsizetype(count) * 64);
         qint64 number = 0;
         for (qint32 i = 0; i < count; ++i) {
-            if (!isListedEntry(i, report, p.settings) || !listedInCsv(i))
+            if (!days[size_t(i)].listed || !listedInCsv(i))
                 continue;
             const EmployeeRecord& r = table[i];
             appendCsvRowStart(rows, ++number, r);
@@ -380,7 +398,7 @@ bool runExceptionReport(bool twiceTested)
     text.line(u"  #         USER             ID#           WLR");
     qint64 number = 0;
     for (qint32 i = 0; i < count; ++i) {
-        if (!isListedEntry(i, report, p.settings) || !listedInText(i))
+        if (!days[size_t(i)].listed || !listedInText(i))
             continue;
         // Each row is encoded into the file's bytes piece by piece, as the whole row would be.
         QByteArray& row = text.bytes();
