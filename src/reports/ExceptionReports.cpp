@@ -1,5 +1,6 @@
 // The exceptions report and the not-tested-twice exceptions report: one report day's letters per strap, and for
 // the second report the first and last test of the last 12 hours.
+#include "reports/ExceptionReports.h"
 #include "platform/BusyPointer.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
@@ -11,6 +12,7 @@
 #include "reports/ReportCommon.h"
 #include "reports/ReportWriters.h"
 
+#include <algorithm>
 #include <future>
 #include <limits>
 #include <memory>
@@ -143,6 +145,63 @@ void appendClock(QByteArray& row, const char* before, qint64 seconds)
 }
 
 using IndexBuild = std::future<std::unique_ptr<const EmployeeNameIndex>>;
+
+qint32 g_rowPiece = 0;
+
+/**
+ * The rows of the employees `listed(i)` picks, numbered 1, 2, 3 in the table's order, each formatted by
+ * `formatRow(i, number, out)` without its line end. The employees before `callerEnd` are formatted by writeTo()
+ * straight into the file; the rest, in pieces of `piece` employees, on their own threads from the start (each
+ * numbering on from the rows before it) and written after them in order. The functions must outlive the object.
+ */
+template <typename Listed, typename FormatRow> class RowPieces {
+public:
+    RowPieces(qint32 count, qint32 callerEnd, qint32 piece, const Listed& listed, const FormatRow& formatRow)
+        : m_listed(listed), m_formatRow(formatRow), m_callerEnd(std::clamp(callerEnd, 0, count))
+    {
+        piece = std::max(piece, 1);
+        qint64 number = 0;
+        for (qint32 i = 0; i < m_callerEnd; ++i)
+            number += listed(i) ? 1 : 0;
+        for (qint64 from = m_callerEnd; from < count; from += piece) {
+            const auto to = qint32(std::min<qint64>(count, from + piece));
+            const qint64 before = number;
+            for (auto i = qint32(from); i < to; ++i)
+                number += listed(i) ? 1 : 0;
+            m_pieces.push_back(std::async(std::launch::async | std::launch::deferred,
+                                          [&listed, &formatRow, from = qint32(from), to, before] {
+                                              QByteArray out;
+                                              out.reserve(qsizetype(to - from) * 64);
+                                              qint64 n = before;
+                                              for (qint32 i = from; i < to; ++i) {
+                                                  if (listed(i)) {
+                                                      formatRow(i, ++n, out);
+                                                      out += "\r\n";
+                                                  }
+                                              }
+                                              return out;
+                                          }));
+        }
+    }
+    void writeTo(ReportFile& file)
+    {
+        qint64 number = 0;
+        for (qint32 i = 0; i < m_callerEnd; ++i) {
+            if (m_listed(i)) {
+                m_formatRow(i, ++number, file.bytes());
+                file.endLine();
+            }
+        }
+        for (std::future<QByteArray>& piece : m_pieces)
+            file.lines(piece.get());
+    }
+
+private:
+    const Listed& m_listed;
+    const FormatRow& m_formatRow;
+    const qint32 m_callerEnd;
+    std::vector<std::future<QByteArray>> m_pieces;
+};
 
 /**
  * The tests of the log whose names are being looked up together; each counts for its employee, in the log's
@@ -351,30 +410,37 @@ bool runExceptionReport(bool twiceTested)
     };
     const auto inWindow = [&](qint64 moment) { return moment > windowStart && moment < windowEnd; };
 
-    // The comma-separated rows are formatted on another thread while the text file's rows are formatted and
-    // written; the file itself is opened only once the text file is in place.
-    std::future<QByteArray> csvRows = std::async(std::launch::async | std::launch::deferred, [&] {
-        QByteArray rows;
-        rows.reserve(qsizetype(count) * 64);
-        qint64 number = 0;
-        for (qint32 i = 0; i < count; ++i) {
-            if (!days[size_t(i)].listed || !listedInCsv(i))
-                continue;
-            const EmployeeRecord& r = table[i];
-            appendCsvRowStart(rows, ++number, r);
-            appendLetters(rows, shown(i));
-            if (twiceTested) {
-                const EmployeeDay& e = days[size_t(i)];
-                if (inWindow(e.firstTest)) {
-                    appendClock(rows, ",  ", e.firstTest);
-                    if (e.lastTest > e.firstTest && inWindow(e.lastTest))
-                        appendClock(rows, ",  ", e.lastTest);
-                }
+    const auto csvListed = [&](qint32 i) { return days[size_t(i)].listed && listedInCsv(i); };
+    const auto csvRow = [&](qint32 i, qint64 number, QByteArray& row) {
+        appendCsvRowStart(row, number, table[i]);
+        appendLetters(row, shown(i));
+        if (twiceTested) {
+            const EmployeeDay& e = days[size_t(i)];
+            if (inWindow(e.firstTest)) {
+                appendClock(row, ",  ", e.firstTest);
+                if (e.lastTest > e.firstTest && inWindow(e.lastTest))
+                    appendClock(row, ",  ", e.lastTest);
             }
-            rows += "\r\n";
         }
-        return rows;
-    });
+    };
+    const auto textListed = [&](qint32 i) { return days[size_t(i)].listed && listedInText(i); };
+    const auto textRow = [&](qint32 i, qint64 number, QByteArray& row) {
+        const EmployeeRecord& r = table[i];
+        appendCount(row, number, 5);
+        appendNameCell(row, r.LastName, r.FirstName, r.EmployeeID);
+        appendLetters(row, shown(i));
+        if (twiceTested) {
+            const EmployeeDay& e = days[size_t(i)];
+            appendClock(row, "  ", inWindow(e.firstTest) ? e.firstTest : kNoClock);
+            appendClock(row, "  ", e.lastTest > e.firstTest && inWindow(e.lastTest) ? e.lastTest : kNoClock);
+        }
+    };
+    // The comma-separated rows are formatted on another thread, and the later half of a large table's text rows
+    // on a third, while this one writes the text file; the comma-separated file is opened only once the text file
+    // is in place.
+    const qint32 textHalf = g_rowPiece > 0 ? g_rowPiece : count < 8192 ? count : count - count / 2;
+    RowPieces textRows(count, textHalf, textHalf, textListed, textRow);
+    RowPieces csvRows(count, g_rowPiece, g_rowPiece > 0 ? g_rowPiece : count, csvListed, csvRow);
 
     const QString stamp = reportStamp(now);
     ReportFile text(p.settings.ExceptTxtPath);
@@ -396,23 +462,7 @@ bool runExceptionReport(bool twiceTested)
     }
     text.line(u"");
     text.line(u"  #         USER             ID#           WLR");
-    qint64 number = 0;
-    for (qint32 i = 0; i < count; ++i) {
-        if (!days[size_t(i)].listed || !listedInText(i))
-            continue;
-        // Each row is encoded into the file's bytes piece by piece, as the whole row would be.
-        QByteArray& row = text.bytes();
-        const EmployeeRecord& r = table[i];
-        appendCount(row, ++number, 5);
-        appendNameCell(row, r.LastName, r.FirstName, r.EmployeeID);
-        appendLetters(row, shown(i));
-        if (twiceTested) {
-            const EmployeeDay& e = days[size_t(i)];
-            appendClock(row, "  ", inWindow(e.firstTest) ? e.firstTest : kNoClock);
-            appendClock(row, "  ", e.lastTest > e.firstTest && inWindow(e.lastTest) ? e.lastTest : kNoClock);
-        }
-        text.endLine();
-    }
+    textRows.writeTo(text);
     if (!text.commit())
         return reportFailure(busy, kTextError);
 
@@ -420,13 +470,18 @@ bool runExceptionReport(bool twiceTested)
     if (!csv.open())
         return reportFailure(busy, kCsvError);
     csv.line(FormatShortDate(reportDate) + QStringLiteral(" ,   as of ") + stamp);
-    csv.lines(csvRows.get());
+    csvRows.writeTo(csv);
     if (!csv.commit())
         return reportFailure(busy, kCsvError);
     return true;
 }
 
 } // namespace
+
+void setExceptionRowPiece(qint32 employees)
+{
+    g_rowPiece = std::max<qint32>(0, employees);
+}
 
 bool MakeExceptionReport()
 {
