@@ -118,6 +118,22 @@ inline double floorSeconds(const QString& logPath, const QString& dir, const QSt
     return logScanSeconds(logPath) + writeSeconds(dir, fileSizes(paths));
 }
 
+/**
+ * The floor of building a look-up table over the employees' names: each name of `count` (`textAt(i)`, a
+ * QStringView) read once in the table's order, its characters summed; the best of three.
+ */
+template <typename TextAt> inline double textsReadSeconds(qint64 count, TextAt textAt)
+{
+    volatile unsigned sink = 0;
+    return bestOf(3, [&] {
+        unsigned sum = 0;
+        for (qint64 i = 0; i < count; ++i)
+            for (const QChar c : textAt(i))
+                sum += c.unicode();
+        sink = sink + sum;
+    });
+}
+
 /** The peak resident memory of the process so far, in MB. */
 inline double peakMegabytes()
 {

@@ -6,6 +6,7 @@
 #include "records/LogFile.h"
 #include "records/Program.h"
 #include "reports/AttendanceReport.h"
+#include "reports/ReportCommon.h"
 #include "reports/ReportWriters.h"
 
 #include <QCoreApplication>
@@ -122,6 +123,19 @@ int main(int argc, char** argv)
                 static_cast<long long>(lines), static_cast<double>(log.size()) / 1e6, kDays, kEmployees,
                 benchfloor::peakMegabytes());
     std::printf("%s\n", benchfloor::kWriteFloorText);
+
+    {
+        // What every writer that reads the log builds first: the name index of the whole table.
+        const EmployeeTable& table = program().table;
+        qint32 found = 0;
+        const double took = benchfloor::bestOf(5, [&] {
+            const EmployeeNameIndex index(table);
+            found += index.find(table[kEmployees - 1].FullName, table[kEmployees - 1].EmployeeID) == kEmployees - 1;
+        });
+        const double floor =
+            benchfloor::textsReadSeconds(kEmployees, [&](qint64 i) { return QStringView(table[qint32(i)].FullName); });
+        benchfloor::printFigure(found == 5 ? "name index (100,000 employees)" : "name index FAILED", took, floor);
+    }
 
     struct Run {
         const char* what;

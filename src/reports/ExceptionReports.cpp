@@ -1,5 +1,6 @@
 // The exceptions report and the not-tested-twice exceptions report: one report day's letters per strap, and for
 // the second report the first and last test of the last 12 hours.
+#include "reports/ExceptionReports.h"
 #include "platform/BusyPointer.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
@@ -11,7 +12,10 @@
 #include "reports/ReportCommon.h"
 #include "reports/ReportWriters.h"
 
+#include <algorithm>
+#include <future>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -30,12 +34,19 @@ struct Letters {
     char wrist, left, right;
 };
 
-/** What one run works out per employee of the table. */
+/**
+ * What one run works out per employee of the table, with what it needs of the employee's record: the rows are
+ * decided without a second visit to the large records.
+ */
 struct EmployeeDay {
     Letters letters;
     qint64 firstTest = kNoTest; // seconds since the epoch of the day numbers, whole minutes
     qint64 lastTest = kNoLastTest;
     bool twice = false;
+    bool listed = false; // passes the report's selection and work-group rules
+    char leave = 0;      // the attendance letter of the report day
+    qint16 wristEnable = 0;
+    qint16 footEnable = 0;
 };
 
 /** The leading whole number of a text (blanks skipped, optional sign); 0 when it has none. */
@@ -78,10 +89,11 @@ qint64 secondsOf(const QDate& date)
 }
 
 /** The test of steps 8 of the exceptions report: a required strap without a good result, or two bad straps. */
-bool hasFault(const Letters& l, const EmployeeRecord& r)
+bool hasFault(const EmployeeDay& e)
 {
-    return (l.wrist != 'g' && r.WristEnable != 0) || (l.left != 'g' && r.FootEnable != 0) ||
-           (l.right != 'g' && r.FootEnable != 0) || (l.wrist != 'g' && l.left != 'g') ||
+    const Letters& l = e.letters;
+    return (l.wrist != 'g' && e.wristEnable != 0) || (l.left != 'g' && e.footEnable != 0) ||
+           (l.right != 'g' && e.footEnable != 0) || (l.wrist != 'g' && l.left != 'g') ||
            (l.wrist != 'g' && l.right != 'g');
 }
 
@@ -100,14 +112,6 @@ bool lowOrHigh(const Letters& l)
 QString hourMinute(const QTime& t)
 {
     return QString::number(t.hour()) + u':' + QString::number(t.minute());
-}
-
-QString clockOf(qint64 seconds)
-{
-    const qint64 inDay = ((seconds % kSecondsPerDay) + kSecondsPerDay) % kSecondsPerDay;
-    return QStringLiteral("%1:%2")
-        .arg(inDay / 3600, 2, 10, QLatin1Char('0'))
-        .arg((inDay / 60) % 60, 2, 10, QLatin1Char('0'));
 }
 
 /** The three letters as the file's bytes; a letter above ASCII is encoded as the character of its Latin-1 code. */
@@ -130,18 +134,83 @@ void appendClock(QByteArray& row, const char* before, qint64 seconds)
         row.append(7, ' ');
         return;
     }
+    // hh:mm of the moment's day, each with its leading zero.
+    const qint64 inDay = ((seconds % kSecondsPerDay) + kSecondsPerDay) % kSecondsPerDay;
+    const int hour = int(inDay / 3600);
+    const int minute = int(inDay / 60 % 60);
+    const char clock[] = {char('0' + hour / 10), char('0' + hour % 10), ':', char('0' + minute / 10),
+                          char('0' + minute % 10)};
     row += before;
-    appendCp1252(row, clockOf(seconds));
+    row.append(clock, sizeof clock);
 }
+
+using IndexBuild = std::future<std::unique_ptr<const EmployeeNameIndex>>;
+
+qint32 g_rowPiece = 0;
+
+/**
+ * The rows of the employees `listed(i)` picks, numbered 1, 2, 3 in the table's order, each formatted by
+ * `formatRow(i, number, out)` without its line end. The employees before `callerEnd` are formatted by writeTo()
+ * straight into the file; the rest, in pieces of `piece` employees, on their own threads from the start (each
+ * numbering on from the rows before it) and written after them in order. The functions must outlive the object.
+ */
+template <typename Listed, typename FormatRow> class RowPieces {
+public:
+    RowPieces(qint32 count, qint32 callerEnd, qint32 piece, const Listed& listed, const FormatRow& formatRow)
+        : m_listed(listed), m_formatRow(formatRow), m_callerEnd(std::clamp(callerEnd, 0, count))
+    {
+        piece = std::max(piece, 1);
+        qint64 number = 0;
+        for (qint32 i = 0; i < m_callerEnd; ++i)
+            number += listed(i) ? 1 : 0;
+        for (qint64 from = m_callerEnd; from < count; from += piece) {
+            const auto to = qint32(std::min<qint64>(count, from + piece));
+            const qint64 before = number;
+            for (auto i = qint32(from); i < to; ++i)
+                number += listed(i) ? 1 : 0;
+            m_pieces.push_back(std::async(std::launch::async | std::launch::deferred,
+                                          [&listed, &formatRow, from = qint32(from), to, before] {
+                                              QByteArray out;
+                                              out.reserve(qsizetype(to - from) * 64);
+                                              qint64 n = before;
+                                              for (qint32 i = from; i < to; ++i) {
+                                                  if (listed(i)) {
+                                                      formatRow(i, ++n, out);
+                                                      out += "\r\n";
+                                                  }
+                                              }
+                                              return out;
+                                          }));
+        }
+    }
+    void writeTo(ReportFile& file)
+    {
+        qint64 number = 0;
+        for (qint32 i = 0; i < m_callerEnd; ++i) {
+            if (m_listed(i)) {
+                m_formatRow(i, ++number, file.bytes());
+                file.endLine();
+            }
+        }
+        for (std::future<QByteArray>& piece : m_pieces)
+            file.lines(piece.get());
+    }
+
+private:
+    const Listed& m_listed;
+    const FormatRow& m_formatRow;
+    const qint32 m_callerEnd;
+    std::vector<std::future<QByteArray>> m_pieces;
+};
 
 /**
  * The tests of the log whose names are being looked up together; each counts for its employee, in the log's
- * order, once its batch is answered.
+ * order, once its batch is answered. The name index is waited for only when the first batch is answered.
  */
 class PendingTests {
 public:
-    PendingTests(const EmployeeNameIndex& index, std::vector<EmployeeDay>& days, bool twiceTested)
-        : m_index(index), m_days(days), m_twiceTested(twiceTested)
+    PendingTests(IndexBuild index, std::vector<EmployeeDay>& days, bool twiceTested)
+        : m_indexBuild(std::move(index)), m_days(days), m_twiceTested(twiceTested)
     {
     }
     void add(const LogFieldBytes& r, qint64 moment)
@@ -154,12 +223,18 @@ public:
         if (m_batch.full())
             flush();
     }
+    /** Answers the tests still pending; the employees' days are complete once it returns. */
+    void finish()
+    {
+        flush();
+        index();
+    }
     void flush()
     {
         const int n = m_batch.size();
         if (n == 0)
             return;
-        m_index.resolve(m_batch);
+        index().resolve(m_batch);
         for (int k = 0; k < n; ++k) {
             const qint32 i = m_batch.result(k);
             if (i >= 0)
@@ -169,6 +244,12 @@ public:
     }
 
 private:
+    const EmployeeNameIndex& index()
+    {
+        if (!m_index)
+            m_index = m_indexBuild.get();
+        return *m_index;
+    }
     struct Test {
         qint64 moment = 0;
         bool comFail = false;
@@ -195,7 +276,8 @@ private:
         if (t.letters.right)
             e.letters.right = t.letters.right;
     }
-    const EmployeeNameIndex& m_index;
+    IndexBuild m_indexBuild;
+    std::unique_ptr<const EmployeeNameIndex> m_index;
     std::vector<EmployeeDay>& m_days;
     const bool m_twiceTested;
     EmployeeNameIndex::Batch m_batch;
@@ -219,15 +301,25 @@ bool runExceptionReport(bool twiceTested)
     const EmployeeTable& table = p.table;
     const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
     std::vector<EmployeeDay> days(static_cast<size_t>(count));
-    for (qint32 i = 0; i < count; ++i) {
-        const char heel = table[i].FootEnable != 0 ? 'x' : '-';
-        days[size_t(i)].letters = {table[i].WristEnable != 0 ? 'x' : '-', heel, heel};
-    }
-
     const QDate reportDate = report.ReportDate;
+    const int dayNumber = reportDate.isValid() ? reportDate.dayOfYear() : 0;
+    // The employees' days and the name index are made on another thread while the log's earlier days are passed
+    // over (most lines need no name); the first test to count waits for them.
+    IndexBuild prepared = std::async(std::launch::async | std::launch::deferred, [&] {
+        for (qint32 i = 0; i < count; ++i) {
+            const EmployeeRecord& r = table[i];
+            EmployeeDay& e = days[size_t(i)];
+            const char heel = r.FootEnable != 0 ? 'x' : '-';
+            e.letters = {r.WristEnable != 0 ? 'x' : '-', heel, heel};
+            e.wristEnable = r.WristEnable;
+            e.footEnable = r.FootEnable;
+            e.leave = r.attendanceOn(dayNumber);
+            e.listed = isListedEntry(i, report, p.settings);
+        }
+        return std::make_unique<const EmployeeNameIndex>(table);
+    });
     {
-        const EmployeeNameIndex index(table);
-        PendingTests pending(index, days, twiceTested);
+        PendingTests pending(std::move(prepared), days, twiceTested);
         LogScanner log(p.settings.LogPath);
         const LogOpen opened = log.open();
         if (opened == LogOpen::Failed)
@@ -278,7 +370,7 @@ bool runExceptionReport(bool twiceTested)
             }
             pending.add(r, moment);
         }
-        pending.flush();
+        pending.finish();
         const bool failed = log.failed();
         log.close();
         if (failed)
@@ -287,12 +379,11 @@ bool runExceptionReport(bool twiceTested)
     }
 
     // High results on straps the employee need not use do not count against the employee.
-    for (qint32 i = 0; i < count; ++i) {
-        const EmployeeRecord& r = table[i];
-        Letters& l = days[size_t(i)].letters;
-        if (r.FootEnable == -1 && r.WristEnable == 0 && l.wrist == 'H')
+    for (EmployeeDay& e : days) {
+        Letters& l = e.letters;
+        if (e.footEnable == -1 && e.wristEnable == 0 && l.wrist == 'H')
             l.wrist = '-';
-        if (r.WristEnable == -1 && r.FootEnable == 0) {
+        if (e.wristEnable == -1 && e.footEnable == 0) {
             if (l.left == 'H')
                 l.left = '-';
             if (l.right == 'H')
@@ -303,7 +394,7 @@ bool runExceptionReport(bool twiceTested)
     const bool showFailedOnly = p.settings.showFailedExceptions();
     const auto listedInText = [&](qint32 i) {
         const EmployeeDay& e = days[size_t(i)];
-        const bool listed = hasFault(e.letters, table[i]) || (twiceTested && !e.twice);
+        const bool listed = hasFault(e) || (twiceTested && !e.twice);
         return listed && !(showFailedOnly && noResult(e.letters));
     };
     const auto listedInCsv = [&](qint32 i) {
@@ -311,14 +402,45 @@ bool runExceptionReport(bool twiceTested)
             return true;
         return !twiceTested && lowOrHigh(days[size_t(i)].letters);
     };
-    const int dayNumber = reportDate.isValid() ? reportDate.dayOfYear() : 0;
     const auto shown = [&](qint32 i) {
-        const char leave = table[i].attendanceOn(dayNumber);
-        if (leave != 'A' && leave != 0)
-            return Letters{leave, leave, leave};
-        return days[size_t(i)].letters;
+        const EmployeeDay& e = days[size_t(i)];
+        if (e.leave != 'A' && e.leave != 0)
+            return Letters{e.leave, e.leave, e.leave};
+        return e.letters;
     };
     const auto inWindow = [&](qint64 moment) { return moment > windowStart && moment < windowEnd; };
+
+    const auto csvListed = [&](qint32 i) { return days[size_t(i)].listed && listedInCsv(i); };
+    const auto csvRow = [&](qint32 i, qint64 number, QByteArray& row) {
+        appendCsvRowStart(row, number, table[i]);
+        appendLetters(row, shown(i));
+        if (twiceTested) {
+            const EmployeeDay& e = days[size_t(i)];
+            if (inWindow(e.firstTest)) {
+                appendClock(row, ",  ", e.firstTest);
+                if (e.lastTest > e.firstTest && inWindow(e.lastTest))
+                    appendClock(row, ",  ", e.lastTest);
+            }
+        }
+    };
+    const auto textListed = [&](qint32 i) { return days[size_t(i)].listed && listedInText(i); };
+    const auto textRow = [&](qint32 i, qint64 number, QByteArray& row) {
+        const EmployeeRecord& r = table[i];
+        appendCount(row, number, 5);
+        appendNameCell(row, r.LastName, r.FirstName, r.EmployeeID);
+        appendLetters(row, shown(i));
+        if (twiceTested) {
+            const EmployeeDay& e = days[size_t(i)];
+            appendClock(row, "  ", inWindow(e.firstTest) ? e.firstTest : kNoClock);
+            appendClock(row, "  ", e.lastTest > e.firstTest && inWindow(e.lastTest) ? e.lastTest : kNoClock);
+        }
+    };
+    // The comma-separated rows are formatted on another thread, and the later half of a large table's text rows
+    // on a third, while this one writes the text file; the comma-separated file is opened only once the text file
+    // is in place.
+    const qint32 textHalf = g_rowPiece > 0 ? g_rowPiece : count < 8192 ? count : count - count / 2;
+    RowPieces textRows(count, textHalf, textHalf, textListed, textRow);
+    RowPieces csvRows(count, g_rowPiece, g_rowPiece > 0 ? g_rowPiece : count, csvListed, csvRow);
 
     const QString stamp = reportStamp(now);
     ReportFile text(p.settings.ExceptTxtPath);
@@ -340,23 +462,7 @@ bool runExceptionReport(bool twiceTested)
     }
     text.line(u"");
     text.line(u"  #         USER             ID#           WLR");
-    qint64 number = 0;
-    for (qint32 i = 0; i < count; ++i) {
-        if (!isListedEntry(i, report, p.settings) || !listedInText(i))
-            continue;
-        // Each row is encoded into the file's bytes piece by piece, as the whole row would be.
-        QByteArray& row = text.bytes();
-        const EmployeeRecord& r = table[i];
-        appendCount(row, ++number, 5);
-        appendNameCell(row, r.LastName, r.FirstName, r.EmployeeID);
-        appendLetters(row, shown(i));
-        if (twiceTested) {
-            const EmployeeDay& e = days[size_t(i)];
-            appendClock(row, "  ", inWindow(e.firstTest) ? e.firstTest : kNoClock);
-            appendClock(row, "  ", e.lastTest > e.firstTest && inWindow(e.lastTest) ? e.lastTest : kNoClock);
-        }
-        text.endLine();
-    }
+    textRows.writeTo(text);
     if (!text.commit())
         return reportFailure(busy, kTextError);
 
@@ -364,30 +470,18 @@ bool runExceptionReport(bool twiceTested)
     if (!csv.open())
         return reportFailure(busy, kCsvError);
     csv.line(FormatShortDate(reportDate) + QStringLiteral(" ,   as of ") + stamp);
-    number = 0;
-    for (qint32 i = 0; i < count; ++i) {
-        if (!isListedEntry(i, report, p.settings) || !listedInCsv(i))
-            continue;
-        const EmployeeRecord& r = table[i];
-        QByteArray& row = csv.bytes();
-        appendCsvRowStart(row, ++number, r);
-        appendLetters(row, shown(i));
-        if (twiceTested) {
-            const EmployeeDay& e = days[size_t(i)];
-            if (inWindow(e.firstTest)) {
-                appendClock(row, ",  ", e.firstTest);
-                if (e.lastTest > e.firstTest && inWindow(e.lastTest))
-                    appendClock(row, ",  ", e.lastTest);
-            }
-        }
-        csv.endLine();
-    }
+    csvRows.writeTo(csv);
     if (!csv.commit())
         return reportFailure(busy, kCsvError);
     return true;
 }
 
 } // namespace
+
+void setExceptionRowPiece(qint32 employees)
+{
+    g_rowPiece = std::max<qint32>(0, employees);
+}
 
 bool MakeExceptionReport()
 {

@@ -19,7 +19,10 @@
 #include <charconv>
 #include <cstddef>
 #include <cstring>
+#include <future>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -324,17 +327,17 @@ char fold(const char* table, char c)
     return table[static_cast<unsigned char>(c)];
 }
 
-// Most names are ASCII, whose Windows-1252 bytes are their Latin-1 ones: those are folded without a copy.
-void encodeFolded(const QString& text, QByteArray& out)
+// The folded Windows-1252 bytes of `text` written at `out`, one byte a character. Most names are ASCII, whose bytes
+// are their Latin-1 ones: those are folded without a copy.
+void foldInto(char* out, const QString& text)
 {
-    out.resize(text.size());
-    char* p = out.data();
     const char* table = foldTable();
+    char* p = out;
     for (const QChar c : text) {
         if (c.unicode() >= 0x80) {
-            out = cp1252::encode(text);
-            for (char& b : out)
-                b = foldCp1252(b);
+            const QByteArray bytes = cp1252::encode(text);
+            for (const char b : bytes)
+                *out++ = fold(table, b);
             return;
         }
         *p++ = fold(table, static_cast<char>(c.unicode()));
@@ -383,7 +386,7 @@ void LargeBlockFree::operator()(char* p) const
     ::operator delete[](p, std::align_val_t(align));
 }
 
-EmployeeNameIndex::EmployeeNameIndex(const EmployeeTable& table)
+EmployeeNameIndex::EmployeeNameIndex(const EmployeeTable& table, qint32 employeesPerThread)
 {
     const auto count = static_cast<qint32>(std::min<qint64>(table.NameCount, qint64(table.records.size())));
     quint32 capacity = 16;
@@ -393,48 +396,60 @@ EmployeeNameIndex::EmployeeNameIndex(const EmployeeTable& table)
     // All bits set is an empty slot: its entry is -1.
     std::memset(m_slots.data(), 0xFF, capacity * sizeof(Slot));
     m_mask = capacity - 1;
-    // A name's Windows-1252 bytes are at most its UTF-16 units.
+    // Each employee's folded name has its own place in the pool (a name's Windows-1252 bytes are its UTF-16 units),
+    // so that pieces of the table are folded and hashed on their own threads; a name met again is left unused.
+    std::vector<qint32> entries(static_cast<size_t>(count));
     std::size_t poolBytes = 0;
-    for (qint32 i = 0; i < count; ++i)
+    for (qint32 i = 0; i < count; ++i) {
+        entries[size_t(i)] = qint32(poolBytes);
         poolBytes += sizeof(Header) + std::size_t(table[i].FullName.size());
+    }
     m_pool = LargeBlock(poolBytes);
-    // The names are folded a batch at a time and their slots fetched ahead, as the look-ups do.
-    constexpr qint32 kAhead = 32;
-    QByteArray keys[kAhead];
-    quint32 hashes[kAhead];
-    for (qint32 from = 0; from < count; from += kAhead) {
-        const qint32 n = std::min(kAhead, count - from);
-        for (qint32 k = 0; k < n; ++k) {
-            // The next batch's texts lie elsewhere on the heap: they are fetched while this one is folded.
-            if (from + kAhead + k < count)
-                prefetch(table[from + kAhead + k].FullName.constData());
-            encodeFolded(table[from + k].FullName, keys[k]);
-            hashes[k] = nameHash(keys[k]);
-            prefetch(&slotTable()[hashes[k] & m_mask]);
+    m_poolSize = qsizetype(poolBytes);
+    std::vector<quint32> hashes(static_cast<size_t>(count));
+    const auto foldPiece = [&](qint32 from, qint32 to) {
+        constexpr qint32 kAhead = 32; // the texts of later names lie elsewhere on the heap: fetched while these fold
+        for (qint32 i = from; i < to; ++i) {
+            if (i + kAhead < to)
+                prefetch(table[i + kAhead].FullName.constData());
+            const QString& name = table[i].FullName;
+            char* at = m_pool.data() + entries[size_t(i)];
+            char* key = at + sizeof(Header);
+            foldInto(key, name);
+            const Header h{i, qint32(name.size()), 0};
+            std::memcpy(at, &h, sizeof h);
+            hashes[size_t(i)] = nameHash(QByteArrayView(key, name.size()));
         }
-        for (qint32 k = 0; k < n; ++k)
-            insert(keys[k], hashes[k], from + k, table);
+    };
+    const auto processors = qint32(std::clamp(int(std::thread::hardware_concurrency()), 1, 4));
+    const qint32 piece =
+        employeesPerThread > 0 ? employeesPerThread : std::max<qint32>(16384, (count + processors - 1) / processors);
+    std::vector<std::future<void>> others;
+    for (qint64 from = piece; from < count; from += piece)
+        others.push_back(std::async(std::launch::async | std::launch::deferred, foldPiece, qint32(from),
+                                    qint32(std::min<qint64>(count, from + piece))));
+    foldPiece(0, std::min(count, piece));
+    for (std::future<void>& other : others)
+        other.get();
+    // The slots are taken in the table's order, so that the first employee of a name is the one it finds.
+    constexpr qint32 kAhead = 16;
+    for (qint32 i = 0; i < count; ++i) {
+        if (i + kAhead < count)
+            prefetch(&slotTable()[hashes[size_t(i) + size_t(kAhead)] & m_mask]);
+        insert(entries[size_t(i)], hashes[size_t(i)], table);
     }
 }
 
-void EmployeeNameIndex::insert(QByteArrayView key, quint32 hash, qint32 i, const EmployeeTable& table)
+void EmployeeNameIndex::insert(qint32 entry, quint32 hash, const EmployeeTable& table)
 {
+    const Header mine = header(entry);
+    const QByteArrayView key(m_pool.data() + entry + sizeof(Header), mine.length);
     const qint32 found = findName(key, hash);
     if (found < 0) {
         quint32 slot = hash & m_mask;
         while (slotTable()[slot].entry >= 0)
             slot = (slot + 1) & m_mask;
-        const qsizetype needed = m_poolSize + qsizetype(sizeof(Header)) + key.size();
-        if (std::size_t(needed) > m_pool.size()) {
-            LargeBlock larger(std::size_t(needed) * 2);
-            std::memcpy(larger.data(), m_pool.data(), std::size_t(m_poolSize));
-            m_pool = std::move(larger);
-        }
-        slotTable()[slot] = {hash, qint32(m_poolSize)};
-        const Header h{i, qint32(key.size()), 0};
-        std::memcpy(m_pool.data() + m_poolSize, &h, sizeof h);
-        std::memcpy(m_pool.data() + m_poolSize + sizeof h, key.data(), size_t(key.size()));
-        m_poolSize = needed;
+        slotTable()[slot] = {hash, entry};
         return;
     }
     Header h = header(found);
@@ -444,9 +459,9 @@ void EmployeeNameIndex::insert(QByteArrayView key, quint32 hash, qint32 i, const
         m_byNameAndId.insert(key.toByteArray() + '\x1f' + cp1252::encode(table[h.first].EmployeeID), h.first);
     }
     // The earliest employee with the same name and ID is the one kept.
-    const QByteArray withId = key.toByteArray() + '\x1f' + cp1252::encode(table[i].EmployeeID);
+    const QByteArray withId = key.toByteArray() + '\x1f' + cp1252::encode(table[mine.first].EmployeeID);
     if (!m_byNameAndId.contains(withId))
-        m_byNameAndId.insert(withId, i);
+        m_byNameAndId.insert(withId, mine.first);
 }
 
 EmployeeNameIndex::Header EmployeeNameIndex::header(qint32 entry) const
@@ -764,6 +779,13 @@ void ReportFile::endLine()
     m_pending += "\r\n";
     if (m_pending.size() >= kWriteChunk)
         flush();
+}
+
+void ReportFile::lines(QByteArrayView encoded)
+{
+    flush();
+    if (m_ok && !encoded.isEmpty() && m_file.write(encoded.data(), encoded.size()) != encoded.size())
+        m_ok = false;
 }
 
 void ReportFile::flush()

@@ -181,7 +181,8 @@ private:
  */
 class EmployeeNameIndex {
 public:
-    explicit EmployeeNameIndex(const EmployeeTable& table);
+    /** `employeesPerThread` sets how the build is shared among threads; 0 splits the table across the processors. */
+    explicit EmployeeNameIndex(const EmployeeTable& table, qint32 employeesPerThread = 0);
     /** The table index of the employee, -1 when no name matches. */
     qint32 find(QStringView fullName, QStringView employeeID) const;
     /** The same for the fields of a log line as its Windows-1252 bytes (the hot path of the reports). */
@@ -244,7 +245,7 @@ private:
         quint32 hash = 0;
         qint32 entry = -1; // the header's offset in m_pool; -1 for an empty slot
     };
-    void insert(QByteArrayView key, quint32 hash, qint32 i, const EmployeeTable& table);
+    void insert(qint32 entry, quint32 hash, const EmployeeTable& table);
     qint32 findName(QByteArrayView folded, quint32 hash) const;
     qint32 findNameFrom(QByteArrayView folded, quint32 hash, quint32 slot) const;
     bool sameName(qint32 entry, QByteArrayView folded) const;
@@ -318,6 +319,8 @@ public:
     /** The bytes of the line being built; endLine() ends it. */
     QByteArray& bytes() { return m_pending; }
     void endLine();
+    /** Whole lines already encoded, each with its CR LF, after those written so far. */
+    void lines(QByteArrayView encoded);
     /** Puts the file in place; false when a write or the replace failed (the old file then stays). */
     bool commit();
 

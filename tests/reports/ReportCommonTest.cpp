@@ -288,4 +288,42 @@ TEST(EmployeeNameIndex, BatchedLookUpsAnswerAsSingleOnes)
     EXPECT_EQ(index.find(QByteArrayView("LAST5"), "first5", "G-9"), 5);
 }
 
+TEST(EmployeeNameIndex, BuiltInPiecesAnswersAsBuiltWhole)
+{
+    // Pieces of one, two and seven employees cut between namesakes, so that the first of a name and the ID that
+    // decides between them are found whatever thread folded them; names beyond ASCII folded as the log's bytes are.
+    EmployeeTable table;
+    const char16_t* rows[][2] = {{u"Pellwick, Arlo", u"M1-1"}, {u"Øberg, Åsa", u"M1-2"},  {u"PELLWICK, ARLO", u"M2-3"},
+                                 {u"Orban, Tessa", u"M1-4"},   {u"øBERG, åSA", u"M2-5"},  {u"pellwick, arlo", u"M2-3"},
+                                 {u"Šimek, Łucja", u"M1-7"},   {u"Orban, Tessa", u"M3-8"}};
+    table.records.resize(std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        table.records[i].FullName = QString::fromUtf16(rows[i][0]);
+        table.records[i].EmployeeID = QString::fromUtf16(rows[i][1]);
+    }
+    table.NameCount = qint32(std::size(rows));
+    struct Ask {
+        const char16_t* name;
+        const char16_t* id;
+        qint32 found;
+    };
+    const Ask asks[] = {{u"pellwick, arlo", u"M2-3", 2}, {u"Pellwick, Arlo", u"other", 0},
+                        {u"øberg, ÅSA", u"M2-5", 4},     {u"ØBERG, åsa", u"", 1},
+                        {u"ORBAN, tessa", u"M3-8", 7},   {u"Orban, Tessa", u"M1-4", 3},
+                        {u"šIMEK, łUCJA", u"", 6},       {u"Simek, Lucja", u"", -1}};
+    for (const qint32 piece : {0, 1, 2, 7}) {
+        const EmployeeNameIndex index(table, piece);
+        for (const Ask& ask : asks) {
+            const QString name = QString::fromUtf16(ask.name);
+            EXPECT_EQ(index.find(name, QString::fromUtf16(ask.id)), ask.found) << piece << ' ' << name.toStdString();
+            const QByteArray bytes = cp1252::encode(name);
+            const qsizetype comma = bytes.indexOf(", ");
+            EXPECT_EQ(index.find(QByteArrayView(bytes).first(comma), QByteArrayView(bytes).sliced(comma + 2),
+                                 cp1252::encode(QString::fromUtf16(ask.id))),
+                      ask.found)
+                << piece << ' ' << name.toStdString();
+        }
+    }
+}
+
 } // namespace
