@@ -48,11 +48,6 @@ char foldCp1252(char c)
     return static_cast<char>(kFold[static_cast<unsigned char>(c)]);
 }
 
-const unsigned char* cp1252FoldTable()
-{
-    return kFold.data();
-}
-
 QByteArrayView trimBlankBytes(QByteArrayView text)
 {
     return trimBlanks(text);

@@ -201,5 +201,3 @@ private:
 
 /** A byte of Windows-1252 text in lower case, for comparing names without regard to case. */
 char foldCp1252(char c);
-/** foldCp1252 as a table of the 256 bytes. */
-const unsigned char* cp1252FoldTable();

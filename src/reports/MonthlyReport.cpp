@@ -16,7 +16,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -217,83 +216,6 @@ void mergeStretch(const StretchFinds& finds, MonthGrid& grid)
     }
 }
 
-/** A table entry's full name as the name index compares it: Windows-1252, folded. */
-void foldedFullName(const QString& name, std::string& out)
-{
-    out.resize(size_t(name.size()));
-    char* p = out.data();
-    for (const QChar c : name) {
-        if (c.unicode() >= 0x80) {
-            const QByteArray bytes = cp1252::encode(name);
-            out.assign(bytes.constData(), size_t(bytes.size()));
-            for (char& b : out)
-                b = foldCp1252(b);
-            return;
-        }
-        *p++ = foldCp1252(static_cast<char>(c.unicode()));
-    }
-}
-
-/**
- * Whether two of the first `count` entries have one full name as the name index compares names. Its look-ups
- * by ID share one key buffer, so the log is then read by one thread.
- */
-bool anySharedName(const EmployeeTable& table, qint32 count)
-{
-    // Names are told apart by a 64-bit hash of their folded text; only names of one hash are compared whole.
-    const unsigned char* fold = cp1252FoldTable();
-    std::string encoded;
-    const auto hashOf = [fold, &encoded](const QString& name) {
-        constexpr quint64 kPrime = 0x100000001B3ull;
-        quint64 h = 0xCBF29CE484222325ull;
-        for (const QChar c : name) {
-            const char16_t u = c.unicode();
-            if (u >= 0x80) {
-                // Beyond ASCII the name is hashed by its folded code-page bytes, as the index compares it.
-                foldedFullName(name, encoded);
-                h = 0xCBF29CE484222325ull;
-                for (const char b : encoded)
-                    h = (h ^ static_cast<unsigned char>(b)) * kPrime;
-                break;
-            }
-            h = (h ^ fold[u]) * kPrime;
-        }
-        return h | 1; // never 0, an empty slot
-    };
-    quint32 capacity = 16;
-    while (capacity < quint32(count) * 4)
-        capacity *= 2;
-    const quint32 mask = capacity - 1;
-    std::vector<quint64> hashes(capacity, 0);
-    std::vector<qint32> owners(capacity, -1);
-    std::string key, other;
-    constexpr qint32 kAhead = 16;
-    quint64 batch[kAhead];
-    for (qint32 from = 0; from < count; from += kAhead) {
-        const qint32 n = std::min(kAhead, count - from);
-        for (qint32 k = 0; k < n; ++k) {
-            batch[k] = hashOf(table[from + k].FullName);
-            __builtin_prefetch(&hashes[batch[k] & mask], 0, 3);
-        }
-        for (qint32 k = 0; k < n; ++k) {
-            for (quint32 slot = quint32(batch[k]) & mask;; slot = (slot + 1) & mask) {
-                if (hashes[slot] == 0) {
-                    hashes[slot] = batch[k];
-                    owners[slot] = from + k;
-                    break;
-                }
-                if (hashes[slot] == batch[k]) {
-                    foldedFullName(table[from + k].FullName, key);
-                    foldedFullName(table[owners[slot]].FullName, other);
-                    if (key == other)
-                        return true;
-                }
-            }
-        }
-    }
-    return false;
-}
-
 LogPass readMonth(const QString& logPath, int month, int year, const EmployeeNameIndex& index, int threads,
                   MonthGrid& grid)
 {
@@ -368,16 +290,8 @@ bool MakeMonthlyReport()
     grid.cells = LargeBlock(size_t(count) * kCellsPerEmployee);
     std::memset(grid.cells.data(), '-', size_t(count) * kCellsPerEmployee);
     {
-        // Whether the log can be read by several threads is found while the index is built.
-        const int wanted = logSplitThreads();
-        bool shared = false;
-        std::jthread sharing;
-        if (wanted > 1)
-            sharing = std::jthread([&] { shared = anySharedName(table, count); });
         const EmployeeNameIndex index(table);
-        if (sharing.joinable())
-            sharing.join();
-        const int threads = shared ? 1 : wanted;
+        const int threads = logSplitThreads();
         // The whole log is read before a report file is opened, so a failed read leaves both as they were.
         if (readMonth(p.settings.LogPath, month, year, index, threads, grid) == LogPass::Failed)
             return reportFailure(busy, kLogError);

@@ -500,33 +500,35 @@ qint32 EmployeeNameIndex::byId(qint32 entry, QByteArrayView folded, QByteArrayVi
     const Header name = header(entry);
     if (!name.shared)
         return name.first;
-    m_idKey.resize(0);
-    m_idKey.append(folded.data(), folded.size());
-    m_idKey += '\x1f';
-    m_idKey.append(employeeID.data(), employeeID.size());
-    return m_byNameAndId.value(m_idKey, name.first);
+    // Scratch of the calling thread: several threads look up in one index at once.
+    thread_local QByteArray idKey;
+    idKey.resize(0);
+    idKey.append(folded.data(), folded.size());
+    idKey += '\x1f';
+    idKey.append(employeeID.data(), employeeID.size());
+    return m_byNameAndId.value(idKey, name.first);
 }
 
-qint32 EmployeeNameIndex::lookUp(QByteArrayView employeeID) const
+qint32 EmployeeNameIndex::lookUp(QByteArrayView folded, QByteArrayView employeeID) const
 {
-    const qint32 found = findName(m_key, nameHash(m_key));
-    return found < 0 ? -1 : byId(found, m_key, employeeID);
+    const qint32 found = findName(folded, nameHash(folded));
+    return found < 0 ? -1 : byId(found, folded, employeeID);
 }
 
 qint32 EmployeeNameIndex::find(QStringView fullName, QStringView employeeID) const
 {
-    m_key = cp1252::encode(fullName.toString());
-    for (char& c : m_key)
+    QByteArray key = cp1252::encode(fullName.toString());
+    for (char& c : key)
         c = foldCp1252(c);
-    return lookUp(cp1252::encode(employeeID.toString()));
+    return lookUp(key, cp1252::encode(employeeID.toString()));
 }
 
 qint32 EmployeeNameIndex::find(QByteArrayView lastName, QByteArrayView firstName, QByteArrayView employeeID) const
 {
-    m_key.resize(lastName.size() + 2 + firstName.size());
-    foldName(m_key.data(), lastName, firstName);
-    const qint32 found = findName(m_key, nameHash(m_key));
-    return found < 0 ? -1 : byId(found, m_key, employeeID);
+    thread_local QByteArray key;
+    key.resize(lastName.size() + 2 + firstName.size());
+    foldName(key.data(), lastName, firstName);
+    return lookUp(key, employeeID);
 }
 
 EmployeeNameIndex::Batch::Batch()

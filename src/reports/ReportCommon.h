@@ -177,7 +177,8 @@ private:
 
 /**
  * The employees of the table found by the name of a log record, built once per run: the full name is compared
- * without regard to case; where several employees share it, the record's ID decides, else the first wins.
+ * without regard to case; where several employees share it, the record's ID decides, else the first wins. Once
+ * built, it may be searched from several threads at once.
  */
 class EmployeeNameIndex {
 public:
@@ -251,7 +252,7 @@ private:
     bool sameName(qint32 entry, QByteArrayView folded) const;
     Header header(qint32 entry) const;
     qint32 byId(qint32 entry, QByteArrayView folded, QByteArrayView employeeID) const;
-    qint32 lookUp(QByteArrayView employeeID) const;
+    qint32 lookUp(QByteArrayView folded, QByteArrayView employeeID) const;
     const Slot* slotTable() const { return reinterpret_cast<const Slot*>(m_slots.data()); }
     Slot* slotTable() { return reinterpret_cast<Slot*>(m_slots.data()); }
     LargeBlock m_pool;
@@ -259,8 +260,6 @@ private:
     LargeBlock m_slots;
     quint32 m_mask = 0;
     QHash<QByteArray, qint32> m_byNameAndId; // folded name, a unit separator and the ID, for shared names only
-    mutable QByteArray m_key;
-    mutable QByteArray m_idKey;
 };
 
 /**
