@@ -13,12 +13,14 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -143,6 +145,22 @@ bool sharesData(const QString& a, const QString& b)
     struct stat sb {};
     return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+/**
+ * Makes `target` hold what `source` holds now: a second name of its file, which nothing writes into (each is only
+ * ever replaced whole), or a copy where the file system has no such names.
+ */
+bool keepCopy(const QString& source, const QString& target)
+{
+    return linkFileAtomically(source, target) || copyFileAtomically(source, target);
+}
+
+/** Asks the disk to start writing what the file holds so far, without waiting for it; only a hint. */
+void startWriteBack(int fd)
+{
+    if (fd >= 0)
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 /** Appends every line of `source` to `history`; on a failure the history is cut back to what it held. */
@@ -291,6 +309,9 @@ void LogSortRun::run()
     m_merged.clear();
     if (!makeBackups())
         return;
+    // The backup may be a second name of the collected log's file; once the run is over the collected log is
+    // appended to again, which must never reach the backup.
+    const auto separate = qScopeGuard([this] { separateBackup(); });
 
     const QString listPath = inCurrentDir(kStationListFile);
     if (!QFileInfo::exists(listPath)) {
@@ -320,11 +341,19 @@ bool LogSortRun::makeBackups()
                                     kStopMessageSeconds);
         return false;
     };
-    if (QFileInfo::exists(backup1) && !copyFileAtomically(backup1, backup2))
+    if (QFileInfo::exists(backup1) && !keepCopy(backup1, backup2))
         return failed(kLogBackup1Name, kLogBackup2Name);
-    if (QFileInfo::exists(collected) && !copyFileAtomically(collected, backup1))
+    if (QFileInfo::exists(collected) && !keepCopy(collected, backup1))
         return failed(kCollectedLogName, kLogBackup1Name);
     return true;
+}
+
+void LogSortRun::separateBackup()
+{
+    const QString collected = inCurrentDir(kCollectedLogName);
+    const QString backup1 = inCurrentDir(kLogBackup1Name);
+    if (sharesData(collected, backup1))
+        copyFileAtomically(collected, backup1);
 }
 
 void LogSortRun::mergeStationLog(const QString& stationLog, const QString& history, const QString& folder)
@@ -449,6 +478,10 @@ bool LogSortRun::mergeLogFiles(const QString& input1, const QString& input2, con
     const auto flush = [&] {
         written = written && out.write(buffer) == buffer.size();
         buffer.resize(0);
+        // The commit syncs the new log to the disk before it takes the old one's place: the disk starts on what is
+        // written while the merge goes on, so that the sync has little left to wait for.
+        if (written)
+            startWriteBack(out.handle());
         return written;
     };
     LogMergeCounts counts;

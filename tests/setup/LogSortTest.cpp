@@ -334,6 +334,49 @@ TEST_F(LogSortRunTest, LogOneKeepsTheCollectedLogBeforeTheMergeWhateverIsAppende
     }
 }
 
+TEST_F(LogSortRunTest, BackupsKeepTheLogsBeforeTheRunWhateverIsAppendedLater)
+{
+    // A backup may be a second name of the file it was made from; no later write to "log.txt" may reach one.
+    const struct {
+        const char* name;
+        bool refuseLinks;
+        bool merges;
+    } cases[] = {
+        {"merged, with hard links", false, true},
+        {"merged, on a file system without them", true, true},
+        {"nothing merged", false, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        FaultyFileSystem fs;
+        fs.refuseLinks = k.refuseLinks;
+        QFile::remove(dir.file("logbak2.txt"));
+        dir.write("logbak1.txt", lines({"previous run"}));
+        dir.write("log.txt", lines({a}));
+        const QString st1 = station("st1");
+        const auto runWith = [&](const QByteArray& line) {
+            if (k.merges)
+                dir.write("st1/Log.txt", lines({line}));
+            stationList({k.merges ? st1 : dir.file("missing")});
+            LogSortRun().run();
+        };
+
+        runWith(b);
+        const QByteArray afterFirst = k.merges ? lines({a, b}) : lines({a});
+        EXPECT_EQ(dir.read("log.txt"), afterFirst);
+        ASSERT_TRUE(appendToFile(dir.file("log.txt"), "appended later\r\n"));
+        EXPECT_EQ(dir.read("logbak1.txt"), lines({a}));
+        EXPECT_EQ(dir.read("logbak2.txt"), lines({"previous run"}));
+
+        // The next run moves the backup on; neither backup follows the collected log afterwards.
+        runWith(c);
+        ASSERT_TRUE(appendToFile(dir.file("log.txt"), "appended after the second run\r\n"));
+        EXPECT_EQ(dir.read("logbak1.txt"), afterFirst + "appended later\r\n");
+        EXPECT_EQ(dir.read("logbak2.txt"), lines({a}));
+        shown.shown.clear();
+    }
+}
+
 TEST_F(LogSortRunTest, AFailureAfterTheStationAppendedPutsItsLinesAheadOfTheNewOnes)
 {
     dir.write("log.txt", lines({a}));
