@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <future>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -163,15 +165,33 @@ void startWriteBack(int fd)
         ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
-/** Appends every line of `source` to `history`; on a failure the history is cut back to what it held. */
-bool appendHistory(const QString& source, const QString& history)
+/** A history file as it was before an append, so that the append can be taken back. */
+struct HistoryBefore {
+    QString path;
+    bool existed = false;
+    qint64 size = 0;
+};
+
+void takeBack(const HistoryBefore& before)
 {
-    const QString path = resolveFileNoCase(history);
-    const bool existed = QFileInfo::exists(path);
+    if (before.existed)
+        QFile::resize(before.path, before.size);
+    else
+        QFile::remove(before.path);
+}
+
+/**
+ * Appends every line of `source` to the history file `path`; on a failure the history is cut back to what it held.
+ * `before` gets what it held.
+ */
+bool appendHistory(const QString& source, const QString& path, HistoryBefore& before)
+{
+    before.path = path;
+    before.existed = QFileInfo::exists(path);
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
-    const qint64 oldSize = out.size();
+    before.size = out.size();
     TextLineReader in(source);
     bool ok = in.open();
     QByteArray buffer;
@@ -189,12 +209,8 @@ bool appendHistory(const QString& source, const QString& history)
     ok = ok && !in.failed() && out.flush();
     out.close();
     ok = ok && out.error() == QFileDevice::NoError;
-    if (!ok) {
-        if (existed)
-            QFile::resize(path, oldSize);
-        else
-            QFile::remove(path);
-    }
+    if (!ok)
+        takeBack(before);
     return ok;
 }
 
@@ -403,6 +419,12 @@ void LogSortRun::mergeStationLog(const QString& stationLog, const QString& histo
         return;
     }
 
+    // The history is appended while the merge runs (another file, written from the same lines), and taken back
+    // should the merge fail.
+    HistoryBefore historyBefore;
+    std::future<bool> historyAppended =
+        std::async(std::launch::async, appendHistory, piece, resolveFileNoCase(history), std::ref(historyBefore));
+
     const bool hadCollected = QFileInfo::exists(collected);
     const QString previous = inCurrentDir(kPreviousLogName);
     bool merged;
@@ -420,10 +442,13 @@ void LogSortRun::mergeStationLog(const QString& stationLog, const QString& histo
     } else {
         merged = copyFileAtomically(piece, collected);
     }
-    if (merged && appendHistory(piece, history)) {
+    const bool appended = historyAppended.get();
+    if (merged && appended) {
         QFile::remove(piece);
         return;
     }
+    if (appended)
+        takeBack(historyBefore);
 
     // Undo the merge, so that merging this station again later writes its lines once.
     if (merged) {

@@ -287,6 +287,41 @@ TEST(LogSortFailure, AFailedStepKeepsTheStationLogAndTheCollectedLog)
     }
 }
 
+TEST_F(LogSortRunTest, AFailedMergeLeavesTheHistoryAsItWas)
+{
+    // The history is written while the merge runs; whichever ends first, a failed merge takes it back.
+    const struct {
+        const char* name;
+        bool blockLogOne;
+        bool pieceVanishes;
+    } cases[] = {
+        {"log1.txt cannot be made", true, false},
+        {"the station's piece vanishes as the merge opens it", false, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        dir.write("log.txt", lines({a, c}));
+        QFile::remove(dir.file("log1.txt"));
+        if (k.blockLogOne)
+            QDir(dir.path()).mkpath("log1.txt");
+        stationList({station("st1", {b})});
+        dir.write("st1/LogHist.txt", lines({"earlier history"}));
+        LogSortView view;
+        view.showCounts = [&](const QString& c1, const QString&, const QString&) {
+            if (c1 == "Processing..." && k.pieceVanishes) {
+                for (const QString& taken : leftovers("st1"))
+                    QFile::remove(dir.file("st1/" + taken));
+            }
+        };
+        LogSortRun(view).run();
+        EXPECT_EQ(dir.read("log.txt"), lines({a, c}));
+        EXPECT_EQ(dir.read("st1/LogHist.txt"), lines({"earlier history"}));
+        QDir(dir.file("log1.txt")).removeRecursively();
+        QFile::remove(dir.file("st1/Log.txt"));
+        shown.shown.clear();
+    }
+}
+
 TEST_F(LogSortRunTest, LogOneKeepsTheCollectedLogBeforeTheMergeWhateverIsAppendedLater)
 {
     // "log1.txt" may be a second name of the collected log's file; no later write to "log.txt" may reach it.
