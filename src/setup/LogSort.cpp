@@ -158,11 +158,17 @@ bool keepCopy(const QString& source, const QString& target)
     return linkFileAtomically(source, target) || copyFileAtomically(source, target);
 }
 
-/** Asks the disk to start writing what the file holds so far, without waiting for it; only a hint. */
-void startWriteBack(int fd)
+/**
+ * Asks the disk to start writing the bytes of the file written since `from`, without waiting for them, a few
+ * megabytes at a time; only a hint. `from` moves on to what was handed over.
+ */
+void startWriteBack(int fd, qint64 to, qint64& from)
 {
-    if (fd >= 0)
-        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    constexpr qint64 kWriteBackStep = qint64(8) << 20;
+    if (fd < 0 || to - from < kWriteBackStep)
+        return;
+    ::sync_file_range(fd, from, to - from, SYNC_FILE_RANGE_WRITE);
+    from = to;
 }
 
 /** A history file as it was before an append, so that the append can be taken back. */
@@ -500,13 +506,14 @@ bool LogSortRun::mergeLogFiles(const QString& input1, const QString& input2, con
     QByteArray buffer;
     buffer.reserve(kWriteChunk + 4096);
     bool written = true;
+    qint64 handedToDisk = 0;
     const auto flush = [&] {
         written = written && out.write(buffer) == buffer.size();
         buffer.resize(0);
         // The commit syncs the new log to the disk before it takes the old one's place: the disk starts on what is
         // written while the merge goes on, so that the sync has little left to wait for.
         if (written)
-            startWriteBack(out.handle());
+            startWriteBack(out.handle(), out.pos(), handedToDisk);
         return written;
     };
     LogMergeCounts counts;
