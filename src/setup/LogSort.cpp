@@ -150,12 +150,21 @@ bool sharesData(const QString& a, const QString& b)
 }
 
 /**
+ * Makes `target` a second name of the file `source`. Never for a symbolic link: the new name would be one of the
+ * link, and show whatever the link's file later holds.
+ */
+bool linkFile(const QString& source, const QString& target)
+{
+    return !QFileInfo(source).isSymLink() && linkFileAtomically(source, target);
+}
+
+/**
  * Makes `target` hold what `source` holds now: a second name of its file, which nothing writes into (each is only
  * ever replaced whole), or a copy where the file system has no such names.
  */
 bool keepCopy(const QString& source, const QString& target)
 {
-    return linkFileAtomically(source, target) || copyFileAtomically(source, target);
+    return linkFile(source, target) || copyFileAtomically(source, target);
 }
 
 /**
@@ -438,7 +447,7 @@ void LogSortRun::mergeStationLog(const QString& stationLog, const QString& histo
         // The collected log stays in place and is replaced only by a complete merge; "log1.txt" keeps it as
         // it was before: a second name of the same file, which the merge replaces rather than writes into (a
         // copy where the file system has no such names).
-        const bool linked = linkFileAtomically(collected, previous);
+        const bool linked = linkFile(collected, previous);
         merged = (linked || copyFileAtomically(collected, previous)) &&
                  mergeLogFiles(previous, piece, collected, stationLog);
         // "log.txt" was left as it was: "log1.txt" becomes a file of its own, so that the lines appended to the

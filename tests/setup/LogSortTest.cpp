@@ -287,6 +287,19 @@ TEST(LogSortFailure, AFailedStepKeepsTheStationLogAndTheCollectedLog)
     }
 }
 
+TEST_F(LogSortRunTest, ACollectedLogThatIsASymbolicLinkLeavesLogOneAndTheBackupAsTheLogWas)
+{
+    QDir(dir.path()).mkpath("shared");
+    dir.write("shared/real.txt", lines({a, c}));
+    ASSERT_TRUE(QFile::link(dir.file("shared/real.txt"), dir.file("log.txt")));
+    stationList({station("st1", {b})});
+    LogSortRun().run();
+    EXPECT_EQ(dir.read("log.txt"), lines({a, b, c}));
+    EXPECT_EQ(dir.read("log1.txt"), lines({a, c}));
+    EXPECT_EQ(dir.read("logbak1.txt"), lines({a, c}));
+    EXPECT_TRUE(shown.shown.empty()) << shownTexts().join('|').toStdString();
+}
+
 TEST_F(LogSortRunTest, AFailedMergeLeavesTheHistoryAsItWas)
 {
     // The history is written while the merge runs; whichever ends first, a failed merge takes it back.
