@@ -2,6 +2,10 @@
 // of a pseudo-terminal to the result byte read back there, through the real serial port, the tester link,
 // the judgement and the reply. The tester is played on a thread of its own so that its clock runs while the
 // station's event loop does.
+//
+// The floor is the same exchange with a thread that answers at once: each line to the station is followed by one
+// to that thread, both after the same quiet times, so that both meet the machine in the same state (an idle
+// processor of a virtual machine can take milliseconds to wake, and the longer it idled, the likelier that is).
 #include "platform/DeviceSerialPort.h"
 #include "records/Program.h"
 #include "station/JudgeReading.h"
@@ -16,7 +20,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -28,37 +34,93 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kLines = 1000;
 constexpr double kTargetMs = 5.0;
+// Quiet before a line's first 70 characters, and between them and the 71st.
+constexpr auto kBeforeLine = std::chrono::milliseconds(150);
+constexpr auto kBeforeLastCharacter = std::chrono::milliseconds(20);
+// A line that goes unanswered is judged when the completion timer runs out; the station re-arms after that.
+constexpr auto kRearmWait = std::chrono::milliseconds(TesterLink::kCompletionMs + 1000);
 const QByteArray kLine = "W=05.67M=OK, L=30.12M=OK, R=50.45M=OK, 00.50M<W<10.00M, 00.75M<F<60.00M";
 
-// The test window reduced to what a judgement drives at the tester: the reply and the re-arming.
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+double msBetween(qint64 fromNs, qint64 toNs)
+{
+    return double(toNs - fromNs) / 1e6;
+}
+
+// The test window reduced to what a judgement drives at the tester: the reply and the re-arming. It notes when the
+// station has the whole line, when it hands the reply to the port, how long the log record takes and when the
+// station is armed again; the tester's thread reads the notes.
 class BenchWindow final : public JudgeHooks, public TesterLinkWindow {
 public:
     BenchWindow(TesterLink& link, const EmployeeRecord& person) : m_link(link), m_person(person) {}
 
     void judgeReading() override { JudgeReading(*this, m_person); }
-    void SendResultCodeToTester(const TesterReply& reply) override { m_link.SendResultCodeToTester(reply); }
+    void SendResultCodeToTester(const TesterReply& reply) override
+    {
+        handedNs = nowNs();
+        m_link.SendResultCodeToTester(reply);
+    }
     void ResetTesterInput() override { m_link.ResetTesterInput(); }
+    void showReceived(const QString& text) override
+    {
+        qint64 none = 0;
+        if (text.size() >= kLine.size())
+            wholeLineNs.compare_exchange_strong(none, nowNs());
+    }
+    // The log record is written between these two.
+    void startPressAnimation() override { m_logFromNs = nowNs(); }
+    void showPassMessage(const QString&, const QString&) override { logNs = nowNs() - m_logFromNs; }
+    void showPressPrompt() override
+    {
+        const std::lock_guard lock(m_rearmMutex);
+        rearmedNs = nowNs();
+        ++m_rearms;
+        m_rearmed.notify_all();
+    }
+
+    int rearms()
+    {
+        const std::lock_guard lock(m_rearmMutex);
+        return m_rearms;
+    }
+    /** Waits until the station has re-armed more than `count` times, or until `deadline`. */
+    void waitForRearm(int count, Clock::time_point deadline)
+    {
+        std::unique_lock lock(m_rearmMutex);
+        m_rearmed.wait_until(lock, deadline, [&] { return m_rearms > count; });
+    }
 
     void restartLeaveTimer(int) override {}
-    void showReceived(const QString&) override {}
     void focusCancelButton() override {}
     void unloadTestWindows() override {}
     void showResultLabels(const Judgement&) override {}
     void stopPressAnimation() override {}
-    void startPressAnimation() override {}
     void showResultPictures() override {}
-    void showPassMessage(const QString&, const QString&) override {}
     void ShowTestProblem(const QString&, const QString&) override {}
     void PrintPassLabel(const EmployeeRecord&) override {}
-    void showPressPrompt() override {}
     void showSimulator() override {}
     void closeTestWindow() override {}
 
+    std::atomic<qint64> wholeLineNs{0};
+    std::atomic<qint64> handedNs{0};
+    std::atomic<qint64> logNs{0};
+    std::atomic<qint64> rearmedNs{0};
+
 private:
+    std::mutex m_rearmMutex;
+    std::condition_variable m_rearmed;
+    int m_rearms = 0;
     TesterLink& m_link;
     EmployeeRecord m_person;
+    qint64 m_logFromNs = 0;
 };
 
 bool waitReadable(int fd, int ms)
@@ -67,40 +129,85 @@ bool waitReadable(int fd, int ms)
     return ::poll(&p, 1, ms) > 0;
 }
 
-// The floor: the 99th percentile of a byte's round trip over a pseudo-terminal pair to a thread that answers it
-// at once, in milliseconds.
-double ptyRoundTripMs(int trips)
+// Writes a line at `fd`: its first characters, a quiet time, the last one; then waits for one byte back. False
+// when nothing came back within a second; else `lastSentNs` and `answeredNs` hold when the last character was
+// written and when the byte was read.
+bool timeLine(int fd, qint64& lastSentNs, qint64& answeredNs)
 {
-    int master = -1;
-    int slave = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
-        return -1;
-    termios raw{};
-    ::tcgetattr(slave, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(slave, TCSANOW, &raw);
-    std::thread echo([&] {
-        char c = 0;
-        for (int i = 0; i < trips && waitReadable(slave, 1000) && ::read(slave, &c, 1) == 1; ++i)
-            if (::write(slave, &c, 1) != 1)
-                break;
-    });
-    std::vector<double> times;
-    for (int i = 0; i < trips; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        char c = 'W';
-        if (::write(master, &c, 1) != 1 || !waitReadable(master, 1000) || ::read(master, &c, 1) != 1)
-            break;
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (::write(fd, kLine.constData(), size_t(kLine.size() - 1)) != kLine.size() - 1)
+        return false;
+    std::this_thread::sleep_for(kBeforeLastCharacter);
+    lastSentNs = nowNs();
+    if (::write(fd, kLine.constData() + kLine.size() - 1, 1) != 1 || !waitReadable(fd, 1000))
+        return false;
+    char reply = 0;
+    if (::read(fd, &reply, 1) != 1)
+        return false;
+    answeredNs = nowNs();
+    return true;
+}
+
+// The floor's far end: a pseudo-terminal whose other side a thread reads and answers at once once it holds a line.
+class InstantAnswer {
+public:
+    InstantAnswer()
+    {
+        if (::openpty(&m_near, &m_far, nullptr, nullptr, nullptr) != 0)
+            return;
+        termios raw{};
+        ::tcgetattr(m_far, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(m_far, TCSANOW, &raw);
+        m_thread = std::thread([this] {
+            char buffer[256];
+            qsizetype held = 0;
+            while (waitReadable(m_far, 60000)) {
+                const ssize_t got = ::read(m_far, buffer, sizeof buffer);
+                if (got <= 0)
+                    break;
+                held += got;
+                if (held >= kLine.size()) {
+                    held = 0;
+                    if (::write(m_far, "P", 1) != 1)
+                        break;
+                }
+            }
+        });
     }
-    echo.join();
-    ::close(master);
-    ::close(slave);
-    if (times.empty())
-        return -1;
+    ~InstantAnswer()
+    {
+        if (m_near >= 0)
+            ::close(m_near);
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_far >= 0)
+            ::close(m_far);
+    }
+    InstantAnswer(const InstantAnswer&) = delete;
+    InstantAnswer& operator=(const InstantAnswer&) = delete;
+
+    int fd() const { return m_near; }
+
+private:
+    int m_near = -1;
+    int m_far = -1;
+    std::thread m_thread;
+};
+
+// The rank-th of a hundred (nearest rank) of sorted times.
+double percentile(const std::vector<double>& sorted, int p)
+{
+    if (sorted.empty())
+        return 0;
+    const size_t rank = (sorted.size() * size_t(p) + 99) / 100;
+    return sorted[std::max<size_t>(rank, 1) - 1];
+}
+
+void printSpread(const char* what, std::vector<double> times)
+{
     std::sort(times.begin(), times.end());
-    return times[(times.size() * 99 + 99) / 100 - 1];
+    std::printf("  %-54s median %7.3f ms   99th percentile %7.3f ms   worst %8.3f ms\n", what, percentile(times, 50),
+                percentile(times, 99), times.empty() ? 0.0 : times.back());
 }
 
 } // namespace
@@ -142,26 +249,55 @@ int main(int argc, char** argv)
     p.TestActive = 1;
     link.ResetTesterInput();
 
-    std::vector<double> latencies;
-    std::atomic<int> unanswered{0};
+    InstantAnswer floorEnd;
+    if (floorEnd.fd() < 0) {
+        std::fprintf(stderr, "no pseudo-terminal for the floor\n");
+        return 1;
+    }
+
+    std::vector<double> latencies, floorTimes, toStation, inStation, backToTester, logRecord;
+    int unanswered = 0;
+    int floorUnanswered = 0;
+    int lateRearms = 0;
     std::thread testerSide([&] {
-        using Clock = std::chrono::steady_clock;
+        qint64 quietFrom = nowNs();
         for (int i = 0; i < kLines; ++i) {
-            // The station re-arms after the reply's DTR pulse and the log line.
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            if (::write(tester, kLine.constData(), size_t(kLine.size() - 1)) != kLine.size() - 1)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            const auto start = Clock::now();
-            if (::write(tester, kLine.constData() + kLine.size() - 1, 1) != 1)
-                break;
-            if (!waitReadable(tester, 1000)) {
+            // The station's line, once the station has been quiet as long as before the floor's.
+            std::this_thread::sleep_until(Clock::time_point(std::chrono::nanoseconds(quietFrom)) + kBeforeLine);
+            const int rearmsBefore = window.rearms();
+            window.wholeLineNs = 0;
+            qint64 sentNs = 0;
+            qint64 answeredNs = 0;
+            const bool replied = timeLine(tester, sentNs, answeredNs);
+            const qint64 wholeLineNs = window.wholeLineNs.load();
+            if (!replied) {
                 ++unanswered;
-                continue;
+                answeredNs = nowNs();
+            } else {
+                latencies.push_back(msBetween(sentNs, answeredNs));
+                if (wholeLineNs != 0) {
+                    toStation.push_back(msBetween(sentNs, wholeLineNs));
+                    inStation.push_back(msBetween(wholeLineNs, window.handedNs.load()));
+                    backToTester.push_back(msBetween(window.handedNs.load(), answeredNs));
+                }
             }
-            char reply = 0;
-            if (::read(tester, &reply, 1) == 1)
-                latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            // A tester starts its next reading only after the station has answered with DTR and re-armed.
+            window.waitForRearm(rearmsBefore, Clock::now() + kRearmWait);
+            if (replied)
+                logRecord.push_back(double(window.logNs.load()) / 1e6);
+            quietFrom = std::max(answeredNs, window.rearmedNs.load());
+            if (msBetween(answeredNs, quietFrom) > std::chrono::duration<double, std::milli>(kBeforeLine).count())
+                ++lateRearms;
+
+            // The floor's line, after the same quiet time.
+            std::this_thread::sleep_until(Clock::time_point(std::chrono::nanoseconds(quietFrom)) + kBeforeLine);
+            qint64 floorSentNs = 0;
+            qint64 floorAnsweredNs = 0;
+            if (timeLine(floorEnd.fd(), floorSentNs, floorAnsweredNs))
+                floorTimes.push_back(msBetween(floorSentNs, floorAnsweredNs));
+            else
+                ++floorUnanswered;
+            quietFrom = nowNs();
         }
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     });
@@ -171,28 +307,34 @@ int main(int argc, char** argv)
     ::close(tester);
     ::close(slave);
 
-    if (latencies.empty()) {
+    if (latencies.empty() || floorTimes.empty()) {
         std::printf("no replies\n");
         return 1;
     }
     // A line left unanswered counts as the slowest reply of all.
-    for (int i = 0; i < unanswered.load(); ++i)
-        latencies.push_back(1e9);
+    const size_t answered = latencies.size();
+    latencies.insert(latencies.end(), size_t(unanswered), 1e9);
+    floorTimes.insert(floorTimes.end(), size_t(floorUnanswered), 1e9);
     std::sort(latencies.begin(), latencies.end());
-    const auto percentile = [&latencies](int p) {
-        const size_t rank = (latencies.size() * size_t(p) + 99) / 100;
-        return latencies[std::max<size_t>(rank, 1) - 1];
-    };
-    const double p99 = percentile(99);
-    std::printf("TesterReplyBench: %zu lines answered, %d unanswered\n", latencies.size() - size_t(unanswered.load()),
-                unanswered.load());
-    const double worstAnswered = latencies[latencies.size() - 1 - size_t(unanswered.load())];
+    std::sort(floorTimes.begin(), floorTimes.end());
+    const double p99 = percentile(latencies, 99);
+    const double floor = percentile(floorTimes, 99);
+    std::printf("TesterReplyBench: %zu lines answered, %d unanswered (floor: %d unanswered)\n", answered, unanswered,
+                floorUnanswered);
     std::printf("  71st character to result byte: median %.3f ms, 90th percentile %.3f ms, worst answered %.3f ms\n",
-                percentile(50), percentile(90), worstAnswered);
-    const double floor = ptyRoundTripMs(kLines);
+                percentile(latencies, 50), percentile(latencies, 90), latencies[answered - 1]);
+    std::printf("  the floor's round trip: median %.3f ms, 90th percentile %.3f ms\n", percentile(floorTimes, 50),
+                percentile(floorTimes, 90));
+    std::printf("  where the station's time goes, line by line:\n");
+    printSpread("tester's 71st character to the station holding it", toStation);
+    printSpread("the station holding the line to the reply handed over", inStation);
+    printSpread("the reply handed over to the tester reading it", backToTester);
+    printSpread("after the reply: the log record (with its sync)", logRecord);
+    std::printf("  lines after which the station re-armed later than %lld ms after its reply: %d\n",
+                static_cast<long long>(kBeforeLine.count()), lateRearms);
     std::printf("  99th percentile over %d lines: %.3f ms   floor %.3f ms   ratio %.1f   goal < %.0f ms%s\n", kLines,
-                p99, floor, floor > 0 ? p99 / floor : 0.0, kTargetMs, p99 < kTargetMs ? "" : "   MISSED");
-    std::printf("  (the floor: the 99th percentile of a byte's round trip over a pseudo-terminal to a thread that "
-                "answers at once)\n");
+                p99, floor, p99 / floor, kTargetMs, p99 < kTargetMs ? "" : "   MISSED");
+    std::printf("  (the floor: the 99th percentile of the same line's last character to a byte back, over a "
+                "pseudo-terminal to a thread that answers at once, after the same quiet times)\n");
     return p99 < kTargetMs ? 0 : 2;
 }

@@ -13,12 +13,16 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <future>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -145,15 +149,64 @@ bool sharesData(const QString& a, const QString& b)
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-/** Appends every line of `source` to `history`; on a failure the history is cut back to what it held. */
-bool appendHistory(const QString& source, const QString& history)
+/**
+ * Makes `target` a second name of the file `source`. Never for a symbolic link: the new name would be one of the
+ * link, and show whatever the link's file later holds.
+ */
+bool linkFile(const QString& source, const QString& target)
 {
-    const QString path = resolveFileNoCase(history);
-    const bool existed = QFileInfo::exists(path);
+    return !QFileInfo(source).isSymLink() && linkFileAtomically(source, target);
+}
+
+/**
+ * Makes `target` hold what `source` holds now: a second name of its file, which nothing writes into (each is only
+ * ever replaced whole), or a copy where the file system has no such names.
+ */
+bool keepCopy(const QString& source, const QString& target)
+{
+    return linkFile(source, target) || copyFileAtomically(source, target);
+}
+
+/**
+ * Asks the disk to start writing the bytes of the file written since `from`, without waiting for them, a few
+ * megabytes at a time; only a hint. `from` moves on to what was handed over.
+ */
+void startWriteBack(int fd, qint64 to, qint64& from)
+{
+    constexpr qint64 kWriteBackStep = qint64(8) << 20;
+    if (fd < 0 || to - from < kWriteBackStep)
+        return;
+    ::sync_file_range(fd, from, to - from, SYNC_FILE_RANGE_WRITE);
+    from = to;
+}
+
+/** A history file as it was before an append, so that the append can be taken back. */
+struct HistoryBefore {
+    QString path;
+    bool existed = false;
+    qint64 size = 0;
+};
+
+void takeBack(const HistoryBefore& before)
+{
+    if (before.existed)
+        QFile::resize(before.path, before.size);
+    else
+        QFile::remove(before.path);
+}
+
+/**
+ * Appends every line of `source` to the history file `path`; on a failure the history is cut back to what it held.
+ * `before` gets what it held.
+ */
+bool appendHistory(const QString& source, const QString& path, HistoryBefore& before)
+{
+    before.path = path;
+    before.existed = QFileInfo::exists(path);
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
-    const qint64 oldSize = out.size();
+    before.size = out.size();
     TextLineReader in(source);
     bool ok = in.open();
     QByteArray buffer;
@@ -171,12 +224,8 @@ bool appendHistory(const QString& source, const QString& history)
     ok = ok && !in.failed() && out.flush();
     out.close();
     ok = ok && out.error() == QFileDevice::NoError;
-    if (!ok) {
-        if (existed)
-            QFile::resize(path, oldSize);
-        else
-            QFile::remove(path);
-    }
+    if (!ok)
+        takeBack(before);
     return ok;
 }
 
@@ -291,6 +340,9 @@ void LogSortRun::run()
     m_merged.clear();
     if (!makeBackups())
         return;
+    // The backup may be a second name of the collected log's file; once the run is over the collected log is
+    // appended to again, which must never reach the backup.
+    const auto separate = qScopeGuard([this] { separateBackup(); });
 
     const QString listPath = inCurrentDir(kStationListFile);
     if (!QFileInfo::exists(listPath)) {
@@ -320,11 +372,19 @@ bool LogSortRun::makeBackups()
                                     kStopMessageSeconds);
         return false;
     };
-    if (QFileInfo::exists(backup1) && !copyFileAtomically(backup1, backup2))
+    if (QFileInfo::exists(backup1) && !keepCopy(backup1, backup2))
         return failed(kLogBackup1Name, kLogBackup2Name);
-    if (QFileInfo::exists(collected) && !copyFileAtomically(collected, backup1))
+    if (QFileInfo::exists(collected) && !keepCopy(collected, backup1))
         return failed(kCollectedLogName, kLogBackup1Name);
     return true;
+}
+
+void LogSortRun::separateBackup()
+{
+    const QString collected = inCurrentDir(kCollectedLogName);
+    const QString backup1 = inCurrentDir(kLogBackup1Name);
+    if (sharesData(collected, backup1))
+        copyFileAtomically(collected, backup1);
 }
 
 void LogSortRun::mergeStationLog(const QString& stationLog, const QString& history, const QString& folder)
@@ -374,6 +434,12 @@ void LogSortRun::mergeStationLog(const QString& stationLog, const QString& histo
         return;
     }
 
+    // The history is appended while the merge runs (another file, written from the same lines), and taken back
+    // should the merge fail.
+    HistoryBefore historyBefore;
+    std::future<bool> historyAppended =
+        std::async(std::launch::async, appendHistory, piece, resolveFileNoCase(history), std::ref(historyBefore));
+
     const bool hadCollected = QFileInfo::exists(collected);
     const QString previous = inCurrentDir(kPreviousLogName);
     bool merged;
@@ -381,7 +447,7 @@ void LogSortRun::mergeStationLog(const QString& stationLog, const QString& histo
         // The collected log stays in place and is replaced only by a complete merge; "log1.txt" keeps it as
         // it was before: a second name of the same file, which the merge replaces rather than writes into (a
         // copy where the file system has no such names).
-        const bool linked = linkFileAtomically(collected, previous);
+        const bool linked = linkFile(collected, previous);
         merged = (linked || copyFileAtomically(collected, previous)) &&
                  mergeLogFiles(previous, piece, collected, stationLog);
         // "log.txt" was left as it was: "log1.txt" becomes a file of its own, so that the lines appended to the
@@ -391,10 +457,13 @@ void LogSortRun::mergeStationLog(const QString& stationLog, const QString& histo
     } else {
         merged = copyFileAtomically(piece, collected);
     }
-    if (merged && appendHistory(piece, history)) {
+    const bool appended = historyAppended.get();
+    if (merged && appended) {
         QFile::remove(piece);
         return;
     }
+    if (appended)
+        takeBack(historyBefore);
 
     // Undo the merge, so that merging this station again later writes its lines once.
     if (merged) {
@@ -446,9 +515,14 @@ bool LogSortRun::mergeLogFiles(const QString& input1, const QString& input2, con
     QByteArray buffer;
     buffer.reserve(kWriteChunk + 4096);
     bool written = true;
+    qint64 handedToDisk = 0;
     const auto flush = [&] {
         written = written && out.write(buffer) == buffer.size();
         buffer.resize(0);
+        // The commit syncs the new log to the disk before it takes the old one's place: the disk starts on what is
+        // written while the merge goes on, so that the sync has little left to wait for.
+        if (written)
+            startWriteBack(out.handle(), out.pos(), handedToDisk);
         return written;
     };
     LogMergeCounts counts;

@@ -85,9 +85,12 @@ public:
 
     /**
      * "logbak1.txt" over "logbak2.txt", then "log.txt" over "logbak1.txt". False (with a message) when a
-     * copy failed; the run then merges nothing.
+     * copy failed; the run then merges nothing. "logbak1.txt" may be left a second name of the collected log's
+     * file: separateBackup() makes it a file of its own.
      */
     bool makeBackups();
+    /** Makes "logbak1.txt" a copy of its own where it is still a second name of the collected log's file. */
+    void separateBackup();
 
     /**
      * Merges one station into the collected log. `folder` is the station folder, empty for a drive folder,

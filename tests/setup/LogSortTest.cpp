@@ -287,6 +287,54 @@ TEST(LogSortFailure, AFailedStepKeepsTheStationLogAndTheCollectedLog)
     }
 }
 
+TEST_F(LogSortRunTest, ACollectedLogThatIsASymbolicLinkLeavesLogOneAndTheBackupAsTheLogWas)
+{
+    QDir(dir.path()).mkpath("shared");
+    dir.write("shared/real.txt", lines({a, c}));
+    ASSERT_TRUE(QFile::link(dir.file("shared/real.txt"), dir.file("log.txt")));
+    stationList({station("st1", {b})});
+    LogSortRun().run();
+    EXPECT_EQ(dir.read("log.txt"), lines({a, b, c}));
+    EXPECT_EQ(dir.read("log1.txt"), lines({a, c}));
+    EXPECT_EQ(dir.read("logbak1.txt"), lines({a, c}));
+    EXPECT_TRUE(shown.shown.empty()) << shownTexts().join('|').toStdString();
+}
+
+TEST_F(LogSortRunTest, AFailedMergeLeavesTheHistoryAsItWas)
+{
+    // The history is written while the merge runs; whichever ends first, a failed merge takes it back.
+    const struct {
+        const char* name;
+        bool blockLogOne;
+        bool pieceVanishes;
+    } cases[] = {
+        {"log1.txt cannot be made", true, false},
+        {"the station's piece vanishes as the merge opens it", false, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        dir.write("log.txt", lines({a, c}));
+        QFile::remove(dir.file("log1.txt"));
+        if (k.blockLogOne)
+            QDir(dir.path()).mkpath("log1.txt");
+        stationList({station("st1", {b})});
+        dir.write("st1/LogHist.txt", lines({"earlier history"}));
+        LogSortView view;
+        view.showCounts = [&](const QString& c1, const QString&, const QString&) {
+            if (c1 == "Processing..." && k.pieceVanishes) {
+                for (const QString& taken : leftovers("st1"))
+                    QFile::remove(dir.file("st1/" + taken));
+            }
+        };
+        LogSortRun(view).run();
+        EXPECT_EQ(dir.read("log.txt"), lines({a, c}));
+        EXPECT_EQ(dir.read("st1/LogHist.txt"), lines({"earlier history"}));
+        QDir(dir.file("log1.txt")).removeRecursively();
+        QFile::remove(dir.file("st1/Log.txt"));
+        shown.shown.clear();
+    }
+}
+
 TEST_F(LogSortRunTest, LogOneKeepsTheCollectedLogBeforeTheMergeWhateverIsAppendedLater)
 {
     // "log1.txt" may be a second name of the collected log's file; no later write to "log.txt" may reach it.
@@ -330,6 +378,49 @@ TEST_F(LogSortRunTest, LogOneKeepsTheCollectedLogBeforeTheMergeWhateverIsAppende
             EXPECT_EQ(shownTexts(), QStringList{dir.file("st1/Log.txt") +
                                                 " could not be merged by logsort; its lines are kept in " + piece});
         }
+        shown.shown.clear();
+    }
+}
+
+TEST_F(LogSortRunTest, BackupsKeepTheLogsBeforeTheRunWhateverIsAppendedLater)
+{
+    // A backup may be a second name of the file it was made from; no later write to "log.txt" may reach one.
+    const struct {
+        const char* name;
+        bool refuseLinks;
+        bool merges;
+    } cases[] = {
+        {"merged, with hard links", false, true},
+        {"merged, on a file system without them", true, true},
+        {"nothing merged", false, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        FaultyFileSystem fs;
+        fs.refuseLinks = k.refuseLinks;
+        QFile::remove(dir.file("logbak2.txt"));
+        dir.write("logbak1.txt", lines({"previous run"}));
+        dir.write("log.txt", lines({a}));
+        const QString st1 = station("st1");
+        const auto runWith = [&](const QByteArray& line) {
+            if (k.merges)
+                dir.write("st1/Log.txt", lines({line}));
+            stationList({k.merges ? st1 : dir.file("missing")});
+            LogSortRun().run();
+        };
+
+        runWith(b);
+        const QByteArray afterFirst = k.merges ? lines({a, b}) : lines({a});
+        EXPECT_EQ(dir.read("log.txt"), afterFirst);
+        ASSERT_TRUE(appendToFile(dir.file("log.txt"), "appended later\r\n"));
+        EXPECT_EQ(dir.read("logbak1.txt"), lines({a}));
+        EXPECT_EQ(dir.read("logbak2.txt"), lines({"previous run"}));
+
+        // The next run moves the backup on; neither backup follows the collected log afterwards.
+        runWith(c);
+        ASSERT_TRUE(appendToFile(dir.file("log.txt"), "appended after the second run\r\n"));
+        EXPECT_EQ(dir.read("logbak1.txt"), afterFirst + "appended later\r\n");
+        EXPECT_EQ(dir.read("logbak2.txt"), lines({a}));
         shown.shown.clear();
     }
 }
