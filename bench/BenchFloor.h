@@ -313,3 +313,91 @@ inline double recordsReadSeconds(const QString& path, qsizetype* linesOut = null
 }
 
 } // namespace benchfloor
+
+// The tester reply's floor: the same exchange as the station's, with a thread that answers a line at once.
+#include <chrono>
+#include <thread>
+
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+
+namespace benchfloor {
+
+inline bool waitReadable(int fd, int ms)
+{
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, ms) > 0;
+}
+
+// Writes a line at `fd`: its first characters, a quiet time, the last one; then waits for one byte back. False
+// when nothing came back within a second; else `lastSentNs` and `answeredNs` hold when the last character was
+// written and when the byte was read.
+inline bool timeLine(int fd, const QByteArray& line, std::chrono::milliseconds beforeLast, qint64& lastSentNs,
+                     qint64& answeredNs)
+{
+    if (::write(fd, line.constData(), size_t(line.size() - 1)) != line.size() - 1)
+        return false;
+    std::this_thread::sleep_for(beforeLast);
+    lastSentNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    if (::write(fd, line.constData() + line.size() - 1, 1) != 1 || !waitReadable(fd, 1000))
+        return false;
+    char reply = 0;
+    if (::read(fd, &reply, 1) != 1)
+        return false;
+    answeredNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    return true;
+}
+
+// The floor's far end: a pseudo-terminal whose other side a thread reads and answers at once once it holds a line.
+class InstantAnswer {
+public:
+    explicit InstantAnswer(const QByteArray& line)
+    {
+        if (::openpty(&m_near, &m_far, nullptr, nullptr, nullptr) != 0)
+            return;
+        termios raw{};
+        ::tcgetattr(m_far, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(m_far, TCSANOW, &raw);
+        m_thread = std::thread([this, lineSize = line.size()] {
+            char buffer[256];
+            qsizetype held = 0;
+            while (waitReadable(m_far, 60000)) {
+                const ssize_t got = ::read(m_far, buffer, sizeof buffer);
+                if (got <= 0)
+                    break;
+                held += got;
+                if (held >= lineSize) {
+                    held = 0;
+                    if (::write(m_far, "P", 1) != 1)
+                        break;
+                }
+            }
+        });
+    }
+    ~InstantAnswer()
+    {
+        if (m_near >= 0)
+            ::close(m_near);
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_far >= 0)
+            ::close(m_far);
+    }
+    InstantAnswer(const InstantAnswer&) = delete;
+    InstantAnswer& operator=(const InstantAnswer&) = delete;
+
+    int fd() const { return m_near; }
+
+private:
+    int m_near = -1;
+    int m_far = -1;
+    std::thread m_thread;
+};
+
+} // namespace benchfloor

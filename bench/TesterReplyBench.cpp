@@ -6,6 +6,7 @@
 // The floor is the same exchange with a thread that answers at once: each line to the station is followed by one
 // to that thread, both after the same quiet times, so that both meet the machine in the same state (an idle
 // processor of a virtual machine can take milliseconds to wake, and the longer it idled, the likelier that is).
+#include "BenchFloor.h"
 #include "platform/DeviceSerialPort.h"
 #include "records/Program.h"
 #include "station/JudgeReading.h"
@@ -123,77 +124,6 @@ private:
     qint64 m_logFromNs = 0;
 };
 
-bool waitReadable(int fd, int ms)
-{
-    pollfd p{fd, POLLIN, 0};
-    return ::poll(&p, 1, ms) > 0;
-}
-
-// Writes a line at `fd`: its first characters, a quiet time, the last one; then waits for one byte back. False
-// when nothing came back within a second; else `lastSentNs` and `answeredNs` hold when the last character was
-// written and when the byte was read.
-bool timeLine(int fd, qint64& lastSentNs, qint64& answeredNs)
-{
-    if (::write(fd, kLine.constData(), size_t(kLine.size() - 1)) != kLine.size() - 1)
-        return false;
-    std::this_thread::sleep_for(kBeforeLastCharacter);
-    lastSentNs = nowNs();
-    if (::write(fd, kLine.constData() + kLine.size() - 1, 1) != 1 || !waitReadable(fd, 1000))
-        return false;
-    char reply = 0;
-    if (::read(fd, &reply, 1) != 1)
-        return false;
-    answeredNs = nowNs();
-    return true;
-}
-
-// The floor's far end: a pseudo-terminal whose other side a thread reads and answers at once once it holds a line.
-class InstantAnswer {
-public:
-    InstantAnswer()
-    {
-        if (::openpty(&m_near, &m_far, nullptr, nullptr, nullptr) != 0)
-            return;
-        termios raw{};
-        ::tcgetattr(m_far, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(m_far, TCSANOW, &raw);
-        m_thread = std::thread([this] {
-            char buffer[256];
-            qsizetype held = 0;
-            while (waitReadable(m_far, 60000)) {
-                const ssize_t got = ::read(m_far, buffer, sizeof buffer);
-                if (got <= 0)
-                    break;
-                held += got;
-                if (held >= kLine.size()) {
-                    held = 0;
-                    if (::write(m_far, "P", 1) != 1)
-                        break;
-                }
-            }
-        });
-    }
-    ~InstantAnswer()
-    {
-        if (m_near >= 0)
-            ::close(m_near);
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_far >= 0)
-            ::close(m_far);
-    }
-    InstantAnswer(const InstantAnswer&) = delete;
-    InstantAnswer& operator=(const InstantAnswer&) = delete;
-
-    int fd() const { return m_near; }
-
-private:
-    int m_near = -1;
-    int m_far = -1;
-    std::thread m_thread;
-};
-
 // The rank-th of a hundred (nearest rank) of sorted times.
 double percentile(const std::vector<double>& sorted, int p)
 {
@@ -249,7 +179,7 @@ int main(int argc, char** argv)
     p.TestActive = 1;
     link.ResetTesterInput();
 
-    InstantAnswer floorEnd;
+    benchfloor::InstantAnswer floorEnd(kLine);
     if (floorEnd.fd() < 0) {
         std::fprintf(stderr, "no pseudo-terminal for the floor\n");
         return 1;
@@ -268,7 +198,7 @@ int main(int argc, char** argv)
             window.wholeLineNs = 0;
             qint64 sentNs = 0;
             qint64 answeredNs = 0;
-            const bool replied = timeLine(tester, sentNs, answeredNs);
+            const bool replied = benchfloor::timeLine(tester, kLine, kBeforeLastCharacter, sentNs, answeredNs);
             const qint64 wholeLineNs = window.wholeLineNs.load();
             if (!replied) {
                 ++unanswered;
@@ -293,7 +223,7 @@ int main(int argc, char** argv)
             std::this_thread::sleep_until(Clock::time_point(std::chrono::nanoseconds(quietFrom)) + kBeforeLine);
             qint64 floorSentNs = 0;
             qint64 floorAnsweredNs = 0;
-            if (timeLine(floorEnd.fd(), floorSentNs, floorAnsweredNs))
+            if (benchfloor::timeLine(floorEnd.fd(), kLine, kBeforeLastCharacter, floorSentNs, floorAnsweredNs))
                 floorTimes.push_back(msBetween(floorSentNs, floorAnsweredNs));
             else
                 ++floorUnanswered;
