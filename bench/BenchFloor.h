@@ -324,6 +324,13 @@ inline double recordsReadSeconds(const QString& path, qsizetype* linesOut = null
 
 namespace benchfloor {
 
+/** The steady clock in nanoseconds. */
+inline qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 inline bool waitReadable(int fd, int ms)
 {
     pollfd p{fd, POLLIN, 0};
@@ -339,17 +346,13 @@ inline bool timeLine(int fd, const QByteArray& line, std::chrono::milliseconds b
     if (::write(fd, line.constData(), size_t(line.size() - 1)) != line.size() - 1)
         return false;
     std::this_thread::sleep_for(beforeLast);
-    lastSentNs =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
+    lastSentNs = nowNs();
     if (::write(fd, line.constData() + line.size() - 1, 1) != 1 || !waitReadable(fd, 1000))
         return false;
     char reply = 0;
     if (::read(fd, &reply, 1) != 1)
         return false;
-    answeredNs =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
+    answeredNs = nowNs();
     return true;
 }
 

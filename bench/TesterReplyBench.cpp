@@ -46,10 +46,7 @@ constexpr auto kBeforeLastCharacter = std::chrono::milliseconds(20);
 constexpr auto kRearmWait = std::chrono::milliseconds(TesterLink::kCompletionMs + 1000);
 const QByteArray kLine = "W=05.67M=OK, L=30.12M=OK, R=50.45M=OK, 00.50M<W<10.00M, 00.75M<F<60.00M";
 
-qint64 nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
+using benchfloor::nowNs;
 
 double msBetween(qint64 fromNs, qint64 toNs)
 {

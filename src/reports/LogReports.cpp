@@ -9,7 +9,6 @@
 #include "reports/ReportCommon.h"
 
 #include <QFile>
-#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -99,8 +98,7 @@ bool scanLog(QFile& log, LogReportSelector selector, ReportFilePair& files)
 bool scanLogInPieces(QFile& log, const LogReportSelector& selector, ReportFilePair& files, qint64 pieces,
                      qsizetype piece)
 {
-    const int workers =
-        int(std::clamp<qint64>(QThread::idealThreadCount(), 1, std::min<qint64>(pieces - 1, kMaxLogReaders)));
+    const int workers = int(std::clamp<qint64>(logSplitThreads(), 1, std::min<qint64>(pieces - 1, kMaxLogReaders)));
     // Each piece's lines wait in a slot of their own until written; the slots keep their room for later pieces.
     const qint64 window = qint64(workers) + 2;
     struct Slot {

@@ -73,12 +73,9 @@ TEST(TextFile, ReaderHandlesCrLfAcrossItsBufferAndLongLines)
 
 namespace {
 
-/** Every line `splitter` hands out for `bytes`, split whole and read through a device in pieces of `chunk`. */
-QList<QByteArray> splitAll(LineEnds ends, const QByteArray& bytes, qsizetype chunk)
+/** Starts `splitter` on `bytes`: whole when `chunk` is 0, else through `device` in reads of `chunk`. */
+void startOn(TextLineSplitter& splitter, QBuffer& device, const QByteArray& bytes, qsizetype chunk)
 {
-    QList<QByteArray> lines;
-    TextLineSplitter splitter(ends, chunk);
-    QBuffer device;
     device.setData(bytes);
     if (chunk > 0) {
         device.open(QIODevice::ReadOnly);
@@ -86,6 +83,15 @@ QList<QByteArray> splitAll(LineEnds ends, const QByteArray& bytes, qsizetype chu
     } else {
         splitter.start(QByteArrayView(bytes));
     }
+}
+
+/** Every line `splitter` hands out for `bytes`, split whole and read through a device in pieces of `chunk`. */
+QList<QByteArray> splitAll(LineEnds ends, const QByteArray& bytes, qsizetype chunk)
+{
+    QList<QByteArray> lines;
+    TextLineSplitter splitter(ends, chunk);
+    QBuffer device;
+    startOn(splitter, device, bytes, chunk);
     QByteArrayView line;
     while (splitter.next(line))
         lines.append(line.toByteArray());
@@ -292,13 +298,7 @@ TEST(TextFile, SkippedLinesAreTheOnesTheSkipAcceptsAndNoOther)
     for (const qsizetype chunk : kChunks) {
         TextLineSplitter splitter(LineEnds::AnyKind, chunk);
         QBuffer device;
-        device.setData(bytes);
-        if (chunk > 0) {
-            device.open(QIODevice::ReadOnly);
-            splitter.start(&device);
-        } else {
-            splitter.start(QByteArrayView(bytes));
-        }
+        startOn(splitter, device, bytes, chunk);
         QList<QByteArray> out, handed;
         for (QByteArrayView line; splitter.next(line);) {
             handed.append(line.toByteArray());
