@@ -425,6 +425,12 @@ bool copyFileAtomically(const QString& source, const QString& target, QString* e
 
 bool linkFileAtomically(const QString& source, const QString& target, QString* error)
 {
+    // A hard link to a symbolic link names the link, not its file: it would show whatever the link points at later.
+    if (QFileInfo(source).isSymLink()) {
+        if (error)
+            *error = QStringLiteral("a symbolic link");
+        return false;
+    }
     FileSystem& fs = fileSystem();
     // The new name is made beside the target under a temporary name, so that the target is replaced in one rename.
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -449,6 +455,12 @@ bool linkFileAtomically(const QString& source, const QString& target, QString* e
     if (error)
         *error = errnoText(EEXIST);
     return false;
+}
+
+void startWriteBack(int fd, qint64 offset, qint64 length)
+{
+    if (fd >= 0 && length > 0)
+        ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
 }
 
 bool appendToFile(const QString& path, QByteArrayView bytes, QString* error)

@@ -113,9 +113,13 @@ bool copyFileAtomically(const QString& source, const QString& target, QString* e
 /**
  * Makes `target` a second name (a hard link) of the file `source`, replacing whatever `target` was in one rename.
  * False, with `target` untouched, where the file system has no hard links or refuses this one: the caller then
- * copies. The two names share one file, so a writer must replace either whole rather than write into it.
+ * copies; so too for a symbolic link, whose second name would be one of the link. The two names share one file,
+ * so a writer must replace either whole rather than write into it.
  */
 bool linkFileAtomically(const QString& source, const QString& target, QString* error = nullptr);
+
+/** Asks the disk to start writing `length` bytes of the open file `fd` from `offset`, without waiting: a hint. */
+void startWriteBack(int fd, qint64 offset, qint64 length);
 
 /**
  * Appends `bytes` in one write and syncs the file. A write that is cut short is taken back (the file cut to its

@@ -22,7 +22,6 @@
 #include <functional>
 #include <future>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -150,33 +149,24 @@ bool sharesData(const QString& a, const QString& b)
 }
 
 /**
- * Makes `target` a second name of the file `source`. Never for a symbolic link: the new name would be one of the
- * link, and show whatever the link's file later holds.
- */
-bool linkFile(const QString& source, const QString& target)
-{
-    return !QFileInfo(source).isSymLink() && linkFileAtomically(source, target);
-}
-
-/**
  * Makes `target` hold what `source` holds now: a second name of its file, which nothing writes into (each is only
  * ever replaced whole), or a copy where the file system has no such names.
  */
 bool keepCopy(const QString& source, const QString& target)
 {
-    return linkFile(source, target) || copyFileAtomically(source, target);
+    return linkFileAtomically(source, target) || copyFileAtomically(source, target);
 }
 
 /**
  * Asks the disk to start writing the bytes of the file written since `from`, without waiting for them, a few
  * megabytes at a time; only a hint. `from` moves on to what was handed over.
  */
-void startWriteBack(int fd, qint64 to, qint64& from)
+void startWriteBackFrom(int fd, qint64 to, qint64& from)
 {
     constexpr qint64 kWriteBackStep = qint64(8) << 20;
-    if (fd < 0 || to - from < kWriteBackStep)
+    if (to - from < kWriteBackStep)
         return;
-    ::sync_file_range(fd, from, to - from, SYNC_FILE_RANGE_WRITE);
+    startWriteBack(fd, from, to - from);
     from = to;
 }
 
@@ -447,7 +437,7 @@ void LogSortRun::mergeStationLog(const QString& stationLog, const QString& histo
         // The collected log stays in place and is replaced only by a complete merge; "log1.txt" keeps it as
         // it was before: a second name of the same file, which the merge replaces rather than writes into (a
         // copy where the file system has no such names).
-        const bool linked = linkFile(collected, previous);
+        const bool linked = linkFileAtomically(collected, previous);
         merged = (linked || copyFileAtomically(collected, previous)) &&
                  mergeLogFiles(previous, piece, collected, stationLog);
         // "log.txt" was left as it was: "log1.txt" becomes a file of its own, so that the lines appended to the
@@ -522,7 +512,7 @@ bool LogSortRun::mergeLogFiles(const QString& input1, const QString& input2, con
         // The commit syncs the new log to the disk before it takes the old one's place: the disk starts on what is
         // written while the merge goes on, so that the sync has little left to wait for.
         if (written)
-            startWriteBack(out.handle(), out.pos(), handedToDisk);
+            startWriteBackFrom(out.handle(), out.pos(), handedToDisk);
         return written;
     };
     LogMergeCounts counts;

@@ -213,3 +213,20 @@ TEST(LeftoverTemporaries, OnlyTheProgramsOwnAndOnlyWhenNoWriteHoldsThem)
     EXPECT_EQ(filesIn(dir.path()), (QStringList{"KESTROVA.INI", "KESTROVA.INI.abc", "KESTROVA.INI.abcdefg",
                                                 "NAMES.TXT.held12", "OTHER.TXT.a1B2c3"}));
 }
+
+TEST(FileLink, ASecondNameSharesTheFileAndASymbolicLinkGetsNone)
+{
+    ScratchDir dir;
+    dir.write("log.txt", "before\r\n");
+    ASSERT_TRUE(linkFileAtomically(dir.file("log.txt"), dir.file("log1.txt")));
+    EXPECT_EQ(QFileInfo(dir.file("log1.txt")).size(), 8);
+    EXPECT_EQ(filesIn(dir.path()).size(), 2) << filesIn(dir.path()).join('|').toStdString();
+
+    // A name of the link would follow whatever the link points at later: the caller must copy instead.
+    ASSERT_TRUE(QFile::link(dir.file("log.txt"), dir.file("pointer.txt")));
+    dir.write("old.txt", "old\r\n");
+    QString error;
+    EXPECT_FALSE(linkFileAtomically(dir.file("pointer.txt"), dir.file("old.txt"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(dir.read("old.txt"), "old\r\n");
+}
