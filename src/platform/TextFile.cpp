@@ -20,6 +20,7 @@
 namespace {
 
 constexpr qsizetype kChunk = 1 << 16;
+constexpr qsizetype kLineSlack = 1 << 14; // more than most lines of any of the program's files
 
 QHash<QString, QString>& resolvedNames()
 {
@@ -204,7 +205,8 @@ bool TextLineSplitter::next(QByteArrayView& line)
     }
 }
 
-bool readLinesAt(QFile& file, qint64 from, qint64 to, LineEnds ends, QByteArray& buffer, QByteArrayView& lines)
+bool readLinesAt(QFile& file, qint64 from, qint64 to, LineEnds ends, QByteArray& buffer, QByteArrayView& lines,
+                 bool* endsByTo)
 {
     lines = {};
     const int fd = file.handle();
@@ -244,8 +246,11 @@ bool readLinesAt(QFile& file, qint64 from, qint64 to, LineEnds ends, QByteArray&
                 return p + 1;
         }
     };
+    // The bytes up to `to` come in one read, with a little more so that the last line seldom needs a second.
     if (to != kToFileEnd)
-        reach(to);
+        reach(to + kLineSlack);
+    if (endsByTo)
+        *endsByTo = to == kToFileEnd || base + have <= to;
     const qint64 first = lineStartFrom(from);
     qint64 last = first;
     if (first < to) {

@@ -179,9 +179,11 @@ inline constexpr qint64 kToFileEnd = std::numeric_limits<qint64>::max();
  * `buffer` by offset (never by the file's position, so that several threads may read parts of one file at once).
  * A line that starts before `to` is read to its end; `to` kToFileEnd reads on to the end of the file. Splitting
  * the parts of a file read this way, each after the one before it, gives the lines of the whole file. False when a
- * read failed (`lines` then empty).
+ * read failed (`lines` then empty). `endsByTo`, when given, tells whether the file ends at or before `to`, so that
+ * a reader of a file that may still grow knows that no later part holds a line.
  */
-bool readLinesAt(QFile& file, qint64 from, qint64 to, LineEnds ends, QByteArray& buffer, QByteArrayView& lines);
+bool readLinesAt(QFile& file, qint64 from, qint64 to, LineEnds ends, QByteArray& buffer, QByteArrayView& lines,
+                 bool* endsByTo = nullptr);
 
 /** Reads a text file line by line, buffered, for files too large to hold as one list. */
 class TextLineReader {

@@ -8,13 +8,8 @@
 #include "reports/LogScan.h"
 #include "reports/ReportCommon.h"
 
-#include <QFile>
-#include <QThreadPool>
-
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -30,32 +25,10 @@ const QString kCsvOpenError = QStringLiteral(" Error opening daily log .CSV file
 const QString kLogOpenError = QStringLiteral(" Error opening Log file to read for daily report");
 const QString kGenerateError = QStringLiteral(" Error Generating Daily Log");
 
-qsizetype g_pieceBytes = kLogReportPieceBytes;
-constexpr int kMaxLogReaders = 8;
-
-/** The threads that read a large log's pieces: the program's own, so that no other work can hold them up. */
-QThreadPool& logReaders()
-{
-    static QThreadPool* const pool = [] {
-        auto* p = new QThreadPool; // lives as long as the program
-        p->setMaxThreadCount(kMaxLogReaders);
-        return p;
-    }();
-    return *pool;
-}
-
-/** The buffer the thread reads its pieces of the log into, kept for its next piece. */
-QByteArray& pieceBuffer()
-{
-    thread_local QByteArray buffer;
-    return buffer;
-}
-
-/** The lines `selector` lists out of `lines`, encoded as the report files hold them; Stop when it stopped there. */
+/** The lines one stretch of the log lists, encoded as the report files hold them. */
 struct ListedLines {
     QByteArray text;
     QByteArray csv;
-    bool stopped = false;
 };
 
 /** Hands each line `selector` lists to `onLine` (false from it ends the reading); false when the selector stopped. */
@@ -75,151 +48,38 @@ template <typename OnLine> bool scanLines(TextLineSplitter& lines, LogReportSele
     return true;
 }
 
-/** The log read whole by this thread; false when it could not be read. */
-bool scanLog(QFile& log, LogReportSelector selector, ReportFilePair& files)
-{
-    if (!files.ok())
-        return true;
-    TextLineSplitter lines;
-    lines.start(&log);
-    scanLines(lines, selector, [&files](const QString& textLine, const QString& csvLine) {
-        files.writeText(textLine);
-        files.writeCsv(csvLine);
-        return files.ok();
-    });
-    return !lines.failed();
-}
-
 /**
- * The log read in pieces of `piece` bytes by several threads, each listing the lines of its pieces; the pieces'
- * lines are written in the log's order, up to the first piece where the selector stopped, so that the files are
- * the same bytes as one thread would write. At most a few pieces are held at once. False when a read failed.
+ * The log read in stretches by several threads, each listing the lines of its own stretch; the stretches' lines are
+ * written in the log's order, up to the stretch where the selector stopped, so that the files are the same bytes as
+ * one reader would write. False when a read failed.
  */
-bool scanLogInPieces(QFile& log, const LogReportSelector& selector, ReportFilePair& files, qint64 pieces,
-                     qsizetype piece)
+bool scanLog(const QString& logPath, const LogReportSelector& selector, ReportFilePair& files)
 {
-    const int workers = int(std::clamp<qint64>(logSplitThreads(), 1, std::min<qint64>(pieces - 1, kMaxLogReaders)));
-    // Each piece's lines wait in a slot of their own until written; the slots keep their room for later pieces.
-    const qint64 window = qint64(workers) + 2;
-    struct Slot {
-        ListedLines listed;
-        bool failed = false;
-        qint64 piece = -1; // the piece whose lines the slot holds, once listed
-        int writers = 0;   // the files still to take them
-    };
-    std::vector<Slot> held(static_cast<size_t>(window)); // piece k in slot k % window
-    std::mutex mutex;
-    std::condition_variable changed;
-    qint64 nextPiece = 0;
-    qint64 written = 0; // the pieces both files have taken
-    bool cancelled = false;
-    bool abandoned = false; // a file failed: neither writer waits for more
-    // Lists piece k's lines into its slot.
-    const auto list = [&](qint64 k, Slot& slot, QByteArray& buffer) {
-        slot.listed.text.resize(0);
-        slot.listed.csv.resize(0);
-        slot.listed.stopped = false;
-        QByteArrayView bytes;
-        const qint64 from = k * piece;
-        // The last piece reads on to the end, as the log may have grown since it was measured.
-        slot.failed =
-            !readLinesAt(log, from, k + 1 == pieces ? kToFileEnd : from + piece, LineEnds::AnyKind, buffer, bytes);
-        if (slot.failed)
-            return;
-        TextLineSplitter lines;
-        if (from == 0)
-            lines.start(bytes);
-        else
-            lines.startWithin(bytes);
-        LogReportSelector own = selector;
-        ListedLines& listed = slot.listed;
-        listed.stopped = !scanLines(lines, own, [&listed](const QString& textLine, const QString& csvLine) {
-            appendReportLine(listed.text, textLine);
-            appendReportLine(listed.csv, csvLine);
-            return true;
-        });
-    };
-    int running = 0;
-    const auto work = [&] {
-        for (;;) {
-            qint64 k = 0;
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return cancelled || nextPiece >= pieces || nextPiece < written + window; });
-                if (cancelled || nextPiece >= pieces) {
-                    --running;
-                    changed.notify_all();
-                    return;
-                }
-                k = nextPiece++;
-            }
-            // The slot is this thread's until the piece is written: the piece a window before it has been.
-            Slot& slot = held[size_t(k % window)];
-            list(k, slot, pieceBuffer());
-            {
-                const std::lock_guard lock(mutex);
-                slot.piece = k;
-                slot.writers = 2;
-            }
-            changed.notify_all();
-        }
-    };
-    // The first piece is read here before any thread starts: a report of the log's first days ends in it.
-    {
-        Slot& first = held[0];
-        list(0, first, pieceBuffer());
-        if (first.failed)
-            return false;
-        files.writeTextBytes(first.listed.text);
-        files.writeCsvBytes(first.listed.csv);
-        if (first.listed.stopped || !files.ok())
-            return true;
-        nextPiece = written = 1;
-    }
-    // Each file takes the pieces in order, the two files in two threads at once; both stop at the same piece, and
-    // either failing stops both. False when that piece could not be read.
-    const auto writeFile = [&](bool text) {
-        for (qint64 k = 1; k < pieces; ++k) {
-            Slot& slot = held[size_t(k % window)];
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return abandoned || slot.piece == k; });
-                if (abandoned)
-                    return true;
-            }
-            const bool stop = slot.failed || slot.listed.stopped;
-            if (!slot.failed && text)
-                files.writeTextBytes(slot.listed.text);
-            else if (!slot.failed)
-                files.writeCsvBytes(slot.listed.csv);
-            const bool fileFailed = text ? !files.textOk() : !files.csvOk();
-            {
-                const std::lock_guard lock(mutex);
-                if (--slot.writers == 0)
-                    ++written;
-                abandoned = abandoned || fileFailed;
-            }
-            changed.notify_all();
-            if (slot.failed)
-                return false;
-            if (stop || fileFailed)
+    const int threads = logSplitThreads();
+    std::vector<ListedLines> listed(size_t(logStretchSlots(threads)));
+    std::atomic<bool> abandoned{false}; // a file failed: the rest of the log is not worth listing
+    const LogPass pass = scanLogInStretches(
+        logPath, LineEnds::AnyKind, threads,
+        [&](int slot, TextLineSplitter& lines) {
+            ListedLines& mine = listed[size_t(slot)];
+            mine.text.resize(0);
+            mine.csv.resize(0);
+            if (abandoned.load(std::memory_order_relaxed))
                 return true;
-        }
-        return true;
-    };
-    // The pool's threads outlive the report, and with them their buffers, so that the next report finds its memory
-    // ready.
-    running = workers;
-    for (int t = 0; t < workers; ++t)
-        logReaders().start(work);
-    std::thread textWriter([&] { writeFile(true); });
-    const bool readOk = writeFile(false);
-    textWriter.join();
-    std::unique_lock lock(mutex);
-    cancelled = true;
-    changed.notify_all();
-    changed.wait(lock, [&] { return running == 0; });
-    return readOk;
+            LogReportSelector own = selector;
+            return !scanLines(lines, own, [&mine](const QString& textLine, const QString& csvLine) {
+                appendReportLine(mine.text, textLine);
+                appendReportLine(mine.csv, csvLine);
+                return true;
+            });
+        },
+        [&](int slot) {
+            files.writeTextBytes(listed[size_t(slot)].text);
+            files.writeCsvBytes(listed[size_t(slot)].csv);
+            if (!files.ok())
+                abandoned.store(true, std::memory_order_relaxed);
+        });
+    return pass == LogPass::Done;
 }
 
 bool runLogReport(const QString& textPath, const QString& csvPath, LogReportSelector selector)
@@ -241,20 +101,7 @@ bool runLogReport(const QString& textPath, const QString& csvPath, LogReportSele
         return reportFailure(busy, kLogOpenError);
     }
     log.close();
-    bool readFailed = false;
-    if (opened == LogOpen::Opened) {
-        QFile file(resolveFileNoCase(program().settings.LogPath));
-        // Read straight into the splitter's buffers: the file's own buffer would copy every byte once more.
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-            readFailed = true;
-        } else {
-            // A large log is read by several threads at once, a small one by this thread alone.
-            const qsizetype piece = g_pieceBytes;
-            const qint64 pieces = (file.size() + piece - 1) / piece;
-            readFailed =
-                pieces > 1 ? !scanLogInPieces(file, selector, files, pieces, piece) : !scanLog(file, selector, files);
-        }
-    }
+    const bool readFailed = opened == LogOpen::Opened && !scanLog(program().settings.LogPath, selector, files);
     // What was written before a failed read stays in the files; a failed write leaves the old files whole.
     const bool written = files.commit();
     if (readFailed || !written)
@@ -486,11 +333,6 @@ LogReportText makeLogReportText(const QStringList& logLines, LogReportSelector s
         }
     }
     return out;
-}
-
-void setLogReportPieceBytes(qsizetype bytes)
-{
-    g_pieceBytes = std::max<qsizetype>(bytes, 1);
 }
 
 bool MakeDailyLogReport()

@@ -103,14 +103,6 @@ struct LogReportText {
 };
 LogReportText makeLogReportText(const QStringList& logLines, LogReportSelector selector);
 
-/** The size of the pieces a large log is read in by several threads at once. */
-inline constexpr qsizetype kLogReportPieceBytes = qsizetype(1) << 20;
-/**
- * Sets that size (kLogReportPieceBytes unless set); a log of one piece is read by one thread. The files are the
- * same bytes whatever the size.
- */
-void setLogReportPieceBytes(qsizetype bytes);
-
 /**
  * Writes DAILY.TXT and DAILY.CSV from the log: every record of ReportDate, limited by WorkGroupFilter. Shows
  * its failures in a box; returns whether the report was written.

@@ -112,100 +112,6 @@ bool LogScanner::next(QByteArrayView& line)
     return m_lines.next(line);
 }
 
-namespace {
-
-// Read with the first piece of a stretch, so that its last line seldom needs a second read.
-constexpr qint64 kStretchSlack = 16384;
-
-} // namespace
-
-void LogStretch::start(QFile* file, qint64 begin, qint64 end)
-{
-    m_file = file;
-    m_begin = begin;
-    m_end = end;
-    m_base = m_begin == 0 ? 0 : m_begin - 1;
-    m_size = m_pos = 0;
-    m_started = m_first = m_eof = m_failed = false;
-}
-
-void LogStretch::readMore(qint64 wanted)
-{
-    // What is left of the current line moves to the front.
-    if (m_pos > 0) {
-        std::memmove(m_buffer.data(), m_buffer.constData() + m_pos, size_t(m_size - m_pos));
-        m_base += m_pos;
-        m_size -= m_pos;
-        m_pos = 0;
-    }
-    if (m_buffer.size() < m_size + wanted)
-        m_buffer.resize(m_size + wanted);
-    while (wanted > 0) {
-        const qint64 got = m_file->read(m_buffer.data() + m_size, wanted);
-        if (got < 0)
-            m_failed = true;
-        if (got <= 0) {
-            m_eof = true;
-            break;
-        }
-        m_size += got;
-        wanted -= got;
-    }
-    m_ends.reset(m_buffer.constData(), m_size);
-}
-
-bool LogStretch::begin()
-{
-    m_started = true;
-    if (!m_file->seek(m_base)) {
-        m_failed = true;
-        return false;
-    }
-    readMore(m_end - m_base + kStretchSlack);
-    if (m_failed)
-        return false;
-    if (m_begin == 0) {
-        m_first = true;
-        if (m_size >= 3 && std::memcmp(m_buffer.constData(), "\xEF\xBB\xBF", 3) == 0)
-            m_pos = 3;
-        return true;
-    }
-    // The byte before the stretch is read too: a line end there means a line begins at the stretch's first byte.
-    const qsizetype within = qsizetype(std::min<qint64>(m_size, m_end - m_base));
-    const void* lf = std::memchr(m_buffer.constData(), '\n', size_t(within));
-    m_pos = lf ? static_cast<const char*>(lf) - m_buffer.constData() + 1 : m_size;
-    return lf != nullptr;
-}
-
-bool LogStretch::next(QByteArrayView& line)
-{
-    if (!m_started && !begin())
-        return false;
-    for (;;) {
-        if (m_failed || (!m_first && m_base + m_pos >= m_end))
-            return false;
-        const char* data = m_buffer.constData();
-        if (const qsizetype end = m_ends.next(m_pos); end >= 0) {
-            const qsizetype stop = end > m_pos && data[end - 1] == '\r' ? end - 1 : end;
-            line = QByteArrayView(data + m_pos, stop - m_pos);
-            m_pos = end + 1;
-            m_first = false;
-            return true;
-        }
-        if (m_eof) {
-            if (m_pos >= m_size)
-                return false;
-            // The last line has no line end; a CR before the end of the file is still dropped.
-            const qsizetype stop = data[m_size - 1] == '\r' ? m_size - 1 : m_size;
-            line = QByteArrayView(data + m_pos, stop - m_pos);
-            m_pos = m_size;
-            m_first = false;
-            return true;
-        }
-        readMore(std::max<qint64>(kStretchSlack, m_size));
-    }
-}
-
 LogSplit& logSplit()
 {
     static LogSplit split;
@@ -234,21 +140,69 @@ struct StretchEnd {
     bool last() const { return stopped || failed || fileEnded; }
 };
 
-StretchEnd readStretch(qint64 k, qint64 chunk, QFile& file, LogStretch& lines, int slot,
-                       const std::function<bool(int, LogStretch&)>& scan)
+/** One thread's reading of stretches: its buffer, and the splitter of the stretch it holds. */
+struct StretchReader {
+    explicit StretchReader(LineEnds ends) : lines(ends) {}
+    QByteArray buffer;
+    TextLineSplitter lines;
+};
+
+StretchEnd readStretch(qint64 k, qint64 chunk, QFile& file, LineEnds ends, StretchReader& reader, int slot,
+                       const std::function<bool(int, TextLineSplitter&)>& scan)
 {
-    lines.start(&file, chunk * k, chunk * (k + 1));
     StretchEnd end;
     end.stretch = k;
-    end.stopped = scan(slot, lines);
-    end.failed = lines.failed();
-    end.fileEnded = lines.fileEnded();
+    QByteArrayView bytes;
+    end.failed = !readLinesAt(file, chunk * k, chunk * (k + 1), ends, reader.buffer, bytes, &end.fileEnded);
+    if (end.failed)
+        return end;
+    // A byte-order mark counts only at the log's start.
+    if (k == 0)
+        reader.lines.start(bytes);
+    else
+        reader.lines.startWithin(bytes);
+    end.stopped = scan(slot, reader.lines);
     return end;
+}
+
+/** The buffers of earlier readings, so that a reading does not start on memory never touched. */
+class SpareBuffers {
+public:
+    QByteArray take()
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        if (m_spare.empty())
+            return {};
+        QByteArray buffer = std::move(m_spare.back());
+        m_spare.pop_back();
+        return buffer;
+    }
+    void giveBack(QByteArray buffer, qint64 limit)
+    {
+        // A buffer grown far beyond its stretch for one very long line is not worth holding on to.
+        if (buffer.isEmpty() || buffer.size() > limit)
+            return;
+        const std::lock_guard<std::mutex> guard(m_lock);
+        if (m_spare.size() < kKept)
+            m_spare.push_back(std::move(buffer));
+    }
+
+private:
+    static constexpr size_t kKept = 16;
+    std::mutex m_lock;
+    std::vector<QByteArray> m_spare;
+};
+
+SpareBuffers& spareBuffers()
+{
+    static SpareBuffers spare;
+    return spare;
 }
 
 } // namespace
 
-LogPass scanLogInStretches(const QString& logPath, int threads, const std::function<bool(int, LogStretch&)>& scan,
+LogPass scanLogInStretches(const QString& logPath, LineEnds ends, int threads,
+                           const std::function<bool(int, TextLineSplitter&)>& scan,
                            const std::function<void(int)>& merge)
 {
     const QString path = resolveFileNoCase(logPath);
@@ -257,71 +211,53 @@ LogPass scanLogInStretches(const QString& logPath, int threads, const std::funct
         return LogPass::Done;
     if (info.isDir())
         return LogPass::Failed;
+    // Every stretch is read by its offset, so that the threads share the one open file; straight into the
+    // stretch's buffer, as the file's own buffer would copy every byte once more.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return LogPass::Failed;
     const qint64 chunk = std::max<qint64>(logSplit().chunkBytes, 1);
     const int slotCount = logStretchSlots(threads);
-    struct Reader {
-        QFile file;
-        LogStretch lines;
-    };
-    std::vector<std::unique_ptr<Reader>> readers;
-    // The stretches' buffers are kept for the next reading, so that it does not start on memory never touched.
-    static std::mutex spareLock;
-    static std::vector<QByteArray> spare;
-    const std::lock_guard<std::mutex> hold(spareLock);
+    // A small log is not given threads it cannot use; the size is a guess only, as the log may grow.
+    const int workers =
+        int(std::min<qint64>(std::max(threads, 1), std::max<qint64>((file.size() + chunk - 1) / chunk, 1)));
+    std::vector<std::unique_ptr<StretchReader>> readers;
+    for (int w = 0; w < workers; ++w) {
+        readers.push_back(std::make_unique<StretchReader>(ends));
+        readers.back()->buffer = spareBuffers().take();
+    }
     struct GiveBack {
-        std::vector<std::unique_ptr<Reader>>& readers;
+        std::vector<std::unique_ptr<StretchReader>>& readers;
         qint64 limit;
         ~GiveBack()
         {
-            // A buffer grown far beyond its stretch for one very long line is not worth holding on to.
             for (auto& r : readers)
-                if (QByteArray buffer = r->lines.takeBuffer(); buffer.size() <= limit)
-                    spare.push_back(std::move(buffer));
+                spareBuffers().giveBack(std::move(r->buffer), limit);
         }
-    } giveBack{readers, 4 * (chunk + kStretchSlack)};
-    // Read straight into each stretch's buffer: the file's own buffer would copy every byte once more.
-    const auto openReader = [&] {
-        auto reader = std::make_unique<Reader>();
-        if (!spare.empty()) {
-            reader->lines.useBuffer(std::move(spare.back()));
-            spare.pop_back();
-        }
-        reader->file.setFileName(path);
-        if (!reader->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            return false;
-        readers.push_back(std::move(reader));
-        return true;
-    };
-    if (!openReader())
-        return LogPass::Failed;
-    // A small log is not given threads it cannot use; the size is a guess only, as the log may grow.
-    const qint64 size = readers[0]->file.size();
-    const int workers = int(std::min<qint64>(std::max(threads, 1), std::max<qint64>((size + chunk - 1) / chunk, 1)));
+    } giveBack{readers, 4 * chunk + (qint64(1) << 20)};
     const auto ending = [](const StretchEnd& end) {
         return end.stopped || !end.failed ? LogPass::Done : LogPass::Failed;
     };
     if (workers == 1) {
         for (qint64 k = 0;; ++k) {
-            const StretchEnd end = readStretch(k, chunk, readers[0]->file, readers[0]->lines, 0, scan);
-            merge(0);
+            const StretchEnd end = readStretch(k, chunk, file, ends, *readers[0], 0, scan);
+            if (!end.failed)
+                merge(0);
             if (end.last())
                 return ending(end);
         }
     }
-    while (int(readers.size()) < workers)
-        if (!openReader())
-            return LogPass::Failed;
 
     // The workers take the stretches in turn, each into a slot that the calling thread has merged and freed;
     // a slow worker holds up only its own stretch.
     std::mutex lock;
     std::condition_variable changed;
-    std::vector<StretchEnd> ends(static_cast<size_t>(slotCount));
+    std::vector<StretchEnd> stretchEnds(static_cast<size_t>(slotCount));
     std::vector<char> free(static_cast<size_t>(slotCount), 1);
     qint64 next = 0;
     qint64 limit = std::numeric_limits<qint64>::max();
     bool quit = false;
-    const auto work = [&](Reader& reader) {
+    const auto work = [&](StretchReader& reader) {
         for (;;) {
             std::unique_lock<std::mutex> guard(lock);
             changed.wait(guard, [&] { return quit || next >= limit || free[size_t(next % slotCount)]; });
@@ -331,9 +267,9 @@ LogPass scanLogInStretches(const QString& logPath, int threads, const std::funct
             const int slot = int(k % slotCount);
             free[size_t(slot)] = 0;
             guard.unlock();
-            const StretchEnd end = readStretch(k, chunk, reader.file, reader.lines, slot, scan);
+            const StretchEnd end = readStretch(k, chunk, file, ends, reader, slot, scan);
             guard.lock();
-            ends[size_t(slot)] = end;
+            stretchEnds[size_t(slot)] = end;
             if (end.last())
                 limit = std::min(limit, k + 1);
             changed.notify_all();
@@ -360,10 +296,11 @@ LogPass scanLogInStretches(const QString& logPath, int threads, const std::funct
         StretchEnd end;
         {
             std::unique_lock<std::mutex> guard(lock);
-            changed.wait(guard, [&] { return ends[size_t(slot)].stretch == k; });
-            end = ends[size_t(slot)];
+            changed.wait(guard, [&] { return stretchEnds[size_t(slot)].stretch == k; });
+            end = stretchEnds[size_t(slot)];
         }
-        merge(slot);
+        if (!end.failed)
+            merge(slot);
         if (end.last())
             return ending(end);
         const std::lock_guard<std::mutex> guard(lock);

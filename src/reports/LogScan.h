@@ -10,7 +10,6 @@
 #include <QString>
 
 #include <functional>
-#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -37,42 +36,6 @@ private:
     TextLineSplitter m_lines{LineEnds::LfOnly};
 };
 
-/**
- * The lines of the log that begin within one stretch of its bytes, [begin, end), read apart from the rest, so
- * that several threads can each take a stretch of one log. A line belongs to the stretch its first byte lies in
- * (the first line, after a UTF-8 byte-order mark, to the first stretch); the last line of a stretch is read on
- * past its end. Lines are split as LogScanner splits them.
- */
-class LogStretch {
-public:
-    /** Starts on the stretch of `file` (opened for this reader alone, unbuffered). */
-    void start(QFile* file, qint64 begin, qint64 end);
-    /** The next line without its line end; valid until the next call. False at the stretch's end or a failure. */
-    bool next(QByteArrayView& line);
-    bool failed() const { return m_failed; }
-    /** True when the file ended within the stretch, so that no later stretch holds a line. */
-    bool fileEnded() const { return m_eof && m_base + m_size <= m_end; }
-    /** The buffer, handed on to a later reader; and one handed on from an earlier reader. */
-    QByteArray takeBuffer() { return std::exchange(m_buffer, QByteArray()); }
-    void useBuffer(QByteArray buffer) { m_buffer = std::move(buffer); }
-
-private:
-    bool begin();
-    void readMore(qint64 wanted);
-    QFile* m_file = nullptr;
-    QByteArray m_buffer;
-    LineEndFinder m_ends{LineEnds::LfOnly};
-    qint64 m_begin = 0;
-    qint64 m_end = 0;
-    qint64 m_base = 0; // the file offset of the buffer's first byte
-    qsizetype m_size = 0;
-    qsizetype m_pos = 0;
-    bool m_started = false;
-    bool m_first = false; // the next line is the log's first, which the first stretch holds whatever its size
-    bool m_eof = false;
-    bool m_failed = false;
-};
-
 enum class LogPass { Done, Failed };
 
 /** How the log is cut for the threads that read it: pieces of `chunkBytes`, read by up to `threads` at once. */
@@ -89,14 +52,18 @@ int logSplitThreads();
 int logStretchSlots(int threads);
 
 /**
- * Reads the log in stretches on up to `threads` threads at once. `scan(slot, lines)` runs on a thread for each
- * stretch, the slot one of logStretchSlots(threads) not in use by another stretch, and returns true to end the
- * reading at the line it stopped at; then `merge(slot)` runs on the calling thread for each stretch in the log's
- * order, so that what the stretches found is taken in the order a single reader would have met it. Nothing after
- * a stretch that ended the reading, failed, or met the file's end is merged. A log that does not exist reads as
- * empty. The memory used is that of a few stretches per thread, whatever the log's size.
+ * Reads the log in stretches on up to `threads` threads at once, its lines ended by `ends`. `scan(slot, lines)`
+ * runs on a thread for each stretch, with the lines that begin in it (the last read on past the stretch's end; a
+ * byte-order mark dropped at the log's start), the slot one of logStretchSlots(threads) not in use by another
+ * stretch, and returns true to end the reading at the line it stopped at; then `merge(slot)` runs on the calling
+ * thread for each stretch in the log's order, so that what the stretches found is taken in the order a single
+ * reader would have met it. Nothing after a stretch that ended the reading, failed, or met the file's end is
+ * merged, and a stretch that failed is not merged either. A log that does not exist reads as empty; one that grows
+ * meanwhile is read on to where its end is met. The memory used is that of a few stretches per thread, whatever the
+ * log's size.
  */
-LogPass scanLogInStretches(const QString& logPath, int threads, const std::function<bool(int, LogStretch&)>& scan,
+LogPass scanLogInStretches(const QString& logPath, LineEnds ends, int threads,
+                           const std::function<bool(int, TextLineSplitter&)>& scan,
                            const std::function<void(int)>& merge);
 
 /** The fields of one log record read by fields, blanks around each removed, as views into the line. */

@@ -150,7 +150,7 @@ private:
 };
 
 /** Reads the month's lines of one stretch; true when a line of it ends the reading. */
-bool scanStretch(LogStretch& lines, int month, int year, const EmployeeNameIndex& index, StretchFinds& finds)
+bool scanStretch(TextLineSplitter& lines, int month, int year, const EmployeeNameIndex& index, StretchFinds& finds)
 {
     finds.clear();
     QByteArrayView line;
@@ -221,8 +221,8 @@ LogPass readMonth(const QString& logPath, int month, int year, const EmployeeNam
 {
     std::vector<StretchFinds> finds(size_t(logStretchSlots(threads)));
     return scanLogInStretches(
-        logPath, threads,
-        [&](int slot, LogStretch& lines) { return scanStretch(lines, month, year, index, finds[size_t(slot)]); },
+        logPath, LineEnds::LfOnly, threads,
+        [&](int slot, TextLineSplitter& lines) { return scanStretch(lines, month, year, index, finds[size_t(slot)]); },
         [&](int slot) { mergeStretch(finds[size_t(slot)], grid); });
 }
 

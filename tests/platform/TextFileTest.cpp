@@ -221,15 +221,19 @@ TEST(TextFile, ReadsOneAfterAnotherAndOneWithinAnotherKeepTheirOwnLines)
 
 namespace {
 
-/** The lines of the file read as readLinesAt's parts of `piece` bytes, one after another, as a reader splits them. */
+/**
+ * The lines of the file read as readLinesAt's parts of `piece` bytes, one after another until a part says the file
+ * ends in it, as a reader splits them.
+ */
 QList<QByteArray> splitInParts(QFile& file, LineEnds ends, qint64 piece)
 {
     QList<QByteArray> lines;
     QByteArray buffer;
-    const qint64 parts = std::max<qint64>(1, (file.size() + piece - 1) / piece);
-    for (qint64 k = 0; k < parts; ++k) {
+    bool ended = false;
+    for (qint64 k = 0; !ended; ++k) {
         QByteArrayView part;
-        EXPECT_TRUE(readLinesAt(file, k * piece, k + 1 == parts ? kToFileEnd : (k + 1) * piece, ends, buffer, part));
+        EXPECT_TRUE(readLinesAt(file, k * piece, (k + 1) * piece, ends, buffer, part, &ended));
+        EXPECT_EQ(ended, file.size() <= (k + 1) * piece) << k;
         TextLineSplitter splitter(ends);
         if (k == 0)
             splitter.start(part);
@@ -280,6 +284,17 @@ TEST(TextFile, PartsReadByOffsetSplitIntoTheLinesOfTheWholeFile)
     EXPECT_EQ(part, "one\r\n");
     ASSERT_TRUE(readLinesAt(grown, 6, 8, LineEnds::AnyKind, buffer, part));
     EXPECT_TRUE(part.isEmpty());
+    // The part that holds the file's last byte says so, and none before it; a line longer than the read-ahead too.
+    dir.write("l.txt", "one\r\ntwo\r\n" + QByteArray(100000, 'x'));
+    QFile longer(dir.file("l.txt"));
+    ASSERT_TRUE(longer.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    bool ended = true;
+    ASSERT_TRUE(readLinesAt(longer, 6, 11, LineEnds::AnyKind, buffer, part, &ended));
+    EXPECT_EQ(part.size(), 100000);
+    EXPECT_FALSE(ended);
+    ASSERT_TRUE(readLinesAt(longer, 11, 100010, LineEnds::AnyKind, buffer, part, &ended));
+    EXPECT_TRUE(part.isEmpty());
+    EXPECT_TRUE(ended);
 }
 
 TEST(TextFile, SkippedLinesAreTheOnesTheSkipAcceptsAndNoOther)

@@ -343,15 +343,15 @@ TEST_F(LogReportRun, ALogReadInPiecesByThreadsGivesTheSameFilesAsOneRead)
         return run.daily ? dir.read("DAILY.TXT") + dir.read("DAILY.CSV")
                          : dir.read("INDIV.TXT") + dir.read("INDIV.CSV");
     };
-    struct PieceSize {
-        ~PieceSize() { setLogReportPieceBytes(kLogReportPieceBytes); }
+    struct RestoreSplit {
+        ~RestoreSplit() { logSplit() = LogSplit(); }
     } restore;
     for (const Run& run : runs) {
-        setLogReportPieceBytes(kLogReportPieceBytes); // the log is one piece: read by this thread alone
+        logSplit() = LogSplit{1, qint64(1) << 30}; // the log is one stretch: read by one thread alone
         const QByteArray whole = make(run);
         EXPECT_FALSE(whole.isEmpty());
-        for (const qsizetype piece : {1, 2, 3, 50, 101, 1000}) {
-            setLogReportPieceBytes(piece);
+        for (const qint64 piece : {1, 2, 3, 50, 101, 1000}) {
+            logSplit() = LogSplit{3, piece};
             EXPECT_EQ(make(run), whole) << run.day.toString().toStdString() << " " << run.daily << ", pieces of "
                                         << piece;
         }

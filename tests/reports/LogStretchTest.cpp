@@ -39,8 +39,8 @@ StretchRead readInStretches(const QString& path, int threads, const QByteArray& 
     StretchRead out;
     std::vector<QList<QByteArray>> found{size_t(logStretchSlots(threads))};
     out.result = scanLogInStretches(
-        path, threads,
-        [&](int slot, LogStretch& lines) {
+        path, LineEnds::LfOnly, threads,
+        [&](int slot, TextLineSplitter& lines) {
             QList<QByteArray>& mine = found[size_t(slot)];
             mine.clear();
             QByteArrayView line;
