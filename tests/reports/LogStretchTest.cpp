@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "records/LogFile.h"
 #include "records/Program.h"
+#include "reports/AttendanceReport.h"
 #include "reports/ReportWriters.h"
 #include "support/TestSupport.h"
 
@@ -182,6 +183,73 @@ TEST_F(LogStretches, MonthlyReportIsTheSameForEveryCut)
             EXPECT_EQ(dir.read("REPORT.CSV"), csv) << "pieces of " << chunk;
         }
     }
+    Clock::reset();
+}
+
+// The attendance report's stars are the same however its log is cut: each of the employee's lines sets a day of its
+// own, so a line lost or taken twice at a seam shows.
+TEST_F(LogStretches, AttendanceReportIsTheSameForEveryCut)
+{
+    Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(8, 0, 30)));
+    auto& s = program().settings;
+    s.LogPath = dir.file("LOG.TXT");
+    s.AttendTxtPath = dir.file("ATTEND.TXT");
+    s.AttendCsvPath = dir.file("ATTEND.CSV");
+    EmployeeTable& t = program().table;
+    t.records.assign(3, EmployeeRecord());
+    t.NameCount = 2;
+    const char* names[][3] = {{"Orban", "Tessa", "M1-9"}, {"Pellwick", "Arlo", "M1-7"}};
+    for (int i = 0; i < 2; ++i) {
+        EmployeeRecord& r = t.records[size_t(i)];
+        r.LastName = names[i][0];
+        r.FirstName = names[i][1];
+        r.FullName = r.LastName + ", " + r.FirstName;
+        r.EmployeeID = names[i][2];
+        r.Attendance = QByteArray(kAttendanceLength, 'A');
+    }
+    program().report.SelectedEmployeeIndex = 1;
+    program().report.SelectedEmployeeName = "Pellwick, Arlo";
+    program().report.SelectedEmployeeID = "M1-7";
+    setAttendanceYearPrompt([](const QString&) { return std::optional<QString>("2024"); });
+
+    TestReading comFail;
+    comFail.ReadingError = -1;
+    const QDate jan1(2024, 1, 1);
+    QStringList log;
+    int day = 0;
+    for (int k = 0; k < 3000; ++k) {
+        const QDateTime at(jan1.addDays(k % 366), QTime(9, 0));
+        if (k % 13 != 5) {
+            log << formatLogRecord("Orban, Tessa", "M1-9", at, TestReading());
+            continue;
+        }
+        // The employee's lines, each on a day of its own: a plain test, a communication failure, a last name with
+        // blanks before it, and lines that name someone else or another year.
+        const QDateTime own(jan1.addDays(day++), QTime(9, 0));
+        QString line = formatLogRecord("Pellwick, Arlo", "M1-7", own, k % 3 == 0 ? comFail : TestReading());
+        if (k % 7 == 0)
+            line.prepend("   ");
+        log << line;
+        log << formatLogRecord("Pellwick, Arlo", "M1-8", at.addDays(1), TestReading());
+        log << formatLogRecord("Pellwick, Arlo", "M1-7", QDateTime(QDate(2025, 6, 1), QTime(9, 0)), TestReading());
+    }
+    ASSERT_GT(day, 200);
+    ASSERT_LE(day, 366);
+    dir.write("LOG.TXT", crlf(log));
+
+    logSplit() = LogSplit{1, qint64(1) << 30};
+    ASSERT_TRUE(MakeAttendanceReport());
+    const QByteArray text = dir.read("ATTEND.TXT");
+    const QByteArray csv = dir.read("ATTEND.CSV");
+    // One reading stars exactly the employee's own days of the year.
+    EXPECT_EQ(csv.count('*'), day);
+    for (const qint64 chunk : {97, 250, 4096}) {
+        logSplit() = LogSplit{3, chunk};
+        ASSERT_TRUE(MakeAttendanceReport());
+        EXPECT_EQ(dir.read("ATTEND.TXT"), text) << "pieces of " << chunk;
+        EXPECT_EQ(dir.read("ATTEND.CSV"), csv) << "pieces of " << chunk;
+    }
+    setAttendanceYearPrompt({});
     Clock::reset();
 }
 
