@@ -12,10 +12,15 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -238,12 +243,12 @@ template <size_t N> void appendDays(QByteArray& row, const char* cells, int days
     }
 }
 
-/** The unneeded-strap rule and the leave letters, for every entry of the table. */
-void finishGrid(const EmployeeTable& table, qint32 count, const QDate& first, MonthGrid& grid)
+/** The unneeded-strap rule and the leave letters, for the entries [from, to) of the table. */
+void finishGrid(const EmployeeTable& table, qint32 from, qint32 to, const QDate& first, MonthGrid& grid)
 {
     const int days = first.daysInMonth();
     const int firstDay = first.dayOfYear();
-    for (qint32 i = 0; i < count; ++i) {
+    for (qint32 i = from; i < to; ++i) {
         const EmployeeRecord& r = table[i];
         char* cells = grid.cells.data() + qsizetype(i) * kCellsPerEmployee;
         const bool wristOnlyHeels = r.FootEnable == 0 && r.WristEnable == -1;
@@ -262,6 +267,81 @@ void finishGrid(const EmployeeTable& table, qint32 count, const QDate& first, Mo
                 cells[3 * d] = cells[3 * d + 1] = cells[3 * d + 2] = leave;
         }
     }
+}
+
+/**
+ * Jobs 0 to `jobs` - 1 run on up to `threads` threads, taken in order, while the caller waits for each in turn and
+ * uses what it made; with one thread they run on the caller's as it waits. Jobs not yet started when it is destroyed
+ * are left; those running are waited for.
+ */
+class OrderedJobs {
+public:
+    OrderedJobs(int jobs, int threads, std::function<void(int)> job)
+        : m_jobs(jobs), m_job(std::move(job)), m_ready(size_t(std::max(jobs, 0)), 0)
+    {
+        if (threads <= 1)
+            return;
+        for (int t = 0; t < std::min(threads, jobs); ++t)
+            m_pool.emplace_back([this] { work(); });
+    }
+    ~OrderedJobs()
+    {
+        m_stop = true;
+        m_pool.clear();
+    }
+    OrderedJobs(const OrderedJobs&) = delete;
+    OrderedJobs& operator=(const OrderedJobs&) = delete;
+    /** Returns once job `k` is done. */
+    void wait(int k)
+    {
+        if (m_pool.empty()) {
+            for (; m_next < m_jobs && m_next <= k; ++m_next)
+                m_job(m_next);
+            return;
+        }
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_finished.wait(guard, [&] { return m_ready[size_t(k)] != 0; });
+    }
+
+private:
+    void work()
+    {
+        for (int k; !m_stop.load(std::memory_order_relaxed) && (k = m_taken.fetch_add(1)) < m_jobs;) {
+            m_job(k);
+            const std::lock_guard<std::mutex> guard(m_lock);
+            m_ready[size_t(k)] = 1;
+            m_finished.notify_all();
+        }
+    }
+    const int m_jobs;
+    const std::function<void(int)> m_job;
+    std::vector<char> m_ready;
+    std::mutex m_lock;
+    std::condition_variable m_finished;
+    std::atomic<int> m_taken{0};
+    std::atomic<bool> m_stop{false};
+    int m_next = 0;                   // the next job to run on the caller's thread, without a pool
+    std::vector<std::jthread> m_pool; // last: joined before the members its threads use are gone
+};
+
+/** The rows of the table entries [from, to) in both files; the text numbers its listed rows from `number`. */
+struct RowPiece {
+    qint32 from = 0, to = 0;
+    qint64 listed = 0; // the listed entries of the piece
+    qint64 number = 0; // the text number before the piece's first listed row
+    QByteArray text, csv;
+};
+
+/** The table cut into pieces of rows for `threads` threads, a few per thread so that none waits long for the last. */
+std::vector<RowPiece> rowPieces(qint32 count, int threads)
+{
+    const qint32 pieces = threads <= 1 ? std::min<qint32>(count, 1) : std::min<qint32>(count, 4 * threads);
+    std::vector<RowPiece> out(static_cast<size_t>(pieces));
+    for (qint32 k = 0; k < pieces; ++k) {
+        out[size_t(k)].from = qint32(qint64(count) * k / pieces);
+        out[size_t(k)].to = qint32(qint64(count) * (k + 1) / pieces);
+    }
+    return out;
 }
 
 } // namespace
@@ -297,9 +377,52 @@ bool MakeMonthlyReport()
             return reportFailure(busy, kLogError);
     }
     const QDate first(year, month, 1);
-    finishGrid(table, count, first, grid);
     const int days = first.daysInMonth();
     const QString stamp = reportStamp(now);
+
+    // The rows are made in pieces on several threads: first the grid is finished and the listed entries counted,
+    // so that each piece knows its rows' numbers; then the pieces' rows, the text file's first, are written in
+    // the table's order as they are made.
+    const int threads = logSplitThreads();
+    std::vector<RowPiece> pieces = rowPieces(count, threads);
+    std::vector<char> listed(static_cast<size_t>(count));
+    const int pieceCount = int(pieces.size());
+    {
+        OrderedJobs finish(pieceCount, threads, [&](int k) {
+            RowPiece& piece = pieces[size_t(k)];
+            finishGrid(table, piece.from, piece.to, first, grid);
+            for (qint32 i = piece.from; i < piece.to; ++i)
+                piece.listed += listed[size_t(i)] = isListedEntry(i, report, p.settings) ? 1 : 0;
+        });
+        for (int k = 0; k < pieceCount; ++k)
+            finish.wait(k);
+    }
+    for (int k = 1; k < pieceCount; ++k)
+        pieces[size_t(k)].number = pieces[size_t(k - 1)].number + pieces[size_t(k - 1)].listed;
+    // The text file's rows are made first, then the comma-separated file's, which are ready by the time the text
+    // file stands on the disk.
+    OrderedJobs rows(2 * pieceCount, threads, [&](int job) {
+        const bool csvRows = job >= pieceCount;
+        RowPiece& piece = pieces[size_t(csvRows ? job - pieceCount : job)];
+        QByteArray& out = csvRows ? piece.csv : piece.text;
+        out.reserve(piece.listed * (csvRows ? 64 + 5 * days : 48 + 4 * days));
+        qint64 number = piece.number;
+        for (qint32 i = piece.from; i < piece.to; ++i) {
+            if (!listed[size_t(i)])
+                continue;
+            const EmployeeRecord& r = table[i];
+            const char* cells = grid.cells.data() + qsizetype(i) * kCellsPerEmployee;
+            if (csvRows) {
+                appendCsvRowStart(out, i + 1, r);
+                appendDays<2>(out, cells, days, ", ");
+            } else {
+                appendCount(out, ++number, 5);
+                appendNameCell(out, r.LastName, r.FirstName, r.EmployeeID);
+                appendDays<1>(out, cells, days, " ");
+            }
+            out += "\r\n";
+        }
+    });
 
     ReportFile text(p.settings.ReportTxtPath);
     if (!text.open())
@@ -321,16 +444,10 @@ bool MakeMonthlyReport()
     }
     text.line(dayLine);
     text.line(strapLine);
-    qint64 number = 0;
-    for (qint32 i = 0; i < count; ++i) {
-        if (!isListedEntry(i, report, p.settings))
-            continue;
-        QByteArray& row = text.bytes();
-        const EmployeeRecord& r = table[i];
-        appendCount(row, ++number, 5);
-        appendNameCell(row, r.LastName, r.FirstName, r.EmployeeID);
-        appendDays<1>(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, days, " ");
-        text.endLine();
+    for (int k = 0; k < pieceCount; ++k) {
+        rows.wait(k);
+        text.lines(pieces[size_t(k)].text);
+        pieces[size_t(k)].text = QByteArray();
     }
     if (!grid.unmatched.empty()) {
         text.line(u"");
@@ -350,14 +467,10 @@ bool MakeMonthlyReport()
         return reportFailure(busy, kCsvError);
     csv.line(numtext::basicInt(month) + QStringLiteral(", =Month, ") + numtext::basicInt(year) +
              QStringLiteral(", =Year, as of ") + stamp);
-    for (qint32 i = 0; i < count; ++i) {
-        if (!isListedEntry(i, report, p.settings))
-            continue;
-        const EmployeeRecord& r = table[i];
-        QByteArray& row = csv.bytes();
-        appendCsvRowStart(row, i + 1, r);
-        appendDays<2>(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, days, ", ");
-        csv.endLine();
+    for (int k = 0; k < pieceCount; ++k) {
+        rows.wait(pieceCount + k);
+        csv.lines(pieces[size_t(k)].csv);
+        pieces[size_t(k)].csv = QByteArray();
     }
     if (!csv.commit())
         return reportFailure(busy, kCsvError);

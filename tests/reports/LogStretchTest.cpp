@@ -138,7 +138,12 @@ TEST_F(LogStretches, MonthlyReportIsTheSameForEveryCut)
     };
     const TestReading verdicts[] = {reading("Wok", "Lok", "Rok"), reading("Wlo", "Lhi", "R- "),
                                     reading("Whi", "L- ", "Rlo")};
-    for (const bool sharedName : {false, true}) {
+    // The third table leaves out a work group's entries, so that the text file's numbers run on across the pieces
+    // its rows are made in while the comma-separated file keeps the table's positions.
+    for (const int table : {0, 1, 2}) {
+        const bool sharedName = table == 1;
+        const auto idOf = [table](int i) { return QString(table == 2 && i % 5 == 2 ? "H-%1" : "G-%1").arg(i); };
+        s.IgnoreWorkGroup = table == 2 ? "H" : Settings().IgnoreWorkGroup;
         EmployeeTable& t = program().table;
         const int people = 40;
         t.records.assign(size_t(people) + 1, EmployeeRecord());
@@ -151,7 +156,7 @@ TEST_F(LogStretches, MonthlyReportIsTheSameForEveryCut)
             if (sharedName && i == 7)
                 r.LastName = "Last6";
             r.FullName = r.LastName + ", " + r.FirstName;
-            r.EmployeeID = QString("G-%1").arg(i);
+            r.EmployeeID = idOf(i);
             r.Attendance = QByteArray(kAttendanceLength, 'A');
         }
         // Later lines of a day overwrite earlier ones across every seam; unknown names recur in many stretches,
@@ -161,7 +166,7 @@ TEST_F(LogStretches, MonthlyReportIsTheSameForEveryCut)
             const int i = (k * 7) % people;
             const bool known = k % 3 != 0;
             const QString name = known ? QString("Last%1, First").arg(i) : QString("Gone%1, Someone").arg(k / 3 % 1103);
-            log << formatLogRecord(name, QString("G-%1").arg(i),
+            log << formatLogRecord(name, idOf(i),
                                    QDateTime(QDate(2026, k % 5 == 0 ? 1 : 2, 1 + k / 7 % 28), QTime(9, 0)),
                                    verdicts[k / 3 % 3]);
         }
@@ -176,10 +181,11 @@ TEST_F(LogStretches, MonthlyReportIsTheSameForEveryCut)
         const qsizetype names = text.indexOf("The following names");
         ASSERT_GT(names, 0);
         ASSERT_EQ(text.mid(names).count("\r\n"), 1 + 1000);
+        ASSERT_EQ(csv.count("\r\n"), 1 + (table == 2 ? 32 : 40));
         for (const qint64 chunk : {97, 4096, 30000}) {
             logSplit() = LogSplit{3, chunk};
             ASSERT_TRUE(MakeMonthlyReport());
-            EXPECT_EQ(dir.read("REPORT.TXT"), text) << "pieces of " << chunk << (sharedName ? ", a shared name" : "");
+            EXPECT_EQ(dir.read("REPORT.TXT"), text) << "pieces of " << chunk << ", table " << table;
             EXPECT_EQ(dir.read("REPORT.CSV"), csv) << "pieces of " << chunk;
         }
     }
