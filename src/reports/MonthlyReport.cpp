@@ -368,42 +368,51 @@ bool MakeMonthlyReport()
     const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
     MonthGrid grid;
     grid.cells = LargeBlock(size_t(count) * kCellsPerEmployee);
-    std::memset(grid.cells.data(), '-', size_t(count) * kCellsPerEmployee);
+    // The rows are made in pieces on several threads, each piece numbering its text rows from the listed entries
+    // before it. Which entries are listed, and the grid's blank cells, are made by a thread of their own while the
+    // name index is built and the log read.
+    const int threads = logSplitThreads();
+    std::vector<RowPiece> pieces = rowPieces(count, threads);
+    const int pieceCount = int(pieces.size());
+    std::vector<char> listed(static_cast<size_t>(count));
+    std::atomic<bool> cleared{false};
+    std::jthread listing([&] {
+        std::memset(grid.cells.data(), '-', size_t(count) * kCellsPerEmployee);
+        cleared = true;
+        cleared.notify_all();
+        for (RowPiece& piece : pieces)
+            for (qint32 i = piece.from; i < piece.to; ++i)
+                piece.listed += listed[size_t(i)] = isListedEntry(i, report, p.settings) ? 1 : 0;
+    });
     {
         const EmployeeNameIndex index(table);
-        const int threads = logSplitThreads();
+        cleared.wait(false);
         // The whole log is read before a report file is opened, so a failed read leaves both as they were.
         if (readMonth(p.settings.LogPath, month, year, index, threads, grid) == LogPass::Failed)
             return reportFailure(busy, kLogError);
     }
+    listing.join();
     const QDate first(year, month, 1);
     const int days = first.daysInMonth();
     const QString stamp = reportStamp(now);
-
-    // The rows are made in pieces on several threads: first the grid is finished and the listed entries counted,
-    // so that each piece knows its rows' numbers; then the pieces' rows, the text file's first, are written in
-    // the table's order as they are made.
-    const int threads = logSplitThreads();
-    std::vector<RowPiece> pieces = rowPieces(count, threads);
-    std::vector<char> listed(static_cast<size_t>(count));
-    const int pieceCount = int(pieces.size());
-    {
-        OrderedJobs finish(pieceCount, threads, [&](int k) {
-            RowPiece& piece = pieces[size_t(k)];
-            finishGrid(table, piece.from, piece.to, first, grid);
-            for (qint32 i = piece.from; i < piece.to; ++i)
-                piece.listed += listed[size_t(i)] = isListedEntry(i, report, p.settings) ? 1 : 0;
-        });
-        for (int k = 0; k < pieceCount; ++k)
-            finish.wait(k);
-    }
     for (int k = 1; k < pieceCount; ++k)
         pieces[size_t(k)].number = pieces[size_t(k - 1)].number + pieces[size_t(k - 1)].listed;
+    // A piece's text rows are made first, and its grid finished before them; the comma-separated rows, made once
+    // all text rows are under way, take the finished grid and are ready by the time the text file stands on the disk.
+    std::vector<std::atomic<bool>> finished(static_cast<size_t>(pieceCount));
     // The text file's rows are made first, then the comma-separated file's, which are ready by the time the text
     // file stands on the disk.
     OrderedJobs rows(2 * pieceCount, threads, [&](int job) {
         const bool csvRows = job >= pieceCount;
-        RowPiece& piece = pieces[size_t(csvRows ? job - pieceCount : job)];
+        const int k = csvRows ? job - pieceCount : job;
+        RowPiece& piece = pieces[size_t(k)];
+        if (csvRows) {
+            finished[size_t(k)].wait(false);
+        } else {
+            finishGrid(table, piece.from, piece.to, first, grid);
+            finished[size_t(k)] = true;
+            finished[size_t(k)].notify_all();
+        }
         QByteArray& out = csvRows ? piece.csv : piece.text;
         out.reserve(piece.listed * (csvRows ? 64 + 5 * days : 48 + 4 * days));
         qint64 number = piece.number;
