@@ -32,6 +32,7 @@ const QString kCsvError = QStringLiteral(" Error opening report .CSV file to wri
 constexpr int kGridDays = 31;
 constexpr int kCellsPerEmployee = 3 * kGridDays;
 constexpr qsizetype kMaxUnmatched = 1000;
+constexpr qint32 kTextsAhead = 8; // how many rows ahead the employees' texts are fetched
 
 /** A number of `n` digits at `from` of the date text; -1 when one of them is no digit. */
 int digitsAt(QByteArrayView text, qsizetype from, int n)
@@ -249,6 +250,8 @@ void finishGrid(const EmployeeTable& table, qint32 from, qint32 to, const QDate&
     const int days = first.daysInMonth();
     const int firstDay = first.dayOfYear();
     for (qint32 i = from; i < to; ++i) {
+        if (i + kTextsAhead < to)
+            __builtin_prefetch(table[i + kTextsAhead].Attendance.constData());
         const EmployeeRecord& r = table[i];
         char* cells = grid.cells.data() + qsizetype(i) * kCellsPerEmployee;
         const bool wristOnlyHeels = r.FootEnable == 0 && r.WristEnable == -1;
@@ -417,6 +420,14 @@ bool MakeMonthlyReport()
         out.reserve(piece.listed * (csvRows ? 64 + 5 * days : 48 + 4 * days));
         qint64 number = piece.number;
         for (qint32 i = piece.from; i < piece.to; ++i) {
+            // The texts of later rows lie scattered on the heap: fetched while these rows are made.
+            if (i + kTextsAhead < piece.to) {
+                const EmployeeRecord& later = table[i + kTextsAhead];
+                __builtin_prefetch(csvRows ? later.FullName.constData() : later.LastName.constData());
+                __builtin_prefetch(csvRows ? later.EmployeeID.constData() : later.FirstName.constData());
+                if (!csvRows)
+                    __builtin_prefetch(later.EmployeeID.constData());
+            }
             if (!listed[size_t(i)])
                 continue;
             const EmployeeRecord& r = table[i];
