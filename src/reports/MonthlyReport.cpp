@@ -287,7 +287,9 @@ public:
         for (int t = 0; t < std::min(threads, jobs); ++t)
             m_pool.emplace_back([this] { work(); });
     }
-    ~OrderedJobs()
+    ~OrderedJobs() { stop(); }
+    /** Leaves the jobs not yet started and waits for those running. */
+    void stop()
     {
         m_stop = true;
         m_pool.clear();
@@ -391,8 +393,11 @@ bool MakeMonthlyReport()
         const EmployeeNameIndex index(table);
         cleared.wait(false);
         // The whole log is read before a report file is opened, so a failed read leaves both as they were.
-        if (readMonth(p.settings.LogPath, month, year, index, threads, grid) == LogPass::Failed)
+        if (readMonth(p.settings.LogPath, month, year, index, threads, grid) == LogPass::Failed) {
+            // Nothing reads the table any more while the message is up and the program goes on.
+            listing.join();
             return reportFailure(busy, kLogError);
+        }
     }
     listing.join();
     const QDate first(year, month, 1);
@@ -444,9 +449,13 @@ bool MakeMonthlyReport()
         }
     });
 
+    const auto fail = [&](const QString& message) {
+        rows.stop();
+        return reportFailure(busy, message);
+    };
     ReportFile text(p.settings.ReportTxtPath);
     if (!text.open())
-        return reportFailure(busy, kTextError);
+        return fail(kTextError);
     text.line(QString(45, u' ') + p.settings.CompanyName + QStringLiteral(" Monthly ESD Protection Test Report for ") +
               monthName(month) + u' ' + QString::number(year).rightJustified(4, u'0') + QStringLiteral("    as of ") +
               stamp);
@@ -480,11 +489,11 @@ bool MakeMonthlyReport()
         }
     }
     if (!text.commit())
-        return reportFailure(busy, kTextError);
+        return fail(kTextError);
 
     ReportFile csv(p.settings.ReportCsvPath);
     if (!csv.open())
-        return reportFailure(busy, kCsvError);
+        return fail(kCsvError);
     csv.line(numtext::basicInt(month) + QStringLiteral(", =Month, ") + numtext::basicInt(year) +
              QStringLiteral(", =Year, as of ") + stamp);
     for (int k = 0; k < pieceCount; ++k) {
@@ -493,6 +502,6 @@ bool MakeMonthlyReport()
         pieces[size_t(k)].csv = QByteArray();
     }
     if (!csv.commit())
-        return reportFailure(busy, kCsvError);
+        return fail(kCsvError);
     return true;
 }
