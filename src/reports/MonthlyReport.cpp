@@ -408,8 +408,6 @@ bool MakeMonthlyReport()
     // A piece's text rows are made first, and its grid finished before them; the comma-separated rows, made once
     // all text rows are under way, take the finished grid and are ready by the time the text file stands on the disk.
     std::vector<std::atomic<bool>> finished(static_cast<size_t>(pieceCount));
-    // The text file's rows are made first, then the comma-separated file's, which are ready by the time the text
-    // file stands on the disk.
     OrderedJobs rows(2 * pieceCount, threads, [&](int job) {
         const bool csvRows = job >= pieceCount;
         const int k = csvRows ? job - pieceCount : job;
