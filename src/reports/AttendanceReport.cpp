@@ -12,7 +12,9 @@
 #include "reports/ReportCommon.h"
 #include "reports/ReportWriters.h"
 
+#include <bitset>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -68,41 +70,70 @@ bool firstFieldIs(QByteArrayView line, QByteArrayView last, QByteArrayView& rest
     return true;
 }
 
-/** Stars the days of `year` on which the log holds a test of the employee; false when the log cannot be read. */
+/** The employee's names and ID as the log writes them, and the year whose tested days are sought. */
+struct Wanted {
+    QByteArray last, first, id;
+    bool plainLast = true; // the last name has no blanks at its ends, so the first field is compared in place
+    int year = 0;
+};
+
+/** The days of the year (by day number) on which one stretch of the log holds a test of the employee. */
+using TestedDays = std::bitset<367>;
+
+/** Marks the day of `line` when it records a test of the employee in the wanted year. */
+void markLine(QByteArrayView line, const Wanted& w, LogDateCache& dates, TestedDays& days)
+{
+    QByteArrayView rest = line, field;
+    bool more = true;
+    // Compared exactly, with regard to case; a communication failure marks its day like any test.
+    if (w.plainLast ? !firstFieldIs(line, w.last, rest)
+                    : !nextField(rest, field, more) || field != QByteArrayView(w.last))
+        return;
+    if (!nextField(rest, field, more) || field != QByteArrayView(w.first))
+        return;
+    if (!nextField(rest, field, more) || field != QByteArrayView(w.id))
+        return;
+    if (!nextField(rest, field, more))
+        return;
+    const QDate date = dates.dateOf(field);
+    if (date.isValid() && date.year() == w.year)
+        days.set(size_t(date.dayOfYear()));
+}
+
+/**
+ * Stars the days of `year` on which the log holds a test of the employee; false when the log cannot be read. The
+ * log is read in stretches on several threads: a day's star does not depend on which line set it, so what the
+ * stretches found is simply joined.
+ */
 bool markTestedDays(const QString& logPath, const EmployeeRecord& person, int year, QByteArray& copy)
 {
-    LogScanner log(logPath);
-    const LogOpen opened = log.open();
-    if (opened == LogOpen::Failed)
+    Wanted w;
+    w.last = cp1252::encode(person.LastName);
+    w.first = cp1252::encode(person.FirstName);
+    w.id = cp1252::encode(person.EmployeeID);
+    w.plainLast = QByteArrayView(w.last) == trimBlankBytes(w.last);
+    w.year = year;
+    const int threads = logSplitThreads();
+    std::vector<TestedDays> found(size_t(logStretchSlots(threads)));
+    TestedDays tested;
+    const LogPass pass = scanLogInStretches(
+        logPath, LineEnds::LfOnly, threads,
+        [&](int slot, TextLineSplitter& lines) {
+            TestedDays& days = found[size_t(slot)];
+            days.reset();
+            LogDateCache dates;
+            QByteArrayView line;
+            while (lines.next(line))
+                markLine(line, w, dates, days);
+            return false;
+        },
+        [&](int slot) { tested |= found[size_t(slot)]; });
+    if (pass == LogPass::Failed)
         return false;
-    if (opened == LogOpen::Missing)
-        return true;
-    const QByteArray last = cp1252::encode(person.LastName);
-    const QByteArray first = cp1252::encode(person.FirstName);
-    const QByteArray id = cp1252::encode(person.EmployeeID);
-    const bool plainLast = QByteArrayView(last) == trimBlankBytes(last);
-    LogDateCache dates;
-    QByteArrayView line, field;
-    while (log.next(line)) {
-        QByteArrayView rest = line;
-        bool more = true;
-        // Compared exactly, with regard to case; a communication failure marks its day like any test.
-        if (plainLast ? !firstFieldIs(line, last, rest)
-                      : !nextField(rest, field, more) || field != QByteArrayView(last))
-            continue;
-        if (!nextField(rest, field, more) || field != QByteArrayView(first))
-            continue;
-        if (!nextField(rest, field, more) || field != QByteArrayView(id))
-            continue;
-        if (!nextField(rest, field, more))
-            continue;
-        const QDate date = dates.dateOf(field);
-        if (date.isValid() && date.year() == year && date.dayOfYear() <= copy.size())
-            copy[date.dayOfYear() - 1] = '*';
-    }
-    const bool failed = log.failed();
-    log.close();
-    return !failed;
+    for (int day = 1; day < int(tested.size()); ++day)
+        if (tested.test(size_t(day)) && day <= copy.size())
+            copy[day - 1] = '*';
+    return true;
 }
 
 } // namespace

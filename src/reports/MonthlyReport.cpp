@@ -12,10 +12,15 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -27,6 +32,7 @@ const QString kCsvError = QStringLiteral(" Error opening report .CSV file to wri
 constexpr int kGridDays = 31;
 constexpr int kCellsPerEmployee = 3 * kGridDays;
 constexpr qsizetype kMaxUnmatched = 1000;
+constexpr qint32 kTextsAhead = 8; // how many rows ahead the employees' texts are fetched
 
 /** A number of `n` digits at `from` of the date text; -1 when one of them is no digit. */
 int digitsAt(QByteArrayView text, qsizetype from, int n)
@@ -238,12 +244,14 @@ template <size_t N> void appendDays(QByteArray& row, const char* cells, int days
     }
 }
 
-/** The unneeded-strap rule and the leave letters, for every entry of the table. */
-void finishGrid(const EmployeeTable& table, qint32 count, const QDate& first, MonthGrid& grid)
+/** The unneeded-strap rule and the leave letters, for the entries [from, to) of the table. */
+void finishGrid(const EmployeeTable& table, qint32 from, qint32 to, const QDate& first, MonthGrid& grid)
 {
     const int days = first.daysInMonth();
     const int firstDay = first.dayOfYear();
-    for (qint32 i = 0; i < count; ++i) {
+    for (qint32 i = from; i < to; ++i) {
+        if (i + kTextsAhead < to)
+            __builtin_prefetch(table[i + kTextsAhead].Attendance.constData());
         const EmployeeRecord& r = table[i];
         char* cells = grid.cells.data() + qsizetype(i) * kCellsPerEmployee;
         const bool wristOnlyHeels = r.FootEnable == 0 && r.WristEnable == -1;
@@ -262,6 +270,83 @@ void finishGrid(const EmployeeTable& table, qint32 count, const QDate& first, Mo
                 cells[3 * d] = cells[3 * d + 1] = cells[3 * d + 2] = leave;
         }
     }
+}
+
+/**
+ * Jobs 0 to `jobs` - 1 run on up to `threads` threads, taken in order, while the caller waits for each in turn and
+ * uses what it made; with one thread they run on the caller's as it waits. Jobs not yet started when it is destroyed
+ * are left; those running are waited for.
+ */
+class OrderedJobs {
+public:
+    OrderedJobs(int jobs, int threads, std::function<void(int)> job)
+        : m_jobs(jobs), m_job(std::move(job)), m_ready(size_t(std::max(jobs, 0)), 0)
+    {
+        if (threads <= 1)
+            return;
+        for (int t = 0; t < std::min(threads, jobs); ++t)
+            m_pool.emplace_back([this] { work(); });
+    }
+    ~OrderedJobs() { stop(); }
+    /** Leaves the jobs not yet started and waits for those running. */
+    void stop()
+    {
+        m_stop = true;
+        m_pool.clear();
+    }
+    OrderedJobs(const OrderedJobs&) = delete;
+    OrderedJobs& operator=(const OrderedJobs&) = delete;
+    /** Returns once job `k` is done. */
+    void wait(int k)
+    {
+        if (m_pool.empty()) {
+            for (; m_next < m_jobs && m_next <= k; ++m_next)
+                m_job(m_next);
+            return;
+        }
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_finished.wait(guard, [&] { return m_ready[size_t(k)] != 0; });
+    }
+
+private:
+    void work()
+    {
+        for (int k; !m_stop.load(std::memory_order_relaxed) && (k = m_taken.fetch_add(1)) < m_jobs;) {
+            m_job(k);
+            const std::lock_guard<std::mutex> guard(m_lock);
+            m_ready[size_t(k)] = 1;
+            m_finished.notify_all();
+        }
+    }
+    const int m_jobs;
+    const std::function<void(int)> m_job;
+    std::vector<char> m_ready;
+    std::mutex m_lock;
+    std::condition_variable m_finished;
+    std::atomic<int> m_taken{0};
+    std::atomic<bool> m_stop{false};
+    int m_next = 0;                   // the next job to run on the caller's thread, without a pool
+    std::vector<std::jthread> m_pool; // last: joined before the members its threads use are gone
+};
+
+/** The rows of the table entries [from, to) in both files; the text numbers its listed rows from `number`. */
+struct RowPiece {
+    qint32 from = 0, to = 0;
+    qint64 listed = 0; // the listed entries of the piece
+    qint64 number = 0; // the text number before the piece's first listed row
+    QByteArray text, csv;
+};
+
+/** The table cut into pieces of rows for `threads` threads, a few per thread so that none waits long for the last. */
+std::vector<RowPiece> rowPieces(qint32 count, int threads)
+{
+    const qint32 pieces = threads <= 1 ? std::min<qint32>(count, 1) : std::min<qint32>(count, 4 * threads);
+    std::vector<RowPiece> out(static_cast<size_t>(pieces));
+    for (qint32 k = 0; k < pieces; ++k) {
+        out[size_t(k)].from = qint32(qint64(count) * k / pieces);
+        out[size_t(k)].to = qint32(qint64(count) * (k + 1) / pieces);
+    }
+    return out;
 }
 
 } // namespace
@@ -288,22 +373,87 @@ bool MakeMonthlyReport()
     const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
     MonthGrid grid;
     grid.cells = LargeBlock(size_t(count) * kCellsPerEmployee);
-    std::memset(grid.cells.data(), '-', size_t(count) * kCellsPerEmployee);
+    // The rows are made in pieces on several threads, each piece numbering its text rows from the listed entries
+    // before it. Which entries are listed, and the grid's blank cells, are made by a thread of their own while the
+    // name index is built and the log read.
+    const int threads = logSplitThreads();
+    std::vector<RowPiece> pieces = rowPieces(count, threads);
+    const int pieceCount = int(pieces.size());
+    std::vector<char> listed(static_cast<size_t>(count));
+    std::atomic<bool> cleared{false};
+    std::jthread listing([&] {
+        std::memset(grid.cells.data(), '-', size_t(count) * kCellsPerEmployee);
+        cleared = true;
+        cleared.notify_all();
+        for (RowPiece& piece : pieces)
+            for (qint32 i = piece.from; i < piece.to; ++i)
+                piece.listed += listed[size_t(i)] = isListedEntry(i, report, p.settings) ? 1 : 0;
+    });
     {
         const EmployeeNameIndex index(table);
-        const int threads = logSplitThreads();
+        cleared.wait(false);
         // The whole log is read before a report file is opened, so a failed read leaves both as they were.
-        if (readMonth(p.settings.LogPath, month, year, index, threads, grid) == LogPass::Failed)
+        if (readMonth(p.settings.LogPath, month, year, index, threads, grid) == LogPass::Failed) {
+            // Nothing reads the table any more while the message is up and the program goes on.
+            listing.join();
             return reportFailure(busy, kLogError);
+        }
     }
+    listing.join();
     const QDate first(year, month, 1);
-    finishGrid(table, count, first, grid);
     const int days = first.daysInMonth();
     const QString stamp = reportStamp(now);
+    for (int k = 1; k < pieceCount; ++k)
+        pieces[size_t(k)].number = pieces[size_t(k - 1)].number + pieces[size_t(k - 1)].listed;
+    // A piece's text rows are made first, and its grid finished before them; the comma-separated rows, made once
+    // all text rows are under way, take the finished grid and are ready by the time the text file stands on the disk.
+    std::vector<std::atomic<bool>> finished(static_cast<size_t>(pieceCount));
+    OrderedJobs rows(2 * pieceCount, threads, [&](int job) {
+        const bool csvRows = job >= pieceCount;
+        const int k = csvRows ? job - pieceCount : job;
+        RowPiece& piece = pieces[size_t(k)];
+        if (csvRows) {
+            finished[size_t(k)].wait(false);
+        } else {
+            finishGrid(table, piece.from, piece.to, first, grid);
+            finished[size_t(k)] = true;
+            finished[size_t(k)].notify_all();
+        }
+        QByteArray& out = csvRows ? piece.csv : piece.text;
+        out.reserve(piece.listed * (csvRows ? 64 + 5 * days : 48 + 4 * days));
+        qint64 number = piece.number;
+        for (qint32 i = piece.from; i < piece.to; ++i) {
+            // The texts of later rows lie scattered on the heap: fetched while these rows are made.
+            if (i + kTextsAhead < piece.to) {
+                const EmployeeRecord& later = table[i + kTextsAhead];
+                __builtin_prefetch(csvRows ? later.FullName.constData() : later.LastName.constData());
+                __builtin_prefetch(csvRows ? later.EmployeeID.constData() : later.FirstName.constData());
+                if (!csvRows)
+                    __builtin_prefetch(later.EmployeeID.constData());
+            }
+            if (!listed[size_t(i)])
+                continue;
+            const EmployeeRecord& r = table[i];
+            const char* cells = grid.cells.data() + qsizetype(i) * kCellsPerEmployee;
+            if (csvRows) {
+                appendCsvRowStart(out, i + 1, r);
+                appendDays<2>(out, cells, days, ", ");
+            } else {
+                appendCount(out, ++number, 5);
+                appendNameCell(out, r.LastName, r.FirstName, r.EmployeeID);
+                appendDays<1>(out, cells, days, " ");
+            }
+            out += "\r\n";
+        }
+    });
 
+    const auto fail = [&](const QString& message) {
+        rows.stop();
+        return reportFailure(busy, message);
+    };
     ReportFile text(p.settings.ReportTxtPath);
     if (!text.open())
-        return reportFailure(busy, kTextError);
+        return fail(kTextError);
     text.line(QString(45, u' ') + p.settings.CompanyName + QStringLiteral(" Monthly ESD Protection Test Report for ") +
               monthName(month) + u' ' + QString::number(year).rightJustified(4, u'0') + QStringLiteral("    as of ") +
               stamp);
@@ -321,16 +471,10 @@ bool MakeMonthlyReport()
     }
     text.line(dayLine);
     text.line(strapLine);
-    qint64 number = 0;
-    for (qint32 i = 0; i < count; ++i) {
-        if (!isListedEntry(i, report, p.settings))
-            continue;
-        QByteArray& row = text.bytes();
-        const EmployeeRecord& r = table[i];
-        appendCount(row, ++number, 5);
-        appendNameCell(row, r.LastName, r.FirstName, r.EmployeeID);
-        appendDays<1>(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, days, " ");
-        text.endLine();
+    for (int k = 0; k < pieceCount; ++k) {
+        rows.wait(k);
+        text.lines(pieces[size_t(k)].text);
+        pieces[size_t(k)].text = QByteArray();
     }
     if (!grid.unmatched.empty()) {
         text.line(u"");
@@ -343,23 +487,19 @@ bool MakeMonthlyReport()
         }
     }
     if (!text.commit())
-        return reportFailure(busy, kTextError);
+        return fail(kTextError);
 
     ReportFile csv(p.settings.ReportCsvPath);
     if (!csv.open())
-        return reportFailure(busy, kCsvError);
+        return fail(kCsvError);
     csv.line(numtext::basicInt(month) + QStringLiteral(", =Month, ") + numtext::basicInt(year) +
              QStringLiteral(", =Year, as of ") + stamp);
-    for (qint32 i = 0; i < count; ++i) {
-        if (!isListedEntry(i, report, p.settings))
-            continue;
-        const EmployeeRecord& r = table[i];
-        QByteArray& row = csv.bytes();
-        appendCsvRowStart(row, i + 1, r);
-        appendDays<2>(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, days, ", ");
-        csv.endLine();
+    for (int k = 0; k < pieceCount; ++k) {
+        rows.wait(pieceCount + k);
+        csv.lines(pieces[size_t(k)].csv);
+        pieces[size_t(k)].csv = QByteArray();
     }
     if (!csv.commit())
-        return reportFailure(busy, kCsvError);
+        return fail(kCsvError);
     return true;
 }

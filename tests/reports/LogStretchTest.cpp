@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "records/LogFile.h"
 #include "records/Program.h"
+#include "reports/AttendanceReport.h"
 #include "reports/ReportWriters.h"
 #include "support/TestSupport.h"
 
@@ -137,7 +138,12 @@ TEST_F(LogStretches, MonthlyReportIsTheSameForEveryCut)
     };
     const TestReading verdicts[] = {reading("Wok", "Lok", "Rok"), reading("Wlo", "Lhi", "R- "),
                                     reading("Whi", "L- ", "Rlo")};
-    for (const bool sharedName : {false, true}) {
+    // The third table leaves out a work group's entries, so that the text file's numbers run on across the pieces
+    // its rows are made in while the comma-separated file keeps the table's positions.
+    for (const int table : {0, 1, 2}) {
+        const bool sharedName = table == 1;
+        const auto idOf = [table](int i) { return QString(table == 2 && i % 5 == 2 ? "H-%1" : "G-%1").arg(i); };
+        s.IgnoreWorkGroup = table == 2 ? "H" : Settings().IgnoreWorkGroup;
         EmployeeTable& t = program().table;
         const int people = 40;
         t.records.assign(size_t(people) + 1, EmployeeRecord());
@@ -150,7 +156,7 @@ TEST_F(LogStretches, MonthlyReportIsTheSameForEveryCut)
             if (sharedName && i == 7)
                 r.LastName = "Last6";
             r.FullName = r.LastName + ", " + r.FirstName;
-            r.EmployeeID = QString("G-%1").arg(i);
+            r.EmployeeID = idOf(i);
             r.Attendance = QByteArray(kAttendanceLength, 'A');
         }
         // Later lines of a day overwrite earlier ones across every seam; unknown names recur in many stretches,
@@ -160,7 +166,7 @@ TEST_F(LogStretches, MonthlyReportIsTheSameForEveryCut)
             const int i = (k * 7) % people;
             const bool known = k % 3 != 0;
             const QString name = known ? QString("Last%1, First").arg(i) : QString("Gone%1, Someone").arg(k / 3 % 1103);
-            log << formatLogRecord(name, QString("G-%1").arg(i),
+            log << formatLogRecord(name, idOf(i),
                                    QDateTime(QDate(2026, k % 5 == 0 ? 1 : 2, 1 + k / 7 % 28), QTime(9, 0)),
                                    verdicts[k / 3 % 3]);
         }
@@ -175,13 +181,81 @@ TEST_F(LogStretches, MonthlyReportIsTheSameForEveryCut)
         const qsizetype names = text.indexOf("The following names");
         ASSERT_GT(names, 0);
         ASSERT_EQ(text.mid(names).count("\r\n"), 1 + 1000);
+        ASSERT_EQ(csv.count("\r\n"), 1 + (table == 2 ? 32 : 40));
         for (const qint64 chunk : {97, 4096, 30000}) {
             logSplit() = LogSplit{3, chunk};
             ASSERT_TRUE(MakeMonthlyReport());
-            EXPECT_EQ(dir.read("REPORT.TXT"), text) << "pieces of " << chunk << (sharedName ? ", a shared name" : "");
+            EXPECT_EQ(dir.read("REPORT.TXT"), text) << "pieces of " << chunk << ", table " << table;
             EXPECT_EQ(dir.read("REPORT.CSV"), csv) << "pieces of " << chunk;
         }
     }
+    Clock::reset();
+}
+
+// The attendance report's stars are the same however its log is cut: each of the employee's lines sets a day of its
+// own, so a line lost or taken twice at a seam shows.
+TEST_F(LogStretches, AttendanceReportIsTheSameForEveryCut)
+{
+    Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(8, 0, 30)));
+    auto& s = program().settings;
+    s.LogPath = dir.file("LOG.TXT");
+    s.AttendTxtPath = dir.file("ATTEND.TXT");
+    s.AttendCsvPath = dir.file("ATTEND.CSV");
+    EmployeeTable& t = program().table;
+    t.records.assign(3, EmployeeRecord());
+    t.NameCount = 2;
+    const char* names[][3] = {{"Orban", "Tessa", "M1-9"}, {"Pellwick", "Arlo", "M1-7"}};
+    for (int i = 0; i < 2; ++i) {
+        EmployeeRecord& r = t.records[size_t(i)];
+        r.LastName = names[i][0];
+        r.FirstName = names[i][1];
+        r.FullName = r.LastName + ", " + r.FirstName;
+        r.EmployeeID = names[i][2];
+        r.Attendance = QByteArray(kAttendanceLength, 'A');
+    }
+    program().report.SelectedEmployeeIndex = 1;
+    program().report.SelectedEmployeeName = "Pellwick, Arlo";
+    program().report.SelectedEmployeeID = "M1-7";
+    setAttendanceYearPrompt([](const QString&) { return std::optional<QString>("2024"); });
+
+    TestReading comFail;
+    comFail.ReadingError = -1;
+    const QDate jan1(2024, 1, 1);
+    QStringList log;
+    int day = 0;
+    for (int k = 0; k < 3000; ++k) {
+        const QDateTime at(jan1.addDays(k % 366), QTime(9, 0));
+        if (k % 13 != 5) {
+            log << formatLogRecord("Orban, Tessa", "M1-9", at, TestReading());
+            continue;
+        }
+        // The employee's lines, each on a day of its own: a plain test, a communication failure, a last name with
+        // blanks before it, and lines that name someone else or another year.
+        const QDateTime own(jan1.addDays(day++), QTime(9, 0));
+        QString line = formatLogRecord("Pellwick, Arlo", "M1-7", own, k % 3 == 0 ? comFail : TestReading());
+        if (k % 7 == 0)
+            line.prepend("   ");
+        log << line;
+        log << formatLogRecord("Pellwick, Arlo", "M1-8", at.addDays(1), TestReading());
+        log << formatLogRecord("Pellwick, Arlo", "M1-7", QDateTime(QDate(2025, 6, 1), QTime(9, 0)), TestReading());
+    }
+    ASSERT_GT(day, 200);
+    ASSERT_LE(day, 366);
+    dir.write("LOG.TXT", crlf(log));
+
+    logSplit() = LogSplit{1, qint64(1) << 30};
+    ASSERT_TRUE(MakeAttendanceReport());
+    const QByteArray text = dir.read("ATTEND.TXT");
+    const QByteArray csv = dir.read("ATTEND.CSV");
+    // One reading stars exactly the employee's own days of the year.
+    EXPECT_EQ(csv.count('*'), day);
+    for (const qint64 chunk : {97, 250, 4096}) {
+        logSplit() = LogSplit{3, chunk};
+        ASSERT_TRUE(MakeAttendanceReport());
+        EXPECT_EQ(dir.read("ATTEND.TXT"), text) << "pieces of " << chunk;
+        EXPECT_EQ(dir.read("ATTEND.CSV"), csv) << "pieces of " << chunk;
+    }
+    setAttendanceYearPrompt({});
     Clock::reset();
 }
 
