@@ -13,9 +13,15 @@
 #include "reports/ReportWriters.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <future>
+#include <latch>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -144,75 +150,142 @@ void appendClock(QByteArray& row, const char* before, qint64 seconds)
     row.append(clock, sizeof clock);
 }
 
-using IndexBuild = std::future<std::unique_ptr<const EmployeeNameIndex>>;
+using IndexBuild = std::shared_future<std::shared_ptr<const EmployeeNameIndex>>;
 
 qint32 g_rowPiece = 0;
 
 /**
- * The rows of the employees `listed(i)` picks, numbered 1, 2, 3 in the table's order, each formatted by
- * `formatRow(i, number, out)` without its line end. The employees before `callerEnd` are formatted by writeTo()
- * straight into the file; the rest, in pieces of `piece` employees, on their own threads from the start (each
- * numbering on from the rows before it) and written after them in order. The functions must outlive the object.
+ * The rows of both files, each file's rows numbered 1, 2, 3 in the table's order. The table is cut in pieces;
+ * a few threads first finish each piece's employees (`finish(i)`) and count the rows each file lists of it
+ * (`textListed(i)`, `csvListed(i)`), then, once every piece is counted, format each piece's text rows and after
+ * them each piece's comma-separated rows (`textRow(i, number, out)`, `csvRow(...)`, without the line end), each
+ * piece numbering on from the pieces before it. Without threads the calling thread does it all at once.
  */
-template <typename Listed, typename FormatRow> class RowPieces {
+class RowWork {
 public:
-    RowPieces(qint32 count, qint32 callerEnd, qint32 piece, const Listed& listed, const FormatRow& formatRow)
-        : m_listed(listed), m_formatRow(formatRow), m_callerEnd(std::clamp(callerEnd, 0, count))
+    using Finish = std::function<void(qint32)>;
+    using Listed = std::function<bool(qint32)>;
+    using FormatRow = std::function<void(qint32, qint64, QByteArray&)>;
+    RowWork(qint32 count, qint32 piece, int threads, const Finish& finish, const Listed& textListed,
+            const Listed& csvListed, const FormatRow& textRow, const FormatRow& csvRow)
+        : m_count(count), m_piece(std::max(piece, 1)),
+          m_finish(finish), m_listed{textListed, csvListed}, m_format{textRow, csvRow}
     {
-        piece = std::max(piece, 1);
-        qint64 number = 0;
-        for (qint32 i = 0; i < m_callerEnd; ++i)
-            number += listed(i) ? 1 : 0;
-        for (qint64 from = m_callerEnd; from < count; from += piece) {
-            const auto to = qint32(std::min<qint64>(count, from + piece));
-            const qint64 before = number;
-            for (auto i = qint32(from); i < to; ++i)
-                number += listed(i) ? 1 : 0;
-            m_pieces.push_back(std::async(std::launch::async | std::launch::deferred,
-                                          [&listed, &formatRow, from = qint32(from), to, before] {
-                                              QByteArray out;
-                                              out.reserve(qsizetype(to - from) * 64);
-                                              qint64 n = before;
-                                              for (qint32 i = from; i < to; ++i) {
-                                                  if (listed(i)) {
-                                                      formatRow(i, ++n, out);
-                                                      out += "\r\n";
-                                                  }
-                                              }
-                                              return out;
-                                          }));
+        const qint64 pieces = (qint64(count) + m_piece - 1) / m_piece;
+        m_pieces.resize(size_t(pieces));
+        m_counted = std::make_unique<std::latch>(std::ptrdiff_t(pieces));
+        const int workers = int(std::min<qint64>(threads, pieces));
+        if (workers <= 1) {
+            for (qint64 task = 0; task < 3 * pieces; ++task)
+                run(task);
+            return;
         }
+        for (int w = 0; w < workers; ++w)
+            m_workers.emplace_back([this, pieces] {
+                for (qint64 task; !m_quit && (task = m_next++) < 3 * pieces;)
+                    run(task);
+            });
     }
-    void writeTo(ReportFile& file)
+    ~RowWork()
     {
-        qint64 number = 0;
-        for (qint32 i = 0; i < m_callerEnd; ++i) {
-            if (m_listed(i)) {
-                m_formatRow(i, ++number, file.bytes());
-                file.endLine();
+        m_quit = true; // rows no longer wanted, after a failed file, are not formatted
+        m_workers.clear();
+    }
+    /** Writes the rows of the text file (0) or the comma-separated file (1), each with its line end. */
+    void writeTo(int which, ReportFile& file)
+    {
+        for (size_t k = 0; k < m_pieces.size(); ++k) {
+            Piece& piece = m_pieces[k];
+            {
+                std::unique_lock<std::mutex> guard(m_lock);
+                m_changed.wait(guard, [&] { return piece.done[which]; });
             }
+            file.lines(piece.rows[which]);
+            piece.rows[which] = QByteArray();
         }
-        for (std::future<QByteArray>& piece : m_pieces)
-            file.lines(piece.get());
     }
 
 private:
-    const Listed& m_listed;
-    const FormatRow& m_formatRow;
-    const qint32 m_callerEnd;
-    std::vector<std::future<QByteArray>> m_pieces;
+    struct Piece {
+        qint64 listed[2] = {0, 0};
+        QByteArray rows[2];
+        bool done[2] = {false, false};
+    };
+    /** Task k < pieces counts piece k; the next pieces tasks format the text rows, the last the others. */
+    void run(qint64 task)
+    {
+        const qint64 pieces = qint64(m_pieces.size());
+        const qint64 k = task % pieces;
+        const auto from = qint32(k * m_piece);
+        const auto to = qint32(std::min<qint64>(m_count, from + qint64(m_piece)));
+        Piece& piece = m_pieces[size_t(k)];
+        if (task < pieces) {
+            for (qint32 i = from; i < to; ++i) {
+                m_finish(i);
+                piece.listed[0] += m_listed[0](i) ? 1 : 0;
+                piece.listed[1] += m_listed[1](i) ? 1 : 0;
+            }
+            m_counted->count_down();
+            return;
+        }
+        // Every piece is counted before any is formatted: each numbers on from the ones before it.
+        m_counted->wait();
+        const int which = task < 2 * pieces ? 0 : 1;
+        qint64 number = 0;
+        for (qint64 j = 0; j < k; ++j)
+            number += m_pieces[size_t(j)].listed[which];
+        QByteArray out;
+        out.reserve(qsizetype(piece.listed[which]) * 80);
+        const Listed& listed = m_listed[which];
+        const FormatRow& format = m_format[which];
+        for (qint32 i = from; i < to; ++i) {
+            if (listed(i)) {
+                format(i, ++number, out);
+                out += "\r\n";
+            }
+        }
+        const std::lock_guard<std::mutex> guard(m_lock);
+        piece.rows[which] = std::move(out);
+        piece.done[which] = true;
+        m_changed.notify_all();
+    }
+    const qint32 m_count;
+    const qint32 m_piece;
+    const Finish m_finish;
+    const Listed m_listed[2];
+    const FormatRow m_format[2];
+    std::vector<Piece> m_pieces;
+    std::unique_ptr<std::latch> m_counted;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::atomic<qint64> m_next{0};
+    std::atomic<bool> m_quit{false};
+    std::vector<std::jthread> m_workers; // last: joined before the rest goes
+};
+
+/** A test of the log that counts for an employee of the table: what it does to that employee's day. */
+struct Test {
+    qint32 employee = -1;
+    qint64 moment = 0;
+    bool comFail = false;
+    Letters letters{}; // 0 for a code that leaves its strap's letter as it was
+};
+
+/** Which lines of the log count for a run, and where its reading stops. */
+struct DayRules {
+    QDate reportDate;
+    bool twiceTested = false;
+    qint64 windowStart = 0;
+    qint64 windowEnd = 0;
 };
 
 /**
- * The tests of the log whose names are being looked up together; each counts for its employee, in the log's
- * order, once its batch is answered. The name index is waited for only when the first batch is answered.
+ * The tests of one stretch of the log whose names are being looked up together; each found employee's test is
+ * kept in the stretch's order. The name index is waited for only when the first batch is answered.
  */
 class PendingTests {
 public:
-    PendingTests(IndexBuild index, std::vector<EmployeeDay>& days, bool twiceTested)
-        : m_indexBuild(std::move(index)), m_days(days), m_twiceTested(twiceTested)
-    {
-    }
+    PendingTests(IndexBuild index, std::vector<Test>& found) : m_indexBuild(std::move(index)), m_found(found) {}
     void add(const LogFieldBytes& r, qint64 moment)
     {
         Test& t = m_tests[m_batch.size()];
@@ -223,66 +296,108 @@ public:
         if (m_batch.full())
             flush();
     }
-    /** Answers the tests still pending; the employees' days are complete once it returns. */
-    void finish()
-    {
-        flush();
-        index();
-    }
     void flush()
     {
         const int n = m_batch.size();
         if (n == 0)
             return;
-        index().resolve(m_batch);
+        m_indexBuild.get()->resolve(m_batch);
         for (int k = 0; k < n; ++k) {
             const qint32 i = m_batch.result(k);
-            if (i >= 0)
-                count(m_tests[k], m_days[size_t(i)]);
+            if (i >= 0) {
+                m_found.push_back(m_tests[k]);
+                m_found.back().employee = i;
+            }
         }
         m_batch.clear();
     }
 
 private:
-    const EmployeeNameIndex& index()
-    {
-        if (!m_index)
-            m_index = m_indexBuild.get();
-        return *m_index;
-    }
-    struct Test {
-        qint64 moment = 0;
-        bool comFail = false;
-        Letters letters{}; // 0 for a code that leaves its strap's letter as it was
-    };
-    void count(const Test& t, EmployeeDay& e) const
-    {
-        if (m_twiceTested) {
-            if (t.moment < e.firstTest)
-                e.firstTest = t.moment;
-            if (t.moment > e.lastTest)
-                e.lastTest = t.moment;
-            if (e.lastTest - e.firstTest >= kTwiceApart)
-                e.twice = true;
-        }
-        if (t.comFail) {
-            e.letters = {'*', '*', '*'};
-            return;
-        }
-        if (t.letters.wrist)
-            e.letters.wrist = t.letters.wrist;
-        if (t.letters.left)
-            e.letters.left = t.letters.left;
-        if (t.letters.right)
-            e.letters.right = t.letters.right;
-    }
-    IndexBuild m_indexBuild;
-    std::unique_ptr<const EmployeeNameIndex> m_index;
-    std::vector<EmployeeDay>& m_days;
-    const bool m_twiceTested;
+    IndexBuild m_indexBuild; // a copy of its own, as each stretch's thread waits on it apart
+    std::vector<Test>& m_found;
     EmployeeNameIndex::Batch m_batch;
     Test m_tests[EmployeeNameIndex::Batch::kSize];
 };
+
+/** Reads the tests of one stretch of the log into `found`; true when a line of it ends the reading. */
+bool scanStretch(TextLineSplitter& lines, const DayRules& rules, const IndexBuild& index, std::vector<Test>& found)
+{
+    found.clear();
+    PendingTests pending(index, found);
+    QByteArrayView line;
+    LogFieldBytes r;
+    LogDateCache dates;
+    const QDate& reportDate = rules.reportDate;
+    // Most lines lie before the report day, or before the look-back window even at their day's last minute: their
+    // date field, found by its commas, passes them over before they are split.
+    const auto passedOver = [&](const QDate& date) {
+        return rules.twiceTested ? secondsOf(date) + kLastMinuteOfDay <= rules.windowStart : date != reportDate;
+    };
+    const char* commas[4];
+    LogDateLayout passed; // the last line passed over by its date
+    while (lines.next(line)) {
+        if (passed.sameAs(line))
+            continue;
+        if (!findFourCommas(line, commas))
+            continue;
+        const QDate date = dates.dateOf(trimBlankBytes(QByteArrayView(commas[2] + 1, commas[3] - commas[2] - 1)));
+        if (!date.isValid())
+            continue;
+        if (date <= reportDate && passedOver(date)) {
+            passed.remember(line, commas);
+            continue;
+        }
+        if (!splitLogFieldHead(line, r))
+            continue;
+        // The log is in time order: the first later record ends the reading (a line cut short is no record).
+        if (date > reportDate) {
+            if (splitLogFieldTail(r)) {
+                pending.flush();
+                return true;
+            }
+            continue;
+        }
+        if (!splitLogFieldTail(r))
+            continue;
+        qint64 moment = 0;
+        if (rules.twiceTested) {
+            const qint64 time = minuteOfDay(r.TimeText);
+            if (time < 0)
+                continue;
+            moment = secondsOf(date) + time;
+            if (moment <= rules.windowStart || moment >= rules.windowEnd)
+                continue;
+        } else if (date != reportDate) {
+            continue;
+        }
+        pending.add(r, moment);
+    }
+    pending.flush();
+    return false;
+}
+
+/** What one test does to its employee's day, taken in the log's order. */
+void countTest(const Test& t, EmployeeDay& e, bool twiceTested)
+{
+    if (twiceTested) {
+        if (t.moment < e.firstTest)
+            e.firstTest = t.moment;
+        if (t.moment > e.lastTest)
+            e.lastTest = t.moment;
+        if (e.lastTest - e.firstTest >= kTwiceApart)
+            e.twice = true;
+    }
+    if (t.comFail) {
+        e.letters = {'*', '*', '*'};
+        return;
+    }
+    if (t.letters.wrist)
+        e.letters.wrist = t.letters.wrist;
+    if (t.letters.left)
+        e.letters.left = t.letters.left;
+    if (t.letters.right)
+        e.letters.right = t.letters.right;
+}
 
 bool runExceptionReport(bool twiceTested)
 {
@@ -303,9 +418,10 @@ bool runExceptionReport(bool twiceTested)
     std::vector<EmployeeDay> days(static_cast<size_t>(count));
     const QDate reportDate = report.ReportDate;
     const int dayNumber = reportDate.isValid() ? reportDate.dayOfYear() : 0;
-    // The employees' days and the name index are made on another thread while the log's earlier days are passed
-    // over (most lines need no name); the first test to count waits for them.
-    IndexBuild prepared = std::async(std::launch::async | std::launch::deferred, [&] {
+    // The employees' days and the name index are made on threads of their own while the log's earlier days are
+    // passed over (most lines need no name); the first test to look up waits for the index, the first to count
+    // for the days.
+    std::future<void> prepared = std::async(std::launch::async | std::launch::deferred, [&] {
         for (qint32 i = 0; i < count; ++i) {
             const EmployeeRecord& r = table[i];
             EmployeeDay& e = days[size_t(i)];
@@ -316,70 +432,40 @@ bool runExceptionReport(bool twiceTested)
             e.leave = r.attendanceOn(dayNumber);
             e.listed = isListedEntry(i, report, p.settings);
         }
-        return std::make_unique<const EmployeeNameIndex>(table);
     });
+    const IndexBuild index = std::async(std::launch::async | std::launch::deferred, [&table] {
+                                 return std::make_shared<const EmployeeNameIndex>(table);
+                             }).share();
+    const int threads = logSplitThreads();
     {
-        PendingTests pending(std::move(prepared), days, twiceTested);
-        LogScanner log(p.settings.LogPath);
-        const LogOpen opened = log.open();
-        if (opened == LogOpen::Failed)
+        const DayRules rules{reportDate, twiceTested, windowStart, windowEnd};
+        std::vector<std::vector<Test>> found(size_t(logStretchSlots(threads)));
+        bool daysReady = false;
+        const LogPass read = scanLogInStretches(
+            p.settings.LogPath, LineEnds::LfOnly, threads,
+            [&](int slot, TextLineSplitter& lines) { return scanStretch(lines, rules, index, found[size_t(slot)]); },
+            [&](int slot) {
+                // The stretches' tests count in the log's order, so that a later test overwrites an earlier one.
+                const std::vector<Test>& tests = found[size_t(slot)];
+                if (tests.empty())
+                    return;
+                if (!daysReady) {
+                    prepared.get();
+                    daysReady = true;
+                }
+                for (const Test& t : tests)
+                    countTest(t, days[size_t(t.employee)], twiceTested);
+            });
+        if (read == LogPass::Failed)
             return reportFailure(busy,
                                  QStringLiteral(" Error opening ") + p.settings.LogPath + QStringLiteral(" to read"));
-        QByteArrayView line;
-        LogFieldBytes r;
-        LogDateCache dates;
-        // Most lines lie before the report day, or before the look-back window even at their day's last minute:
-        // their date field, found by its commas, passes them over before they are split.
-        const auto passedOver = [&](const QDate& date) {
-            return twiceTested ? secondsOf(date) + kLastMinuteOfDay <= windowStart : date != reportDate;
-        };
-        const char* commas[4];
-        LogDateLayout passed; // the last line passed over by its date
-        while (opened == LogOpen::Opened && log.next(line)) {
-            if (passed.sameAs(line))
-                continue;
-            if (!findFourCommas(line, commas))
-                continue;
-            const QDate date = dates.dateOf(trimBlankBytes(QByteArrayView(commas[2] + 1, commas[3] - commas[2] - 1)));
-            if (!date.isValid())
-                continue;
-            if (date <= reportDate && passedOver(date)) {
-                passed.remember(line, commas);
-                continue;
-            }
-            if (!splitLogFieldHead(line, r))
-                continue;
-            // The log is in time order: the first later record ends the reading (a line cut short is no record).
-            if (date > reportDate) {
-                if (splitLogFieldTail(r))
-                    break;
-                continue;
-            }
-            if (!splitLogFieldTail(r))
-                continue;
-            qint64 moment = 0;
-            if (twiceTested) {
-                const qint64 time = minuteOfDay(r.TimeText);
-                if (time < 0)
-                    continue;
-                moment = secondsOf(date) + time;
-                if (moment <= windowStart || moment >= windowEnd)
-                    continue;
-            } else if (date != reportDate) {
-                continue;
-            }
-            pending.add(r, moment);
-        }
-        pending.finish();
-        const bool failed = log.failed();
-        log.close();
-        if (failed)
-            return reportFailure(busy,
-                                 QStringLiteral(" Error opening ") + p.settings.LogPath + QStringLiteral(" to read"));
+        if (!daysReady)
+            prepared.get();
     }
 
     // High results on straps the employee need not use do not count against the employee.
-    for (EmployeeDay& e : days) {
+    const auto finish = [&](qint32 i) {
+        EmployeeDay& e = days[size_t(i)];
         Letters& l = e.letters;
         if (e.footEnable == -1 && e.wristEnable == 0 && l.wrist == 'H')
             l.wrist = '-';
@@ -389,8 +475,7 @@ bool runExceptionReport(bool twiceTested)
             if (l.right == 'H')
                 l.right = '-';
         }
-    }
-
+    };
     const bool showFailedOnly = p.settings.showFailedExceptions();
     const auto listedInText = [&](qint32 i) {
         const EmployeeDay& e = days[size_t(i)];
@@ -435,12 +520,12 @@ bool runExceptionReport(bool twiceTested)
             appendClock(row, "  ", e.lastTest > e.firstTest && inWindow(e.lastTest) ? e.lastTest : kNoClock);
         }
     };
-    // The comma-separated rows are formatted on another thread, and the later half of a large table's text rows
-    // on a third, while this one writes the text file; the comma-separated file is opened only once the text file
-    // is in place.
-    const qint32 textHalf = g_rowPiece > 0 ? g_rowPiece : count < 8192 ? count : count - count / 2;
-    RowPieces textRows(count, textHalf, textHalf, textListed, textRow);
-    RowPieces csvRows(count, g_rowPiece, g_rowPiece > 0 ? g_rowPiece : count, csvListed, csvRow);
+    // A large table's rows are formatted in pieces on threads of their own, while this thread writes the text
+    // file's pieces in turn; the comma-separated file is opened only once the text file is in place.
+    const qint32 piece = g_rowPiece > 0 ? g_rowPiece
+                         : count < 8192 ? count
+                                        : qint32((qint64(count) + 2 * threads - 1) / (2 * threads));
+    RowWork rows(count, piece, threads, finish, textListed, csvListed, textRow, csvRow);
 
     const QString stamp = reportStamp(now);
     ReportFile text(p.settings.ExceptTxtPath);
@@ -462,7 +547,7 @@ bool runExceptionReport(bool twiceTested)
     }
     text.line(u"");
     text.line(u"  #         USER             ID#           WLR");
-    textRows.writeTo(text);
+    rows.writeTo(0, text);
     if (!text.commit())
         return reportFailure(busy, kTextError);
 
@@ -470,7 +555,7 @@ bool runExceptionReport(bool twiceTested)
     if (!csv.open())
         return reportFailure(busy, kCsvError);
     csv.line(FormatShortDate(reportDate) + QStringLiteral(" ,   as of ") + stamp);
-    csvRows.writeTo(csv);
+    rows.writeTo(1, csv);
     if (!csv.commit())
         return reportFailure(busy, kCsvError);
     return true;
