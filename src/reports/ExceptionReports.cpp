@@ -9,19 +9,16 @@
 #include "records/NamesFile.h"
 #include "records/Program.h"
 #include "reports/LogScan.h"
+#include "reports/OrderedJobs.h"
 #include "reports/ReportCommon.h"
 #include "reports/ReportWriters.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <future>
 #include <latch>
 #include <limits>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -159,7 +156,7 @@ qint32 g_rowPiece = 0;
  * a few threads first finish each piece's employees (`finish(i)`) and count the rows each file lists of it
  * (`textListed(i)`, `csvListed(i)`), then, once every piece is counted, format each piece's text rows and after
  * them each piece's comma-separated rows (`textRow(i, number, out)`, `csvRow(...)`, without the line end), each
- * piece numbering on from the pieces before it. Without threads the calling thread does it all at once.
+ * piece numbering on from the pieces before it. Without threads the calling thread does each as it writes.
  */
 class RowWork {
 public:
@@ -169,39 +166,22 @@ public:
     RowWork(qint32 count, qint32 piece, int threads, const Finish& finish, const Listed& textListed,
             const Listed& csvListed, const FormatRow& textRow, const FormatRow& csvRow)
         : m_count(count), m_piece(std::max(piece, 1)),
-          m_finish(finish), m_listed{textListed, csvListed}, m_format{textRow, csvRow}
+          m_finish(finish), m_listed{textListed, csvListed}, m_format{textRow, csvRow},
+          m_pieces(size_t((qint64(count) + m_piece - 1) / m_piece)), m_counted(std::ptrdiff_t(m_pieces.size())),
+          m_jobs(3 * int(m_pieces.size()), threads, [this](int job) { run(job); })
     {
-        const qint64 pieces = (qint64(count) + m_piece - 1) / m_piece;
-        m_pieces.resize(size_t(pieces));
-        m_counted = std::make_unique<std::latch>(std::ptrdiff_t(pieces));
-        const int workers = int(std::min<qint64>(threads, pieces));
-        if (workers <= 1) {
-            for (qint64 task = 0; task < 3 * pieces; ++task)
-                run(task);
-            return;
-        }
-        for (int w = 0; w < workers; ++w)
-            m_workers.emplace_back([this, pieces] {
-                for (qint64 task; !m_quit && (task = m_next++) < 3 * pieces;)
-                    run(task);
-            });
     }
-    ~RowWork()
-    {
-        m_quit = true; // rows no longer wanted, after a failed file, are not formatted
-        m_workers.clear();
-    }
+    /** Ends the work: rows no longer wanted, after a failed file, are not formatted. */
+    void stop() { m_jobs.stop(); }
     /** Writes the rows of the text file (0) or the comma-separated file (1), each with its line end. */
     void writeTo(int which, ReportFile& file)
     {
-        for (size_t k = 0; k < m_pieces.size(); ++k) {
-            Piece& piece = m_pieces[k];
-            {
-                std::unique_lock<std::mutex> guard(m_lock);
-                m_changed.wait(guard, [&] { return piece.done[which]; });
-            }
-            file.lines(piece.rows[which]);
-            piece.rows[which] = QByteArray();
+        const int pieces = int(m_pieces.size());
+        for (int k = 0; k < pieces; ++k) {
+            m_jobs.wait((1 + which) * pieces + k);
+            QByteArray& rows = m_pieces[size_t(k)].rows[which];
+            file.lines(rows);
+            rows = QByteArray();
         }
     }
 
@@ -209,30 +189,30 @@ private:
     struct Piece {
         qint64 listed[2] = {0, 0};
         QByteArray rows[2];
-        bool done[2] = {false, false};
     };
-    /** Task k < pieces counts piece k; the next pieces tasks format the text rows, the last the others. */
-    void run(qint64 task)
+    /** Job k < pieces counts piece k; the next pieces jobs format the text rows, the last the others. */
+    void run(int job)
     {
-        const qint64 pieces = qint64(m_pieces.size());
-        const qint64 k = task % pieces;
-        const auto from = qint32(k * m_piece);
+        const int pieces = int(m_pieces.size());
+        const int k = job % pieces;
+        const auto from = qint32(qint64(k) * m_piece);
         const auto to = qint32(std::min<qint64>(m_count, from + qint64(m_piece)));
         Piece& piece = m_pieces[size_t(k)];
-        if (task < pieces) {
+        if (job < pieces) {
             for (qint32 i = from; i < to; ++i) {
                 m_finish(i);
                 piece.listed[0] += m_listed[0](i) ? 1 : 0;
                 piece.listed[1] += m_listed[1](i) ? 1 : 0;
             }
-            m_counted->count_down();
+            m_counted.count_down();
             return;
         }
-        // Every piece is counted before any is formatted: each numbers on from the ones before it.
-        m_counted->wait();
-        const int which = task < 2 * pieces ? 0 : 1;
+        // Every piece is counted before any is formatted: each numbers on from the ones before it. The jobs are
+        // taken in order, so each counting job has been taken, and ends, before this one waits.
+        m_counted.wait();
+        const int which = job < 2 * pieces ? 0 : 1;
         qint64 number = 0;
-        for (qint64 j = 0; j < k; ++j)
+        for (int j = 0; j < k; ++j)
             number += m_pieces[size_t(j)].listed[which];
         QByteArray out;
         out.reserve(qsizetype(piece.listed[which]) * 80);
@@ -244,10 +224,7 @@ private:
                 out += "\r\n";
             }
         }
-        const std::lock_guard<std::mutex> guard(m_lock);
         piece.rows[which] = std::move(out);
-        piece.done[which] = true;
-        m_changed.notify_all();
     }
     const qint32 m_count;
     const qint32 m_piece;
@@ -255,12 +232,8 @@ private:
     const Listed m_listed[2];
     const FormatRow m_format[2];
     std::vector<Piece> m_pieces;
-    std::unique_ptr<std::latch> m_counted;
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::atomic<qint64> m_next{0};
-    std::atomic<bool> m_quit{false};
-    std::vector<std::jthread> m_workers; // last: joined before the rest goes
+    std::latch m_counted;
+    OrderedJobs m_jobs; // last: its threads use the members before it
 };
 
 /** A test of the log that counts for an employee of the table: what it does to that employee's day. */
@@ -456,9 +429,13 @@ bool runExceptionReport(bool twiceTested)
                 for (const Test& t : tests)
                     countTest(t, days[size_t(t.employee)], twiceTested);
             });
-        if (read == LogPass::Failed)
+        if (read == LogPass::Failed) {
+            // Nothing reads the table any more once the message is up: a reload may come while it shows.
+            prepared.wait();
+            index.wait();
             return reportFailure(busy,
                                  QStringLiteral(" Error opening ") + p.settings.LogPath + QStringLiteral(" to read"));
+        }
         if (!daysReady)
             prepared.get();
     }
@@ -528,9 +505,13 @@ bool runExceptionReport(bool twiceTested)
     RowWork rows(count, piece, threads, finish, textListed, csvListed, textRow, csvRow);
 
     const QString stamp = reportStamp(now);
+    const auto fail = [&](const QString& message) {
+        rows.stop();
+        return reportFailure(busy, message);
+    };
     ReportFile text(p.settings.ExceptTxtPath);
     if (!text.open())
-        return reportFailure(busy, kTextError);
+        return fail(kTextError);
     text.line(u' ' + p.settings.CompanyName +
               (twiceTested ? QStringLiteral(" ESD Protection Twice Tested Exception Report for ")
                            : QStringLiteral(" ESD Protection Test Exception Report for ")) +
@@ -549,15 +530,15 @@ bool runExceptionReport(bool twiceTested)
     text.line(u"  #         USER             ID#           WLR");
     rows.writeTo(0, text);
     if (!text.commit())
-        return reportFailure(busy, kTextError);
+        return fail(kTextError);
 
     ReportFile csv(p.settings.ExceptCsvPath);
     if (!csv.open())
-        return reportFailure(busy, kCsvError);
+        return fail(kCsvError);
     csv.line(FormatShortDate(reportDate) + QStringLiteral(" ,   as of ") + stamp);
     rows.writeTo(1, csv);
     if (!csv.commit())
-        return reportFailure(busy, kCsvError);
+        return fail(kCsvError);
     return true;
 }
 
