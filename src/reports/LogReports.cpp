@@ -8,7 +8,6 @@
 #include "reports/LogScan.h"
 #include "reports/ReportCommon.h"
 
-#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -250,16 +249,6 @@ LogLineAction LogReportSelector::take(QStringView line, QString& textLine, QStri
     return LogLineAction::List;
 }
 
-QDate LogReportSelector::dateOf(QByteArrayView dateText)
-{
-    if (!m_parsed || dateText != QByteArrayView(m_parsedText)) {
-        m_parsedText = dateText.toByteArray();
-        m_parsedDate = ParseLogDate(QString::fromLatin1(dateText));
-        m_parsed = true;
-    }
-    return m_parsedDate;
-}
-
 int LogReportSelector::decideByDate(QByteArrayView line)
 {
     // A line laid out as the last one passed over by its date, with the same date, is passed over too.
@@ -279,7 +268,7 @@ int LogReportSelector::decideByDate(QByteArrayView line)
     for (const char c : dateText)
         if (static_cast<unsigned char>(c) >= 0x80)
             return kUndecided;
-    const QDate date = dateOf(dateText);
+    const QDate date = m_dates.dateOf(dateText);
     if (!date.isValid())
         return int(LogLineAction::Skip);
     if (m_stop.isNull() || date > m_stop)

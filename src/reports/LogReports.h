@@ -78,7 +78,6 @@ private:
     /** takeByDate as a plain value, kUndecided for empty: it is answered for every line of the log. */
     static constexpr int kUndecided = -1;
     int decideByDate(QByteArrayView line);
-    QDate dateOf(QByteArrayView dateText);
     bool m_daily = true;
     QDate m_start;
     QDate m_stop;
@@ -87,10 +86,8 @@ private:
     QString m_id;
     QDate m_shownDate; // the last date formatted, with its text, as most lines of a run share a day
     QString m_shownText;
-    QByteArray m_parsedText; // the last date field parsed, with its date, as most lines of a log share a day
-    QDate m_parsedDate;
-    bool m_parsed = false;
-    QString m_takenText; // the same for the date fields of the lines take() reads
+    LogDateCache m_dates; // the date fields of the lines decided by their date, as most lines of a log share a day
+    QString m_takenText;  // the same for the date fields of the lines take() reads, as decoded text
     QDate m_takenDate;
     bool m_takenParsed = false;
     LogDateLayout m_skipped; // the last line passed over by its date

@@ -675,14 +675,14 @@ bool ReportFilePair::writeBytes(QSaveFile& file, QByteArrayView lines, QByteArra
 
 void ReportFilePair::writeTextBytes(QByteArrayView lines)
 {
-    if (m_textOk && !writeBytes(m_text, lines, m_textBytes))
-        m_textOk = false;
+    if (m_ok && !writeBytes(m_text, lines, m_textBytes))
+        m_ok = false;
 }
 
 void ReportFilePair::writeCsvBytes(QByteArrayView lines)
 {
-    if (m_csvOk && !writeBytes(m_csv, lines, m_csvBytes))
-        m_csvOk = false;
+    if (m_ok && !writeBytes(m_csv, lines, m_csvBytes))
+        m_ok = false;
 }
 
 void appendReportLine(QByteArray& out, QStringView line)
@@ -701,33 +701,32 @@ bool ReportFilePair::flush(QSaveFile& file, QByteArray& pending)
 
 void ReportFilePair::writeText(QStringView line)
 {
-    if (ok() && !writeLine(m_text, line, m_textBytes))
-        m_textOk = false;
+    if (m_ok && !writeLine(m_text, line, m_textBytes))
+        m_ok = false;
 }
 
 void ReportFilePair::writeCsv(QStringView line)
 {
-    if (ok() && !writeLine(m_csv, line, m_csvBytes))
-        m_csvOk = false;
+    if (m_ok && !writeLine(m_csv, line, m_csvBytes))
+        m_ok = false;
 }
 
 bool ReportFilePair::commit()
 {
-    if (ok() && m_text.isOpen() && !flush(m_text, m_textBytes))
-        m_textOk = false;
-    if (ok() && m_csv.isOpen() && !flush(m_csv, m_csvBytes))
-        m_csvOk = false;
+    if (m_ok && m_text.isOpen() && !flush(m_text, m_textBytes))
+        m_ok = false;
+    if (m_ok && m_csv.isOpen() && !flush(m_csv, m_csvBytes))
+        m_ok = false;
     // Either file failed: both stay as they were.
-    const bool whole = ok();
-    bool done = whole;
+    bool done = m_ok;
     if (m_text.isOpen()) {
-        if (whole)
+        if (m_ok)
             done = m_text.commit() && done;
         else
             m_text.cancelWriting();
     }
     if (m_csv.isOpen()) {
-        if (whole)
+        if (m_ok)
             done = m_csv.commit() && done;
         else
             m_csv.cancelWriting();

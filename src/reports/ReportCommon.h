@@ -274,16 +274,11 @@ public:
     bool openCsv();
     void writeText(QStringView line);
     void writeCsv(QStringView line);
-    /**
-     * Lines already encoded by appendReportLine, in one piece. The two files may be written so from two threads at
-     * once, each thread then asking only after its own file.
-     */
+    /** Lines already encoded by appendReportLine, in one piece. */
     void writeTextBytes(QByteArrayView lines);
     void writeCsvBytes(QByteArrayView lines);
     /** False once a write has failed. */
-    bool ok() const { return m_textOk && m_csvOk; }
-    bool textOk() const { return m_textOk; }
-    bool csvOk() const { return m_csvOk; }
+    bool ok() const { return m_ok; }
     /** Puts the opened files in place with what was written; false when a write or the replace failed. */
     bool commit();
 
@@ -295,8 +290,7 @@ private:
     QSaveFile m_csv;
     QByteArray m_textBytes; // lines not yet written
     QByteArray m_csvBytes;
-    bool m_textOk = true;
-    bool m_csvOk = true;
+    bool m_ok = true;
 };
 
 /** A line as a ReportFilePair writes it, Windows-1252 and its CR LF, appended to `out`. */

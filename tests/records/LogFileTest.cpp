@@ -16,22 +16,9 @@ namespace {
 const QDateTime kAt(QDate(2005, 12, 14), QTime(13, 5, 9));
 const QString kStart = "Pellwick, Arlo      , 12-345             , 12-14-2005, 13:05:09, ";
 
-TestReading reading(const char* w, const char* l, const char* r, float wr, float lr, float rr)
-{
-    TestReading t;
-    t.ReadingError = 0;
-    t.WristVerdict = w;
-    t.LeftVerdict = l;
-    t.RightVerdict = r;
-    t.WristReading = wr;
-    t.LeftReading = lr;
-    t.RightReading = rr;
-    return t;
-}
-
 TestReading comFail()
 {
-    TestReading t = reading("Wok", "Lok", "Rok", 1, 2, 3);
+    TestReading t = testReading("Wok", "Lok", "Rok", 1, 2, 3);
     t.ReadingError = -1;
     return t;
 }
@@ -58,21 +45,21 @@ TEST(LogRecordFormat, Goldens)
         TestReading reading;
         QString expected;
     } const cases[] = {
-        {"pass", "Pellwick, Arlo", "12-345", reading("Wok", "Lok", "Rok", 5.67f, 30.12f, 50.45f),
+        {"pass", "Pellwick, Arlo", "12-345", testReading("Wok", "Lok", "Rok", 5.67f, 30.12f, 50.45f),
          kStart + "Wok, Lok, Rok, 05.67, 30.12, 50.45"},
-        {"over range", "Pellwick, Arlo", "12-345", reading("Whi", "Lok", "Rhi", 100.0f, 30.12f, 1000.0f),
+        {"over range", "Pellwick, Arlo", "12-345", testReading("Whi", "Lok", "Rhi", 100.0f, 30.12f, 1000.0f),
          kStart + "Whi, Lok, Rhi, 100.00, 30.12, 1000.00"},
-        {"heels not used above 99.98", "Pellwick, Arlo", "12-345", reading("Wok", "L- ", "R- ", 5.67f, 100, 99.99f),
+        {"heels not used above 99.98", "Pellwick, Arlo", "12-345", testReading("Wok", "L- ", "R- ", 5.67f, 100, 99.99f),
          kStart + "Wok, L- , R- , 05.67, -, - "},
-        {"wrist not used above 99.98", "Pellwick, Arlo", "12-345", reading("W- ", "Lok", "Rok", 150, 30.12f, 50.45f),
-         kStart + "W- , Lok, Rok, -, 30.12, 50.45"},
+        {"wrist not used above 99.98", "Pellwick, Arlo", "12-345",
+         testReading("W- ", "Lok", "Rok", 150, 30.12f, 50.45f), kStart + "W- , Lok, Rok, -, 30.12, 50.45"},
         {"not used at 99.98 keeps the number", "Pellwick, Arlo", "12-345",
-         reading("W- ", "L- ", "R- ", 99.98f, 99.98f, 99.98f), kStart + "W- , L- , R- , 99.98, 99.98, 99.98"},
+         testReading("W- ", "L- ", "R- ", 99.98f, 99.98f, 99.98f), kStart + "W- , L- , R- , 99.98, 99.98, 99.98"},
         {"communication failure", "Pellwick, Arlo", "12-345", comFail(), kStart + "ComFail,  *,  *,  *,  *,  *,  *"},
         {"name of 20 and ID of 19", "Abcdefghijklm, Nopqr", "1234567890123456789", comFail(),
          "Abcdefghijklm, Nopqr, 1234567890123456789, 12-14-2005, 13:05:09, ComFail,  *,  *,  *,  *,  *,  *"},
         {"longer name and ID are never cut", "Abcdefghijklmnopqrstuvw, Xy", "WG-12345678901234567890",
-         reading("Wok", "Lok", "Rok", 1, 2, 3),
+         testReading("Wok", "Lok", "Rok", 1, 2, 3),
          "Abcdefghijklmnopqrstuvw, Xy, WG-12345678901234567890, 12-14-2005, 13:05:09, Wok, Lok, Rok, 01.00, 02.00, "
          "03.00"},
     };
@@ -112,7 +99,7 @@ protected:
 TEST_F(LogWriter, AppendsWholeLinesInOrder)
 {
     dir.write("LOG.TXT", crlf({"earlier line"}));
-    judged(reading("Wok", "Lok", "Rok", 5.67f, 30.12f, 50.45f));
+    judged(testReading("Wok", "Lok", "Rok", 5.67f, 30.12f, 50.45f));
     EXPECT_TRUE(WriteLogRecord(person));
     judged(comFail());
     EXPECT_TRUE(WriteLogRecord(person));
@@ -142,7 +129,7 @@ TEST_F(LogWriter, NonAsciiNamesAreWrittenAsWindows1252)
 TEST_F(LogWriter, UnopenableLogKeepsTheLineAndAppendsItAheadOfTheNext)
 {
     blockLog();
-    judged(reading("Wlo", "Lok", "Rok", 0.1f, 30.12f, 50.45f));
+    judged(testReading("Wlo", "Lok", "Rok", 0.1f, 30.12f, 50.45f));
     EXPECT_FALSE(WriteLogRecord(person));
     ASSERT_EQ(shown.shown.size(), 1u);
     EXPECT_EQ(shown.shown[0].text, " Error opening Log file.  It may be in use. Please try again.");
@@ -157,7 +144,7 @@ TEST_F(LogWriter, UnopenableLogKeepsTheLineAndAppendsItAheadOfTheNext)
 
     unblockLog();
     Clock::setFixed(kAt.addSecs(120));
-    judged(reading("Wok", "Lok", "Rok", 5.67f, 30.12f, 50.45f));
+    judged(testReading("Wok", "Lok", "Rok", 5.67f, 30.12f, 50.45f));
     EXPECT_TRUE(WriteLogRecord(person));
     const QStringList lines = splitTextLines(dir.read("LOG.TXT"));
     ASSERT_EQ(lines.size(), 3);

@@ -13,22 +13,6 @@
 
 namespace {
 
-TestReading reading(const char* w, const char* l, const char* r)
-{
-    TestReading t;
-    t.WristVerdict = w;
-    t.LeftVerdict = l;
-    t.RightVerdict = r;
-    return t;
-}
-
-TestReading comFail()
-{
-    TestReading t;
-    t.ReadingError = -1;
-    return t;
-}
-
 class ExceptionStretches : public ::testing::Test {
 protected:
     void SetUp() override
@@ -83,8 +67,9 @@ protected:
      */
     QByteArray log() const
     {
-        const TestReading verdicts[] = {reading("Wok", "Lok", "Rok"), reading("Wlo", "Lhi", "R- "),
-                                        reading("W- ", "Llo", "Rok"), reading("Whi", "L- ", "R- "), comFail()};
+        const TestReading verdicts[] = {testReading("Wok", "Lok", "Rok"), testReading("Wlo", "Lhi", "R- "),
+                                        testReading("W- ", "Llo", "Rok"), testReading("Whi", "L- ", "R- "),
+                                        comFailReading()};
         const EmployeeTable& t = program().table;
         QStringList lines;
         for (int k = 0; k < 3000; ++k) {

@@ -12,25 +12,6 @@
 
 namespace {
 
-TestReading reading(const char* w, const char* l, const char* r, float wr, float lr, float rr)
-{
-    TestReading t;
-    t.WristVerdict = w;
-    t.LeftVerdict = l;
-    t.RightVerdict = r;
-    t.WristReading = wr;
-    t.LeftReading = lr;
-    t.RightReading = rr;
-    return t;
-}
-
-TestReading comFail()
-{
-    TestReading t;
-    t.ReadingError = -1;
-    return t;
-}
-
 QString logLine(const QString& name, const QString& id, int day, const TestReading& r, int hour = 13)
 {
     return formatLogRecord(name, id, QDateTime(QDate(2005, 12, day), QTime(hour, 5, 9)), r);
@@ -42,16 +23,16 @@ const QString kLongId = "ASSEMBLY7-123456789012";
 // The program's own lines, with a torn line and one whose date field is no date among them.
 QStringList fixtureLog()
 {
-    const TestReading pass = reading("Wok", "Lok", "Rok", 5.67f, 30.12f, 50.45f);
+    const TestReading pass = testReading("Wok", "Lok", "Rok", 5.67f, 30.12f, 50.45f);
     return {
         logLine("Orban, Tessa", "M2-7", 13, pass),
         logLine("Pellwick, Arlo", "12-345", 14, pass),
         "Orban, Tessa        , M2-7 , 1",
         "Orban, Tessa        , M2-7               , someday, 13:05:09, Wok, Lok, Rok, 05.67, 30.12, 50.45",
-        logLine("Orban, Tessa", "M2-7", 14, comFail()),
+        logLine("Orban, Tessa", "M2-7", 14, comFailReading()),
         "",
-        logLine("Kessel, Ida", "4711", 14, reading("Wok", "L- ", "R- ", 5.67f, 100.0f, 100.0f)),
-        logLine(kLongName, kLongId, 14, reading("Whi", "Llo", "Rok", 12.5f, 0.3f, 1000.0f)),
+        logLine("Kessel, Ida", "4711", 14, testReading("Wok", "L- ", "R- ", 5.67f, 100.0f, 100.0f)),
+        logLine(kLongName, kLongId, 14, testReading("Whi", "Llo", "Rok", 12.5f, 0.3f, 1000.0f)),
         logLine("Pellwick, Arlo", "12-345", 15, pass, 8),
         logLine("Orban, Tessa", "M2-7", 14, pass, 23),
     };
@@ -245,7 +226,7 @@ TEST_F(LogReportRun, WritesBothFilesAndReplacesThemEachRun)
 
 TEST_F(LogReportRun, NamesakesGetTheirOwnLines)
 {
-    const TestReading pass = reading("Wok", "Lok", "Rok", 5.67f, 30.12f, 50.45f);
+    const TestReading pass = testReading("Wok", "Lok", "Rok", 5.67f, 30.12f, 50.45f);
     dir.write("LOG.TXT", crlf({logLine("Moss, Eli", "A-1", 14, pass), logLine("Moss, Eli", "B-2", 14, pass),
                                logLine("Moss, Eli", "B-2", 15, pass)}));
     auto& t = program().table;
@@ -301,7 +282,7 @@ TEST_F(LogReportRun, ALogReadInPiecesByThreadsGivesTheSameFilesAsOneRead)
     // Days 13 to 16 with every kind of line the reports pass over or stop at: torn lines, a date that is no date,
     // a lone CR and LF alone as line ends, a name outside ASCII, a line longer than many pieces, a byte-order mark,
     // and a line of the 15th amid those of the 14th (the daily report of the 14th stops there).
-    const TestReading pass = reading("Wok", "Lok", "Rok", 5.67f, 30.12f, 50.45f);
+    const TestReading pass = testReading("Wok", "Lok", "Rok", 5.67f, 30.12f, 50.45f);
     QByteArray log = "\xEF\xBB\xBF";
     const char* ends[] = {"\r\n", "\n", "\r"};
     int n = 0;
@@ -309,8 +290,8 @@ TEST_F(LogReportRun, ALogReadInPiecesByThreadsGivesTheSameFilesAsOneRead)
     for (int day = 13; day <= 16; ++day) {
         for (int i = 0; i < 12; ++i) {
             const QString id = (i % 3 ? "M2-" : "M1-") + QString::number(i);
-            add(cp1252::encode(
-                logLine(i % 5 ? "Orban, Tessa" : "Sk\u00f6ld, \u00c5sa", id, day, i % 4 ? pass : comFail(), 6 + i)));
+            add(cp1252::encode(logLine(i % 5 ? "Orban, Tessa" : "Sk\u00f6ld, \u00c5sa", id, day,
+                                       i % 4 ? pass : comFailReading(), 6 + i)));
             if (day == 14 && i == 6)
                 add(logLine("Pellwick, Arlo", "M1-9", 15, pass).toLatin1());
             if (i == 9)

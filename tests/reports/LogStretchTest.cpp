@@ -129,15 +129,8 @@ TEST_F(LogStretches, MonthlyReportIsTheSameForEveryCut)
     program().report.SelectedEmployeeIndex = -1;
     program().report.ReportMonth = 2;
 
-    const auto reading = [](const char* w, const char* l, const char* r) {
-        TestReading t;
-        t.WristVerdict = w;
-        t.LeftVerdict = l;
-        t.RightVerdict = r;
-        return t;
-    };
-    const TestReading verdicts[] = {reading("Wok", "Lok", "Rok"), reading("Wlo", "Lhi", "R- "),
-                                    reading("Whi", "L- ", "Rlo")};
+    const TestReading verdicts[] = {testReading("Wok", "Lok", "Rok"), testReading("Wlo", "Lhi", "R- "),
+                                    testReading("Whi", "L- ", "Rlo")};
     // The third table leaves out a work group's entries, so that the text file's numbers run on across the pieces
     // its rows are made in while the comma-separated file keeps the table's positions.
     for (const int table : {0, 1, 2}) {
@@ -218,8 +211,7 @@ TEST_F(LogStretches, AttendanceReportIsTheSameForEveryCut)
     program().report.SelectedEmployeeID = "M1-7";
     setAttendanceYearPrompt([](const QString&) { return std::optional<QString>("2024"); });
 
-    TestReading comFail;
-    comFail.ReadingError = -1;
+    const TestReading comFail = comFailReading();
     const QDate jan1(2024, 1, 1);
     QStringList log;
     int day = 0;

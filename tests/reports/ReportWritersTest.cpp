@@ -19,31 +19,12 @@
 
 namespace {
 
-TestReading result(const char* w, const char* l, const char* r)
-{
-    TestReading t;
-    t.WristVerdict = w;
-    t.LeftVerdict = l;
-    t.RightVerdict = r;
-    t.WristReading = 5.67f;
-    t.LeftReading = 30.12f;
-    t.RightReading = 50.45f;
-    return t;
-}
-
-TestReading comFail()
-{
-    TestReading t;
-    t.ReadingError = -1;
-    return t;
-}
-
 QString logLine(const QString& name, const QString& id, const QDate& day, const QTime& at, const TestReading& r)
 {
     return formatLogRecord(name, id, QDateTime(day, at), r);
 }
 
-const TestReading kGood = result("Wok", "Lok", "Rok");
+const TestReading kGood = testReading("Wok", "Lok", "Rok");
 
 struct Person {
     const char* last;
@@ -245,18 +226,18 @@ TEST_F(ReportWriters, MonthlyGridFromTheMonthsRecords)
     const auto on = [](int day) { return QDate(2026, 2, day); };
     const QTime t(9, 0);
     QStringList log = {
-        logLine("Pellwick, Arlo", "M1-7", QDate(2026, 1, 31), t, result("Whi", "Lhi", "Rhi")),
-        logLine("Pellwick, Arlo", "M1-7", on(3), t, result("Wlo", "Lok", "Rok")),
-        logLine("Pellwick, Arlo", "M1-7", on(3), t, result("Wok", "L- ", "R- ")),
-        logLine("Kessel, Ida", "M1-8", on(4), t, result("Wok", "Lhi", "Rlo")),
-        logLine("Fenn, Bo", "M2-4", on(4), t, result("Whi", "Lok", "Rhi")),
+        logLine("Pellwick, Arlo", "M1-7", QDate(2026, 1, 31), t, testReading("Whi", "Lhi", "Rhi")),
+        logLine("Pellwick, Arlo", "M1-7", on(3), t, testReading("Wlo", "Lok", "Rok")),
+        logLine("Pellwick, Arlo", "M1-7", on(3), t, testReading("Wok", "L- ", "R- ")),
+        logLine("Kessel, Ida", "M1-8", on(4), t, testReading("Wok", "Lhi", "Rlo")),
+        logLine("Fenn, Bo", "M2-4", on(4), t, testReading("Whi", "Lok", "Rhi")),
         logLine("Orban, Tessa", "M1-9", on(5), t, kGood),
-        logLine("PELLWICK, arlo", "M1-7", on(6), t, result("Wok", "Llo", "Rhi")),
+        logLine("PELLWICK, arlo", "M1-7", on(6), t, testReading("Wok", "Llo", "Rhi")),
         logLine("Gone, Someone", "5", on(7), t, kGood),
         logLine("Gone, Someone", "5", on(8), t, kGood),
         logLine("gone, someone", "5", on(8), t, kGood),
         logLine("Moss, Eli", "B-2", on(8), t, kGood),
-        logLine("Pellwick, Arlo", "M1-7", on(9), t, comFail()),
+        logLine("Pellwick, Arlo", "M1-7", on(9), t, comFailReading()),
         "Pellwick, Arlo      , M1-7               , 2-10-2026, 09:00:00, Wlo, Llo, Rlo, 1, 2, 3",
         "Pellwick, Arlo      , M1-7               , 02-10-2026, 09:00:00, Wlo, Llo",
         logLine("Pellwick, Arlo", "M1-7", QDate(2026, 3, 1), t, kGood),
@@ -362,17 +343,18 @@ protected:
         setLeave(6, 68, 'S');                       // 9 March
         const QDate day(2026, 3, 9);
         const QTime t(9, 0);
-        dir.write("LOG.TXT",
-                  crlf({logLine("Cole, Cy", "M1-3", QDate(2026, 3, 8), t, result("Wlo", "Llo", "Rlo")),
-                        logLine("Cole, Cy", "M1-3", day, t, result("Wlo", "Lok", "Rok")),
-                        logLine("COLE, cy", "M1-3", day, t, result("Wok", "L- ", "R- ")),
-                        logLine("Dunn, Di", "M1-4", day, t, kGood), logLine("Dunn, Di", "M1-4", day, t, comFail()),
-                        logLine("Eads, Ed", "M1-5", day, t, result("Wok", "Lhi", "Rhi")),
-                        logLine("Ford, Flo", "M1-6", day, t, result("Wok", "Llo", "Rlo")),
-                        logLine("Gale, Gus", "M1-7", day, t, kGood), logLine("Cole, Cy", "M2-9", day, t, kGood),
-                        logLine("Nobody, Known", "1", day, t, result("Wlo", "Llo", "Rlo")),
-                        logLine("Abel, Ann", "M1-1", QDate(2026, 3, 10), t, kGood),
-                        logLine("Abel, Ann", "M1-1", day, t, kGood)}));
+        dir.write(
+            "LOG.TXT",
+            crlf({logLine("Cole, Cy", "M1-3", QDate(2026, 3, 8), t, testReading("Wlo", "Llo", "Rlo")),
+                  logLine("Cole, Cy", "M1-3", day, t, testReading("Wlo", "Lok", "Rok")),
+                  logLine("COLE, cy", "M1-3", day, t, testReading("Wok", "L- ", "R- ")),
+                  logLine("Dunn, Di", "M1-4", day, t, kGood), logLine("Dunn, Di", "M1-4", day, t, comFailReading()),
+                  logLine("Eads, Ed", "M1-5", day, t, testReading("Wok", "Lhi", "Rhi")),
+                  logLine("Ford, Flo", "M1-6", day, t, testReading("Wok", "Llo", "Rlo")),
+                  logLine("Gale, Gus", "M1-7", day, t, kGood), logLine("Cole, Cy", "M2-9", day, t, kGood),
+                  logLine("Nobody, Known", "1", day, t, testReading("Wlo", "Llo", "Rlo")),
+                  logLine("Abel, Ann", "M1-1", QDate(2026, 3, 10), t, kGood),
+                  logLine("Abel, Ann", "M1-1", day, t, kGood)}));
         program().report.ReportDate = day;
     }
 };
@@ -469,10 +451,10 @@ TEST_F(ReportWriters, TwiceTestedWindowAndTimes)
               logLine("Bond, Ben", "2", day, QTime(7, 0), kGood), logLine("Bond, Ben", "2", day, QTime(10, 1), kGood),
               logLine("Cole, Cy", "3", day, QTime(7, 0, 5), kGood),
               logLine("Cole, Cy", "3", day, QTime(7, 0, 50), kGood), logLine("Eads, Ed", "5", day, QTime(9, 0), kGood),
-              logLine("Ford, Flo", "6", day, QTime(10, 0), result("Wlo", "Lok", "Rok")),
-              logLine("Ford, Flo", "6", day, QTime(10, 5), result("Wlo", "Lok", "Rok")),
+              logLine("Ford, Flo", "6", day, QTime(10, 0), testReading("Wlo", "Lok", "Rok")),
+              logLine("Ford, Flo", "6", day, QTime(10, 5), testReading("Wlo", "Lok", "Rok")),
               "Gale, Gus           , 7                  , 03-10-2026, 0700, Wok, Lok, Rok, 1, 2, 3",
-              logLine("Hart, Hal", "8", day, QTime(6, 0), result("Wok", "Lok", "Rhi")),
+              logLine("Hart, Hal", "8", day, QTime(6, 0), testReading("Wok", "Lok", "Rhi")),
               logLine("Hart, Hal", "8", day, QTime(10, 0), kGood),
               logLine("Dunn, Di", "4", day.addDays(1), QTime(0, 1), kGood),
               logLine("Dunn, Di", "4", day, QTime(10, 30), kGood)}));
@@ -513,7 +495,7 @@ protected:
         setLeave(1, 5, 'V');
         const QTime t(9, 0);
         dir.write("LOG.TXT", crlf({logLine("Pellwick, Arlo", "M1-7", QDate(2024, 1, 1), t, kGood),
-                                   logLine("Pellwick, Arlo", "M1-7", QDate(2024, 2, 10), t, comFail()),
+                                   logLine("Pellwick, Arlo", "M1-7", QDate(2024, 2, 10), t, comFailReading()),
                                    logLine("Pellwick, Arlo", "M1-7", QDate(2024, 3, 1), t, kGood),
                                    logLine("Pellwick, Arlo", "OTHER", QDate(2024, 3, 2), t, kGood),
                                    logLine("PELLWICK, Arlo", "M1-7", QDate(2024, 3, 3), t, kGood),

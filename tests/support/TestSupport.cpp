@@ -49,3 +49,23 @@ QByteArray crlf(const QStringList& lines)
         out += l.toLatin1() + "\r\n";
     return out;
 }
+
+TestReading testReading(const char* wrist, const char* left, const char* right, float wristReading, float leftReading,
+                        float rightReading)
+{
+    TestReading t;
+    t.WristVerdict = wrist;
+    t.LeftVerdict = left;
+    t.RightVerdict = right;
+    t.WristReading = wristReading;
+    t.LeftReading = leftReading;
+    t.RightReading = rightReading;
+    return t;
+}
+
+TestReading comFailReading()
+{
+    TestReading t;
+    t.ReadingError = -1;
+    return t;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/Messages.h"
+#include "records/TestReading.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,3 +42,9 @@ public:
 
 /** Lines joined by CR LF, each ended by one. */
 QByteArray crlf(const QStringList& lines);
+
+/** A tester's result with these verdict codes and readings; the readings are a passing test's unless given. */
+TestReading testReading(const char* wrist, const char* left, const char* right, float wristReading = 5.67f,
+                        float leftReading = 30.12f, float rightReading = 50.45f);
+/** A test whose reading failed: a communication failure. */
+TestReading comFailReading();
