@@ -8,9 +8,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 #include <memory>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 /**
  * The program's text files: Windows-1252 with CR LF, read and written byte-exact.
@@ -73,6 +78,54 @@ private:
     qsizetype m_block = -1;
     quint64 m_mask = 0;
     LineEnds m_ends;
+};
+
+/**
+ * Finds the commas of one line, 64 bytes at a time, for readers that split short fields: a search per field cost more
+ * than the search itself.
+ */
+class CommaFinder {
+public:
+    explicit CommaFinder(QByteArrayView line) : m_data(line.data()), m_size(line.size()) {}
+
+    /** The first comma at or after `from`, -1 when there is none. */
+    qsizetype next(qsizetype from)
+    {
+        while (from < m_size) {
+            if (from < m_base || from >= m_base + kBlock)
+                load(from);
+            const quint64 mask = m_mask >> (from - m_base);
+            if (mask != 0)
+                return from + std::countr_zero(mask);
+            from = m_base + kBlock;
+        }
+        return -1;
+    }
+
+private:
+    static constexpr qsizetype kBlock = 64;
+    /** The commas of the 64 bytes from `base` (fewer at the line's end) as bits. */
+    void load(qsizetype base)
+    {
+        m_base = base;
+        m_mask = 0;
+        const char* p = m_data + base;
+        const qsizetype n = std::min<qsizetype>(kBlock, m_size - base);
+        qsizetype i = 0;
+#ifdef __SSE2__
+        const __m128i comma = _mm_set1_epi8(',');
+        for (; i + 16 <= n; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            m_mask |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)))) << i;
+        }
+#endif
+        for (; i < n; ++i)
+            m_mask |= quint64(p[i] == ',') << i;
+    }
+    const char* m_data;
+    qsizetype m_size;
+    qsizetype m_base = -kBlock; // the first byte of the block in m_mask
+    quint64 m_mask = 0;
 };
 
 /**

@@ -12,15 +12,10 @@
 #include <QStringBuilder>
 
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -41,52 +36,6 @@ Q_ALWAYS_INLINE QByteArrayView trimField(QByteArrayView b)
         return b;
     return trimBlanks(b);
 }
-
-// The commas of one line, found 64 bytes at a time rather than by a search per field: a record's fields are short,
-// and a call per field cost more than the search itself.
-class CommaFinder {
-public:
-    explicit CommaFinder(QByteArrayView line) : m_data(line.data()), m_size(line.size()) {}
-
-    /** The first comma at or after `from`, -1 when there is none. */
-    qsizetype next(qsizetype from)
-    {
-        while (from < m_size) {
-            if (from < m_base || from >= m_base + 64)
-                load(from);
-            const std::uint64_t mask = m_mask >> (from - m_base);
-            if (mask != 0)
-                return from + std::countr_zero(mask);
-            from = m_base + 64;
-        }
-        return -1;
-    }
-
-private:
-    // The commas of the 64 bytes from `base` (fewer at the line's end) as bits.
-    void load(qsizetype base)
-    {
-        m_base = base;
-        m_mask = 0;
-        const char* p = m_data + base;
-        const qsizetype n = std::min<qsizetype>(64, m_size - base);
-        qsizetype i = 0;
-#if defined(__SSE2__)
-        const __m128i comma = _mm_set1_epi8(',');
-        for (; i + 16 <= n; i += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            m_mask |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)))) << i;
-        }
-#endif
-        for (; i < n; ++i)
-            m_mask |= std::uint64_t(p[i] == ',') << i;
-    }
-
-    const char* m_data;
-    qsizetype m_size;
-    qsizetype m_base = -64; // the first byte of the block in m_mask
-    std::uint64_t m_mask = 0;
-};
 
 bool isAscii(QByteArrayView b)
 {

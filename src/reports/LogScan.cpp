@@ -16,10 +16,6 @@
 #include <thread>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 constexpr std::array<unsigned char, 256> makeFoldTable()
@@ -53,25 +49,23 @@ QByteArrayView trimBlankBytes(QByteArrayView text)
     return trimBlanks(text);
 }
 
+namespace {
+
+/** The commas of [p, end), up to `max` of them, into `commas`; their count. */
+int findCommas(const char* p, const char* const end, const char** commas, int max)
+{
+    CommaFinder finder(QByteArrayView(p, end - p));
+    int found = 0;
+    for (qsizetype at = finder.next(0); at >= 0 && found < max; at = finder.next(at + 1))
+        commas[found++] = p + at;
+    return found;
+}
+
+} // namespace
+
 bool findFourCommas(QByteArrayView line, const char* commas[4])
 {
-    const char* at = line.data();
-    const char* const end = at + line.size();
-    int found = 0;
-#ifdef __SSE2__
-    // The fields before the date are short: sixteen bytes are compared at a time where the processor can.
-    const __m128i comma = _mm_set1_epi8(',');
-    for (; found < 4 && end - at >= 16; at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        for (auto mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma))); mask != 0 && found < 4;
-             mask &= mask - 1)
-            commas[found++] = at + __builtin_ctz(mask);
-    }
-#endif
-    for (; found < 4 && at < end; ++at)
-        if (*at == ',')
-            commas[found++] = at;
-    return found == 4;
+    return findCommas(line.data(), line.data() + line.size(), commas, 4) == 4;
 }
 
 void LogDateLayout::remember(QByteArrayView line, const char* const commas[4])
@@ -310,26 +304,6 @@ LogPass scanLogInStretches(const QString& logPath, LineEnds ends, int threads,
 }
 
 namespace {
-
-/** The commas of [p, end), up to `max` of them, into `commas`; their count. */
-int findCommas(const char* p, const char* const end, const char** commas, int max)
-{
-    int found = 0;
-#ifdef __SSE2__
-    // A log line's fields are short: sixteen bytes are compared at a time where the processor can.
-    const __m128i comma = _mm_set1_epi8(',');
-    for (; found < max && end - p >= 16; p += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        for (auto mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma))); mask != 0 && found < max;
-             mask &= mask - 1)
-            commas[found++] = p + __builtin_ctz(mask);
-    }
-#endif
-    for (; found < max && p < end; ++p)
-        if (*p == ',')
-            commas[found++] = p;
-    return found;
-}
 
 /** [from, to) without the blanks at both ends. */
 inline QByteArrayView blankTrimmed(const char* from, const char* to)
