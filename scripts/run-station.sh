@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the station and starts it in a demo program directory (sample
 # employees, tester simulator on, a label printer of its own whose labels land in demo/labels) unless a
-# program directory is given. Without a display it is served over VNC on 127.0.0.1:5900.
+# program directory is given. Without a display it runs on Xvfb, served over VNC (x11vnc) on 127.0.0.1:5900.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -24,13 +24,15 @@ if [ -z "${1:-}" ] && [ ! -e COM1 ] && command -v socat >/dev/null; then
     trap 'kill $socat_pid 2>/dev/null; rm -f COM1 TESTER-SIDE' EXIT
     for _ in 1 2 3 4 5 6 7 8 9 10; do [ -e COM1 ] && break; sleep 0.2; done
 fi
+# Without a display the station runs on an X display of its own (Xvfb), served by x11vnc.
+serve=()
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-    export QT_QPA_PLATFORM="vnc:size=1280x800:port=5900:addr=127.0.0.1"
+    serve=("$root/scripts/vnc-serve.sh" 5900)
     echo "No display: the station is served over VNC. Connect a VNC viewer to 127.0.0.1:5900."
 fi
 if [ -z "${1:-}" ]; then
     # The demo prints its pass labels on a printer of its own, whose jobs land as files in the demo folder.
-    "$root/scripts/demo-printer.sh" "$dir" -- "$root/build/esdlog"
+    "${serve[@]}" "$root/scripts/demo-printer.sh" "$dir" -- "$root/build/esdlog"
 else
-    "$root/build/esdlog"
+    "${serve[@]}" "$root/build/esdlog"
 fi

@@ -78,7 +78,8 @@ bool isPlainMailAddress(const QString& address)
     if (address.isEmpty() || address.startsWith(u'-') || !address.contains(u'@'))
         return false;
     for (const QChar c : address) {
-        if (c.isSpace() || c.category() == QChar::Other_Control || c.unicode() == 0x7f)
+        // A comma makes sendmail read a list, and every address of it would get the mail.
+        if (c.isSpace() || c.category() == QChar::Other_Control || c.unicode() == 0x7f || c == u',')
             return false;
     }
     return true;

@@ -18,8 +18,8 @@ struct MailMessage {
 };
 
 /**
- * True for a plain mail address (no display name, no angle brackets): an "@", no blanks or control characters,
- * not beginning with "-".
+ * True for a plain mail address (no display name, no angle brackets): an "@", no blanks, control characters or
+ * commas, not beginning with "-".
  */
 bool isPlainMailAddress(const QString& address);
 

@@ -248,9 +248,6 @@ QString writtenScheduleLine(const ScheduleEntry& entry)
     line += entry.EmailAddress + u' ';
     if (entry.LastRunDate.isValid() && !entry.LastRunTime.isEmpty())
         line = padTo(line, 56) + FormatDateMDY(entry.LastRunDate) + u' ' + lastRunClock(entry.LastRunTime);
-    // Blanks at the end carry no field; dropping them keeps a line the same after every save.
-    while (line.endsWith(u' '))
-        line.chop(1);
     return line;
 }
 

@@ -22,7 +22,8 @@ bool isDueTime(const ScheduleEntry& entry, const QTime& now)
     const int hours = entry.ScheduleTime / 100;
     const int minutes = entry.ScheduleTime % 100;
     const int due = hours * 3600 + minutes * 60;
-    return now.msecsSinceStartOfDay() > due * 1000;
+    // Whole seconds, as the clock of the day is read: 7:30:00.5 is still 7:30:00, not later than 7:30.
+    return now.hour() * 3600 + now.minute() * 60 + now.second() > due;
 }
 
 bool notRunToday(const ScheduleEntry& entry, const QDate& today)

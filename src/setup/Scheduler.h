@@ -12,7 +12,7 @@ struct ReportParameters;
 
 /** Whether `entry` is due on the day of `now`: its weekday, the first day of the month or the last. */
 bool isDueDay(const ScheduleEntry& entry, const QDate& today);
-/** Whether `now` is strictly later than the entry's time of day (7:75 counts as 8:15). */
+/** Whether `now`, in whole seconds, is later than the entry's time of day (7:75 counts as 8:15). */
 bool isDueTime(const ScheduleEntry& entry, const QTime& now);
 /** Not yet run today: never run, run on an earlier day, or stamped with a later day (a clock set back). */
 bool notRunToday(const ScheduleEntry& entry, const QDate& today);

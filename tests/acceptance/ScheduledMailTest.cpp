@@ -5,9 +5,11 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 
 #include <iostream>
+#include <optional>
 #include <set>
 
 namespace {
@@ -31,7 +33,75 @@ void waitForAQuietTimeOfDay()
     }
 }
 
+/** The four numbers of _NET_FRAME_EXTENTS (left, right, top, bottom) the window manager set, or nothing. */
+std::optional<QList<int>> frameExtents(const XServer& x, const QString& windowId)
+{
+    QProcess xprop;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.display());
+    xprop.setProcessEnvironment(env);
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), windowId, QStringLiteral("_NET_FRAME_EXTENTS")});
+    if (!xprop.waitForFinished(5000) || xprop.exitCode() != 0)
+        return std::nullopt;
+    const QString out = QString::fromLocal8Bit(xprop.readAllStandardOutput());
+    const qsizetype eq = out.indexOf(u'=');
+    if (eq < 0)
+        return std::nullopt;
+    QList<int> numbers;
+    for (const QString& n : out.mid(eq + 1).split(u',')) {
+        bool ok = false;
+        numbers.push_back(n.trimmed().toInt(&ok));
+        if (!ok)
+            return std::nullopt;
+    }
+    if (numbers.size() != 4)
+        return std::nullopt;
+    return numbers;
+}
+
 } // namespace
+
+TEST(ScheduledMailTest, UnderAWindowManagerTheSchedulerHasNoCloseButtonAndIsLeftOnlyWithCancel)
+{
+    XServer x;
+    QString why;
+    ASSERT_TRUE(x.start(&why)) << why.toStdString();
+    WindowManager wm(x);
+    ASSERT_TRUE(wm.start(&why)) << why.toStdString();
+    ProgramDir dir;
+    dir.writeSettings({{43, "1"}}); // the scheduler opens and starts at start-up
+    dir.writeNames({employeeLine("Roe", "Tilda", "1-1001")});
+    QFile schedule(dir.file("GENREPORTS.TXT"));
+    ASSERT_TRUE(schedule.open(QIODevice::WriteOnly));
+    schedule.write("; nothing is due\r\n");
+    schedule.close();
+    TesterPty tester;
+    ASSERT_TRUE(tester.linkAs(dir.file("COM1")));
+    Station station(x);
+    ASSERT_TRUE(station.start(dir.path()));
+    ASSERT_TRUE(station.waitForMainWindow());
+    // Found by its whole caption.
+    const std::optional<QString> window = station.waitForWindow(kSchedulerWindow, 20000);
+    ASSERT_TRUE(window) << "the scheduler window did not open at start-up";
+
+    // openbox gives every window it frames a close button, whatever the window asks: no frame, no button.
+    std::optional<QList<int>> extents;
+    for (int i = 0; i < 50 && !extents; ++i) {
+        QThread::msleep(100);
+        extents = frameExtents(x, *window);
+    }
+    ASSERT_TRUE(extents) << "openbox set no frame extents on the scheduler window";
+    EXPECT_EQ(*extents, QList<int>({0, 0, 0, 0})) << "the scheduler window has a frame with a title bar";
+
+    // A close request, as Alt+F4 or a panel sends it, is ignored.
+    ASSERT_TRUE(wm.requestClose(*window));
+    QThread::msleep(1500);
+    EXPECT_EQ(station.windows(kSchedulerWindow), QStringList({*window})) << "the close request closed it";
+    EXPECT_TRUE(station.isRunning());
+    if (HasFailure())
+        std::cerr << "station output:\n" << station.output().toStdString() << '\n';
+    station.stop();
+}
 
 TEST(ScheduledMailTest, AStationStartedWithItsSchedulerOnMailsTheDueDailyLogAndSavesTheStamp)
 {

@@ -3,21 +3,201 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
 #include <iostream>
+#include <optional>
 
 namespace {
 
 constexpr quint32 kReturn = 0xff0d;
 
-// A station served over VNC has no window manager to give a new window the keyboard: without a printer the
-// printer box comes first, and only Enter at the viewer gets the station past it, to the name list and a test.
-TEST(ServedOverVnc, EveryStartUpBoxAndTheMainWindowTakeTheKeyboard)
+/** A VNC viewer reduced to what the test needs: the handshake, its own pixel format, one pixel, a key. */
+class Viewer {
+public:
+    Viewer() = default;
+    ~Viewer()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    Viewer(const Viewer&) = delete;
+    Viewer& operator=(const Viewer&) = delete;
+
+    /** Connects to 127.0.0.1:`port` and completes the handshake (protocol 3.3, no password); the server's version. */
+    std::optional<QByteArray> connect(int port)
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (m_socket < 0 || ::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            return std::nullopt;
+        QByteArray version(12, '\0');
+        if (!read(version.data(), 12) || !version.startsWith("RFB ") || !write(QByteArray("RFB 003.003\n")))
+            return std::nullopt;
+        quint8 security[4];
+        if (!read(security, 4) || security[3] != 1 || !write(QByteArray(1, '\1')))
+            return std::nullopt;
+        quint8 init[24];
+        if (!read(init, 24))
+            return std::nullopt;
+        m_width = init[0] << 8 | init[1];
+        m_height = init[2] << 8 | init[3];
+        QByteArray name(qsizetype(std::min(be32(init + 20), 4096u)), '\0');
+        if (!read(name.data(), name.size()))
+            return std::nullopt;
+        return version.trimmed();
+    }
+
+    /**
+     * Asks for 32-bit pixels with red in the lowest byte and blue in the third, the reverse of what an X server
+     * of depth 24 holds, and for raw rectangles only.
+     */
+    bool askRedFirstPixels()
+    {
+        const quint8 format[20] = {0, 0, 0, 0, 32, 24, 0, 1, 0, 255, 0, 255, 0, 255, 0, 8, 16, 0, 0, 0};
+        const quint8 encodings[8] = {2, 0, 0, 1, 0, 0, 0, 0};
+        return write(QByteArray(reinterpret_cast<const char*>(format), 20)) &&
+               write(QByteArray(reinterpret_cast<const char*>(encodings), 8));
+    }
+
+    /** The colour of one pixel of the screen, as red, green and blue, in the format asked for. */
+    std::optional<std::array<int, 3>> pixel(int x, int y)
+    {
+        const quint8 request[10] = {3, 0, quint8(x >> 8), quint8(x), quint8(y >> 8), quint8(y), 0, 1, 0, 1};
+        if (!write(QByteArray(reinterpret_cast<const char*>(request), 10)))
+            return std::nullopt;
+        for (;;) {
+            quint8 type = 0;
+            if (!read(&type, 1))
+                return std::nullopt;
+            if (type == 2) // bell
+                continue;
+            if (type == 3) { // cut text
+                quint8 head[7];
+                if (!read(head, 7))
+                    return std::nullopt;
+                QByteArray text(qsizetype(std::min(be32(head + 3), 1u << 20)), '\0');
+                if (!read(text.data(), text.size()))
+                    return std::nullopt;
+                continue;
+            }
+            if (type != 0)
+                return std::nullopt;
+            quint8 head[3];
+            if (!read(head, 3))
+                return std::nullopt;
+            std::optional<std::array<int, 3>> colour;
+            for (int rects = head[1] << 8 | head[2]; rects > 0; --rects) {
+                quint8 rect[12];
+                if (!read(rect, 12) || be32(rect + 8) != 0)
+                    return std::nullopt;
+                const int w = rect[4] << 8 | rect[5], h = rect[6] << 8 | rect[7];
+                QByteArray pixels(qsizetype(w) * h * 4, '\0');
+                if (!read(pixels.data(), pixels.size()))
+                    return std::nullopt;
+                const int rx = rect[0] << 8 | rect[1], ry = rect[2] << 8 | rect[3];
+                if (x >= rx && x < rx + w && y >= ry && y < ry + h) {
+                    const auto* p = reinterpret_cast<const quint8*>(pixels.constData()) + ((y - ry) * w + (x - rx)) * 4;
+                    colour = std::array<int, 3>{p[0], p[1], p[2]};
+                }
+            }
+            if (colour)
+                return colour;
+        }
+    }
+
+    bool press(quint32 keysym) const
+    {
+        for (const quint8 down : {quint8(1), quint8(0)}) {
+            const quint8 event[8] = {
+                4, down, 0, 0, quint8(keysym >> 24), quint8(keysym >> 16), quint8(keysym >> 8), quint8(keysym)};
+            if (!write(QByteArray(reinterpret_cast<const char*>(event), 8)))
+                return false;
+        }
+        return true;
+    }
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+private:
+    static quint32 be32(const quint8* b) { return quint32(b[0]) << 24 | quint32(b[1]) << 16 | b[2] << 8 | b[3]; }
+
+    bool read(void* into, qsizetype count) const
+    {
+        auto* bytes = static_cast<char*>(into);
+        while (count > 0) {
+            pollfd p{m_socket, POLLIN, 0};
+            if (::poll(&p, 1, 5000) <= 0)
+                return false;
+            const ssize_t n = ::recv(m_socket, bytes, size_t(count), 0);
+            if (n <= 0)
+                return false;
+            bytes += n;
+            count -= n;
+        }
+        return true;
+    }
+    bool write(const QByteArray& bytes) const
+    {
+        return ::send(m_socket, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    }
+
+    int m_socket = -1;
+    int m_width = 0;
+    int m_height = 0;
+};
+
+/** xdotool on `display`; its output, or nothing when it failed. */
+std::optional<QString> xdotool(const QString& display, const QStringList& args)
 {
-    XServer x; // unused by the program, but the station's helpers are built around one
-    QString why;
-    ASSERT_TRUE(x.start(&why)) << why.toStdString();
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("xdotool"), args);
+    if (!tool.waitForFinished(5000) || tool.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+}
+
+/** The geometry of the first visible window whose caption matches `pattern`, as xdotool prints it. */
+std::optional<QRect> windowGeometry(const QString& display, const QString& pattern)
+{
+    const auto ids = xdotool(display, {"search", "--onlyvisible", "--name", pattern});
+    if (!ids || ids->isEmpty())
+        return std::nullopt;
+    const auto shell = xdotool(display, {"getwindowgeometry", "--shell", ids->split(u'\n').first()});
+    if (!shell)
+        return std::nullopt;
+    int values[4] = {-1, -1, -1, -1};
+    for (const QString& line : shell->split(u'\n')) {
+        const QStringList kv = line.split(u'=');
+        const QStringList names = {"X", "Y", "WIDTH", "HEIGHT"};
+        if (kv.size() == 2 && names.contains(kv[0]))
+            values[names.indexOf(kv[0])] = kv[1].toInt();
+    }
+    if (values[2] <= 0 || values[3] <= 0)
+        return std::nullopt;
+    return QRect(values[0], values[1], values[2], values[3]);
+}
+
+// The headless demo as scripts/run-station.sh serves it: the station on an X display of its own (Xvfb), served
+// by x11vnc on 127.0.0.1. A viewer that asks for its own pixel format gets true colours, and its keys reach the
+// station's windows: Enter at the viewer gets past the printer box and the title window to the name list and a test.
+TEST(ServedOverVnc, TheStationRunsOnXAndTheViewerGetsTrueColoursAndTheKeyboard)
+{
     QTemporaryDir noServer;
     CupsServerOverride cups(QFile::encodeName(noServer.filePath(QStringLiteral("none.sock"))));
     ProgramDir dir;
@@ -25,16 +205,83 @@ TEST(ServedOverVnc, EveryStartUpBoxAndTheMainWindowTakeTheKeyboard)
     dir.writeNames({employeeLine("Roe", "Tilda", "1-1001")});
     TesterPty tester;
     ASSERT_TRUE(tester.linkAs(dir.file("COM1")));
-    Station station(x);
-    const int port = 5900 + 77 + int(::getpid() % 100);
-    ASSERT_TRUE(station.start(dir.path(), QStringLiteral("vnc:size=1024x768:addr=127.0.0.1:port=%1").arg(port)));
-    VncKeyboard viewer;
-    ASSERT_TRUE(viewer.connect(port, 10000)) << "no VNC server on port " << port;
 
-    // Enter, as someone at the viewer would press it again and again until a test starts: the printer box,
-    // the title window (which Enter closes early) and then the first name of the list.
+    const int port = 5900 + 77 + int(::getpid() % 100);
+    QProcess served;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("LC_ALL"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    env.insert(QStringLiteral("VNC_SIZE"), QStringLiteral("1024x768"));
+    served.setProcessEnvironment(env);
+    served.setWorkingDirectory(dir.path());
+    served.start(QStringLiteral("bash"),
+                 {QStringLiteral(ESD_SCRIPTS_DIR "/vnc-serve.sh"), QString::number(port), QStringLiteral(ESD_PROGRAM)});
+    ASSERT_TRUE(served.waitForStarted(5000));
+    QString display;
+    for (int i = 0; i < 150 && display.isEmpty() && served.state() == QProcess::Running; ++i) {
+        served.waitForReadyRead(100);
+        const QString out = QString::fromLocal8Bit(served.readAllStandardOutput());
+        if (const qsizetype at = out.indexOf(QLatin1String("DISPLAY=")); at >= 0)
+            display = out.mid(at + 8).section(u'\n', 0, 0).trimmed();
+    }
+    const auto stop = [&served] {
+        if (served.state() == QProcess::Running) {
+            served.terminate();
+            if (!served.waitForFinished(5000))
+                served.kill();
+        }
+    };
+    if (display.isEmpty()) {
+        stop();
+        FAIL() << "scripts/vnc-serve.sh served no display: "
+               << QString::fromLocal8Bit(served.readAllStandardError()).toStdString();
+    }
+
+    // Only the loopback address of IPv4 takes viewers.
+    const int v6 = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 loopback6{};
+    loopback6.sin6_family = AF_INET6;
+    loopback6.sin6_port = htons(quint16(port));
+    loopback6.sin6_addr = in6addr_loopback;
+    EXPECT_NE(::connect(v6, reinterpret_cast<sockaddr*>(&loopback6), sizeof loopback6), 0)
+        << "the VNC server also listens on IPv6";
+    ::close(v6);
+
+    Viewer viewer;
+    const std::optional<QByteArray> version = viewer.connect(port);
+    ASSERT_TRUE(version) << "no VNC server answers on 127.0.0.1:" << port;
+    EXPECT_TRUE(version->startsWith("RFB 003.")) << version->toStdString();
+    EXPECT_EQ(viewer.width(), 1024);
+    EXPECT_EQ(viewer.height(), 768);
+    ASSERT_TRUE(viewer.askRedFirstPixels());
+
+    // Enter, as someone at the viewer would press it, until the name list is up: the printer box, then the title
+    // window (which Enter closes early).
+    std::optional<QRect> main;
+    for (int attempt = 0; attempt < 30 && served.state() == QProcess::Running; ++attempt) {
+        main = windowGeometry(display, QStringLiteral("ESD PROTECTION TEST LOG$"));
+        if (main && !windowGeometry(display, QStringLiteral("^GRINTALLO TEST LOG$")) &&
+            !windowGeometry(display, QStringLiteral("^Check printer")))
+            break;
+        main.reset();
+        ASSERT_TRUE(viewer.press(kReturn));
+        QTest::qWait(700);
+    }
+    ASSERT_TRUE(main) << "the station's main window never showed on the X display " << display.toStdString();
+
+    // The main window's light cyan (red 128, green and blue 255) below its list; swapped it would be yellow.
+    QTest::qWait(500);
+    const auto colour = viewer.pixel(main->center().x(), main->bottom() - 3);
+    ASSERT_TRUE(colour) << "no pixel came back";
+    EXPECT_LT((*colour)[0], 200) << "red " << (*colour)[0] << ", green " << (*colour)[1] << ", blue " << (*colour)[2];
+    EXPECT_GT((*colour)[1], 200);
+    EXPECT_GT((*colour)[2], 200) << "red " << (*colour)[0] << ", green " << (*colour)[1] << ", blue " << (*colour)[2];
+
+    // And Enter at the list starts a test, which answers the tester.
     bool replied = false;
-    for (int attempt = 0; attempt < 30 && !replied && station.isRunning(); ++attempt) {
+    for (int attempt = 0; attempt < 10 && !replied && served.state() == QProcess::Running; ++attempt) {
         ASSERT_TRUE(viewer.press(kReturn));
         QTest::qWait(700);
         tester.drain();
@@ -42,9 +289,9 @@ TEST(ServedOverVnc, EveryStartUpBoxAndTheMainWindowTakeTheKeyboard)
         replied = tester.readByte(1000).has_value();
     }
     EXPECT_TRUE(replied) << "Enter at the viewer never reached the station's windows";
+    stop();
     if (HasFailure())
-        std::cerr << "station output:\n" << station.output().toStdString() << '\n';
-    station.stop();
+        std::cerr << "served output:\n" << QString::fromLocal8Bit(served.readAll()).toStdString() << '\n';
 }
 
 } // namespace

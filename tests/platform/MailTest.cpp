@@ -35,6 +35,9 @@ TEST(MailTest, OnlyPlainAddressesAreTaken)
         {"qa@local\nhost", false},
         {"qa@local\thost", false},
         {"qa @localhost", false},
+        // sendmail would take a comma list as several recipients, unseen in To:.
+        {"alice@example.com,eve@example.com", false},
+        {"alice@example.com,", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(isPlainMailAddress(QString::fromLatin1(c.address)), c.plain) << c.address;
@@ -120,6 +123,8 @@ TEST(MailTest, ASlowSendmailKeepsTheWindowRunningAndIsEndedAtItsTimeLimit)
     QFile::setPermissions(dir.file("failing-sendmail"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     SendmailSender failing(dir.file("failing-sendmail"));
     EXPECT_FALSE(failing.send({"-t@localhost", "s", "t", {}}, &why));
+    EXPECT_TRUE(why.contains("not a plain")) << qPrintable(why);
+    EXPECT_FALSE(failing.send({"qa@localhost,eve@localhost", "s", "t", {}}, &why));
     EXPECT_TRUE(why.contains("not a plain")) << qPrintable(why);
     EXPECT_FALSE(failing.send({"qa@localhost", "s", "t", {}}, &why));
     EXPECT_TRUE(why.contains("75")) << qPrintable(why);

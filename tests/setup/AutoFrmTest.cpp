@@ -8,12 +8,16 @@
 #include "records/SettingsFile.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -210,4 +214,124 @@ TEST_F(AutoFrmTest, TheCheckBoxesKeepTheAttachmentBitsAndHelpNamesAMissingFile)
     ASSERT_EQ(Dialogs::asked().size(), 1u);
     EXPECT_EQ(Dialogs::asked()[0].text, " Error opening " + program().settings.AutoGenHelpPath);
     EXPECT_EQ(Dialogs::asked()[0].icon, Dialogs::Icon::Warning);
+}
+
+TEST_F(AutoFrmTest, AnEntryRunsOnlyOnceItsWholeMinuteSecondHasPassed)
+{
+    dir.write("GENREPORTS.TXT", "mo 7:30 daily all qa1@localhost\r\n");
+    Clock::setFixed(QDateTime(kMonday, QTime(7, 30, 0, 500)));
+    AutoFrm form;
+    form.Form_Load();
+    form.StartBut_Click();
+    form.Timer1_Timer();
+    EXPECT_TRUE(sender.sent.empty()) << "7:30:00 and a half is not later than 7:30";
+    Clock::setFixed(QDateTime(kMonday, QTime(7, 30, 1)));
+    form.Timer1_Timer();
+    EXPECT_EQ(sender.sent.size(), 1u);
+    EXPECT_TRUE(scheduleLines()[0].endsWith("03/09/2026 07:30")) << qPrintable(scheduleLines()[0]);
+}
+
+TEST_F(AutoFrmTest, SaveWritesEachEntryWithTheBlankAfterItsAddressAndEndsWithAnEmptyLine)
+{
+    dir.write("GENREPORTS.TXT", "mowefr 7:30 exc ALL boss@example.com\r\n; note\r\ntu 9:00 da all qa@localhost\r\n");
+    AutoFrm form;
+    form.Form_Load();
+    const QString shown = form.GenEdit->toPlainText();
+    form.SaveBut_Click();
+    EXPECT_EQ(dir.read("GENREPORTS.TXT").toStdString(),
+              "MoWeFr         07:30 Exception   ALL      boss@example.com \r\n"
+              "; note\r\n"
+              "Tu             09:00 DailyLog    all      qa@localhost \r\n"
+              "\r\n");
+    // Read back, the empty line is dropped again and the box shows the same schedule.
+    form.ReadAutoFile();
+    form.DisplayVars();
+    EXPECT_EQ(form.GenEdit->toPlainText(), shown);
+    EXPECT_EQ(form.schedule().size(), 3u);
+
+    // Blanks at the very end of the text are still removed.
+    form.GenEdit->setPlainText("tu 9:00 da   ");
+    form.SaveBut_Click();
+    EXPECT_EQ(dir.read("GENREPORTS.TXT").toStdString(), "tu 9:00 da\r\n");
+}
+
+TEST_F(AutoFrmTest, TabLeavesTheScheduleBoxAndEnterBreaksTheLine)
+{
+    dir.write("GENREPORTS.TXT", "mo 7:30 daily all qa1@localhost\r\n");
+    AutoFrm form;
+    form.Form_Load();
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.GenEdit->setFocus();
+    form.GenEdit->moveCursor(QTextCursor::End);
+    const QString before = form.GenEdit->toPlainText();
+    QTest::keyClick(form.GenEdit, Qt::Key_Tab);
+    EXPECT_EQ(form.GenEdit->toPlainText(), before) << "a Tab went into the schedule";
+    EXPECT_NE(QApplication::focusWidget(), form.GenEdit) << "Tab stayed in the box";
+
+    form.GenEdit->setFocus();
+    QTest::keyClick(form.GenEdit, Qt::Key_Return);
+    EXPECT_EQ(form.GenEdit->toPlainText(), before + "\n");
+    EXPECT_EQ(QApplication::focusWidget(), form.GenEdit);
+}
+
+TEST_F(AutoFrmTest, TheHeadingsStandOverTheirColumnsOfTheWrittenForm)
+{
+    dir.write("GENREPORTS.TXT", "mo 7:30 daily all qa1@localhost\r\n");
+    AutoFrm form;
+    form.Form_Load();
+    form.GenEdit->setPlainText(QString(80, u'x'));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const std::pair<const char*, int> columns[] = {{"Days", 1},       {"Time", 16},          {"Report", 22},
+                                                   {"WorkGroup", 34}, {"Email Address", 43}, {"Last Executed", 57}};
+    const QList<QLabel*> labels = form.findChildren<QLabel*>();
+    for (const auto& [text, column] : columns) {
+        QLabel* heading = nullptr;
+        for (QLabel* label : labels) {
+            if (label->text() == QLatin1String(text))
+                heading = label;
+        }
+        ASSERT_NE(heading, nullptr) << text;
+        EXPECT_EQ(heading->font().family(), form.GenEdit->font().family()) << text;
+        QTextCursor at(form.GenEdit->document());
+        at.setPosition(column - 1);
+        const int boxX = form.GenEdit->viewport()->mapTo(&form, form.GenEdit->cursorRect(at).topLeft()).x();
+        const int headingX = heading->mapTo(&form, heading->contentsRect().topLeft()).x();
+        EXPECT_NEAR(headingX, boxX, 1) << text << " at column " << column;
+        EXPECT_LT(heading->mapTo(&form, QPoint(0, heading->height())).y(), form.GenEdit->mapTo(&form, QPoint()).y() + 1)
+            << text << " stands above the box";
+    }
+}
+
+TEST_F(AutoFrmTest, TheWindowHasNoCloseButtonIgnoresACloseRequestAndShowsItsWholeCaption)
+{
+    dir.write("GENREPORTS.TXT", "mo 7:30 daily all qa1@localhost\r\n");
+    QPointer<AutoFrm> form = AutoFrm::showWindow(nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.data()));
+    // A window manager frames a window with a close button unless the window goes without a frame.
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    const QString caption = "Automatically generate and email reports";
+    EXPECT_EQ(form->windowTitle(), caption);
+    QLabel* bar = form->findChild<QLabel*>("CaptionBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(), caption);
+    form->resize(100, 100); // as small as the window lets itself be made
+    QCoreApplication::processEvents();
+    EXPECT_GE(bar->contentsRect().width(), bar->fontMetrics().horizontalAdvance(caption)) << "the caption is cut";
+
+    // A close request, as a window manager sends one, leaves the window open and the scheduler as it was.
+    form->StartBut_Click();
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->Timer1->isActive());
+    EXPECT_EQ(AutoFrm::openWindow(), form.data());
+
+    AutoFrm::setAdminCheck([] { return true; });
+    form->CancelBut_Click();
+    AutoFrm::setAdminCheck({});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
 }

@@ -148,6 +148,11 @@ TEST(SchedulerMailTest, AFailureStopsTheRestAndKeepsWhatWasSent)
          " Error2 sending message to email address Name <b@x.example>", 1},
         {"nobody-here", -1, " Error1 sending email to nobody-here",
          " Error2 sending message to email address nobody-here", 0},
+        // A comma is no separator: such an address would mail a silent copy to the one after the comma.
+        {"alice@example.com,eve@example.com", -1, " Error1 sending email to alice@example.com,eve@example.com",
+         " Error2 sending message to email address alice@example.com,eve@example.com", 0},
+        {"a@x.example;b@x.example,c@x.example", -1, " Error1 sending email to b@x.example,c@x.example",
+         " Error2 sending message to email address b@x.example,c@x.example", 1},
     };
     for (const Case& c : cases) {
         Pair files(10);

@@ -32,6 +32,11 @@ TEST(SchedulerTest, AnEntryIsDueStrictlyAfterItsMinuteOnItsDaysAndOncePerDay)
     const QDate monday(2026, 3, 9);
     const Case cases[] = {
         {"mo 7:30 da", QDateTime(monday, QTime(7, 30, 0)), {}, false},
+        // The clock is read in whole seconds: all of 7:30:00 is not yet later than 7:30.
+        {"mo 7:30 da", QDateTime(monday, QTime(7, 30, 0, 1)), {}, false},
+        {"mo 7:30 da", QDateTime(monday, QTime(7, 30, 0, 999)), {}, false},
+        {"mo 0:00 da", QDateTime(monday, QTime(0, 0, 0, 500)), {}, false},
+        {"mo 0:00 da", QDateTime(monday, QTime(0, 0, 1)), {}, true},
         {"mo 7:30 da", QDateTime(monday, QTime(7, 30, 1)), {}, true},
         {"mo 07:30 da", QDateTime(monday, QTime(7, 30, 1)), {}, true},
         {"mo 7:75 da", QDateTime(monday, QTime(8, 15, 0)), {}, false},

@@ -3,6 +3,7 @@
 #include "reports/ui/ReportPrinter.h"
 
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -42,10 +43,18 @@ std::optional<QFont> DialogForm::ShowFont(const QFont& initial)
 {
     if (g_fontHook)
         return g_fontHook(initial);
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, initial, parentWidget());
-    if (!ok)
+    // The dialog lists real families only: a name such as "Courier" is found through the family that
+    // fontconfig gives for it, else the dialog would open at its own default font.
+    const QString resolved = QFontInfo(initial).family();
+    QFont shown = initial;
+    shown.setFamilies({resolved});
+    QFontDialog dialog(shown, parentWidget());
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
+    QFont chosen = dialog.selectedFont();
+    // The family the stored name stands for keeps that name.
+    if (chosen.family() == resolved)
+        chosen.setFamilies({initial.family()});
     return chosen;
 }
 

@@ -24,12 +24,18 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <utility>
 
 namespace {
 
@@ -63,6 +69,92 @@ QCheckBox* makeCheck(const char* name, const QString& text, QWidget* parent)
     return c;
 }
 
+/**
+ * The window's own caption. A window manager gives every framed window a close button (openbox keeps it
+ * whatever the window asks), so the window goes without a frame and shows its caption here, whole; dragging
+ * it moves the window.
+ */
+class CaptionBar final : public QLabel {
+public:
+    explicit CaptionBar(const QString& caption, QWidget* parent) : QLabel(caption, parent)
+    {
+        setObjectName(QStringLiteral("CaptionBar"));
+        setTextFormat(Qt::PlainText);
+        QFont bold = font();
+        bold.setBold(true);
+        setFont(bold);
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Highlight);
+        setForegroundRole(QPalette::HighlightedText);
+        setContentsMargins(6, 3, 6, 3);
+        setMinimumWidth(sizeHint().width());
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && window()->windowHandle())
+            window()->windowHandle()->startSystemMove();
+        QLabel::mousePressEvent(event);
+    }
+};
+
+/** The column headings, each over the column of the written form where its field begins. */
+class ColumnHeadings final : public QWidget {
+public:
+    ColumnHeadings(QPlainTextEdit* box, QWidget* parent) : QWidget(parent), m_box(box)
+    {
+        setObjectName(QStringLiteral("ColumnHeadings"));
+        const std::pair<const char*, int> headings[] = {
+            {"Days", 1}, {"Time", 16}, {"Report", 22}, {"WorkGroup", 34}, {"Email Address", 43}, {"Last Executed", 57}};
+        for (const auto& [text, column] : headings) {
+            auto* label = new QLabel(QString::fromLatin1(text), this);
+            label->setTextFormat(Qt::PlainText);
+            label->setFont(box->font());
+            label->setContentsMargins(0, 0, 0, 0);
+            label->adjustSize();
+            m_labels.emplace_back(label, column);
+        }
+        setMinimumHeight(m_labels.front().first->height());
+        connect(box->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            place();
+        return QWidget::eventFilter(watched, event);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        place();
+    }
+
+private:
+    void place()
+    {
+        // Where the box draws the first character of a line, and the fixed pitch of its font.
+        const QFontMetricsF metrics(m_box->font());
+        const qreal first = m_box->document()->documentMargin() - m_box->horizontalScrollBar()->value();
+        const QPoint origin = mapFrom(window(), m_box->viewport()->mapTo(window(), QPoint(0, 0)));
+        for (const auto& [label, column] : m_labels) {
+            const qreal x = first + metrics.horizontalAdvance(QString(column - 1, u' '));
+            label->move(origin.x() + qRound(x), 0);
+        }
+    }
+
+    QPlainTextEdit* m_box;
+    std::vector<std::pair<QLabel*, int>> m_labels;
+};
+
 } // namespace
 
 AutoFrm* AutoFrm::showWindow(QWidget* parent)
@@ -88,7 +180,7 @@ void AutoFrm::setAdminCheck(std::function<bool()> check)
     adminCheckHook() = std::move(check);
 }
 
-AutoFrm::AutoFrm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+AutoFrm::AutoFrm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("AutoFrm"));
     setWindowTitle(QStringLiteral("Automatically generate and email reports"));
@@ -98,6 +190,8 @@ AutoFrm::AutoFrm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::CustomizeWi
     GenEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     GenEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     GenEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A Tab in a line would split no field and halt the scheduler; Tab leaves the box as in every window.
+    GenEdit->setTabChangesFocus(true);
     QFont font(QStringLiteral("Courier"));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
@@ -117,14 +211,8 @@ AutoFrm::AutoFrm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::CustomizeWi
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
 
-    // Headings over the columns of the written form (days 1, time 16, report 22, group 34, mail 43, last run 57).
-    auto* headings = new QLabel(this);
-    headings->setObjectName(QStringLiteral("HeadingLabels"));
-    headings->setTextFormat(Qt::PlainText);
-    headings->setFont(font);
-    headings->setText(QStringLiteral("Days           Time  Report      WorkGroup Email Address Last Executed"));
-    // Lined up with the edit box's first column: its frame and its document's margin.
-    headings->setContentsMargins(GenEdit->frameWidth() + int(GenEdit->document()->documentMargin()), 0, 0, 0);
+    auto* caption = new CaptionBar(windowTitle(), this);
+    auto* headings = new ColumnHeadings(GenEdit, this);
 
     auto* checks = new QHBoxLayout;
     checks->addWidget(AttachBodyCheck);
@@ -134,7 +222,14 @@ AutoFrm::AutoFrm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::CustomizeWi
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {StartBut, PauseBut, SaveBut, UndoBut, CancelBut, HelpBut})
         buttons->addWidget(b);
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(caption);
+    auto* layout = new QVBoxLayout;
+    const int margin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    outer->addLayout(layout, 1);
     layout->addWidget(headings);
     layout->addWidget(GenEdit, 1);
     layout->addLayout(checks);
@@ -195,7 +290,8 @@ void AutoFrm::SaveAutoGenFile()
 {
     QString text = GenEdit->toPlainText();
     text.remove(u'\r');
-    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\n'))
+    // Only blanks: the box's last line end stays, so the file ends with an empty line, which reading drops.
+    while (!text.isEmpty() && text.back() == u' ')
         text.chop(1);
     const QString path = program().settings.ScheduleFilePath;
     if (!writeTextLinesAtomically(resolveFileNoCase(path), text.split(u'\n'))) {

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Runs a command on a virtual X display of its own (Xvfb) and serves that display over VNC with x11vnc,
+# listening on 127.0.0.1:PORT only, without a password. The command runs on X11 as at a plant, and x11vnc
+# sends each viewer the pixels in the format that viewer asks for. Prints "DISPLAY=:N" once the display and
+# the server are up; both end with the command.
+#   scripts/vnc-serve.sh PORT COMMAND [ARGS...]      (VNC_SIZE sets the screen, default 1280x800)
+set -euo pipefail
+port=$1
+shift
+size=${VNC_SIZE:-1280x800}
+for tool in Xvfb x11vnc; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps.sh)" >&2; exit 1; }
+done
+
+xvfb_pid=
+vnc_pid=
+command_pid=
+cleanup() {
+    for pid in $command_pid $vnc_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
+
+# A display number whose lock and socket are both absent; should another server take it first, the next.
+display=
+for n in $(seq 20 99); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+        [ -e "/tmp/.X11-unix/X$n" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
+        display=":$n"
+        break
+    fi
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+done
+[ -n "$display" ] || { echo "no free X display for Xvfb" >&2; exit 1; }
+
+# IPv4 loopback only: without -rfbportv6 -1 the server also listens on every IPv6 address.
+x11vnc -display "$display" -rfbport "$port" -rfbportv6 -1 -listen 127.0.0.1 -localhost -noipv6 -nopw -forever \
+    -shared -quiet >/dev/null 2>&1 &
+vnc_pid=$!
+up=
+for _ in $(seq 100); do
+    kill -0 "$vnc_pid" 2>/dev/null || break
+    if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+        up=1
+        break
+    fi
+    sleep 0.1
+done
+[ -n "$up" ] || { echo "x11vnc does not listen on 127.0.0.1:$port" >&2; exit 1; }
+
+echo "DISPLAY=$display"
+export DISPLAY=$display
+export QT_QPA_PLATFORM=xcb
+"$@" &
+command_pid=$!
+status=0
+wait "$command_pid" || status=$?
+command_pid=
+exit "$status"
