@@ -5,6 +5,7 @@
 #include "reports/ui/DialogForm.h"
 #include "reports/ui/DispForm.h"
 #include "reports/ui/ReportPrinter.h"
+#include "support/CupsTestServer.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -460,6 +461,26 @@ TEST_F(ViewerTest, PrinterThatCannotStartAJobIsReported)
     DispForm::openWindow()->PrintBut->click();
     ASSERT_EQ(Dialogs::asked().size(), 2u);
     EXPECT_EQ(Dialogs::asked()[1].text, " Cancel pressed or printer error");
+}
+
+// A queue for plain text only, as a label printer has: the reports' PDF jobs are refused by the server.
+TEST_F(ViewerTest, JobThatThePrinterRefusesIsSaid)
+{
+    CupsTestServer server;
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.lpadmin({"-d", CupsTestServer::kQueue}));
+    reportPrinter().setPdfOutput({});
+    answerPrinterDialog(1);
+    DispForm::showText("Caption", "text", "", 0, false);
+    Dialogs::setNextAnswers({});
+    DispForm::openWindow()->PrintBut->click();
+    EXPECT_EQ(askedTexts().value(1), " Cancel pressed or printer error");
+
+    m_dir.write("REPORT.TXT", "monthly\r\n");
+    Dialogs::setNextAnswers({});
+    PrintReportFile();
+    EXPECT_EQ(askedTexts(), QStringList(" Error opening report file to print it"));
+    EXPECT_TRUE(server.printed().isEmpty());
 }
 
 TEST_F(ViewerTest, LandscapeOfTheMonthlyReportStaysForLaterPrints)
