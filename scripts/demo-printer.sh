@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs a command with a label printer of its own: a private CUPS server (its socket, spool and logs in a
-# temporary folder) whose default queue writes each job, unchanged, to DIR/labels/label-JOB.txt. Only the
-# command sees it, through CUPS_SERVER; no system printer setting is changed. Needs root (cupsd runs only
-# root-owned filters); without root, or without cupsd, the command runs without the printer.
+# Runs a command with a printer of its own: a private CUPS server (its socket, spool and logs in a temporary
+# folder) whose default queue takes plain text (the pass labels) and PDF (the reports, as Qt prints them) and
+# writes each job, unchanged, to DIR/labels/label-JOB.txt or DIR/prints/print-JOB.pdf. Only the command sees
+# it, through CUPS_SERVER; no system printer setting is changed. Needs root (the queue's backend runs as root,
+# so that DIR may lie where only root may enter); without root, or without cupsd, the command runs without it.
 #   scripts/demo-printer.sh DIR -- COMMAND [ARGS...]
 set -euo pipefail
 dir=$(cd "$1" && pwd)
@@ -27,9 +28,12 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -p "$work"/etc "$work"/log "$work"/spool/tmp "$work"/cache "$work"/state "$dir/labels"
-# The filter runs as the lp user.
-chmod 1777 "$dir/labels"
+mkdir -p "$work"/etc "$work"/log "$work"/spool/tmp "$work"/cache "$work"/state "$work"/lib/backend \
+    "$dir/labels" "$dir/prints"
+# The server's programs are the system's, but for the backend: ours alone.
+for sub in /usr/lib/cups/*; do
+    [ "$(basename "$sub")" = backend ] || ln -s "$sub" "$work/lib/$(basename "$sub")"
+done
 socket="$work/cups.sock"
 
 cat >"$work/cupsd.conf" <<EOF
@@ -50,7 +54,7 @@ WebInterface No
 </Policy>
 EOF
 cat >"$work/cups-files.conf" <<EOF
-FileDevice Yes
+ServerBin $work/lib
 ServerRoot $work/etc
 RequestRoot $work/spool
 TempDir $work/spool/tmp
@@ -64,14 +68,19 @@ User lp
 Group lp
 SystemGroup root
 EOF
-# Each job, as the label printer would receive it, lands in its own file.
-cat >"$work/label-filter" <<EOF
+# Each job lands as the printer would receive it, in a file of its own. A backend that others may not run
+# runs as root, so it reaches DIR wherever it lies; a job's file appears whole, by rename.
+cat >"$work/lib/backend/demo" <<EOF
 #!/bin/sh
+[ \$# -eq 0 ] && { echo 'direct demo "Unknown" "Demo printer"'; exit 0; }
 umask 022
-out='$dir/labels/label-'"\$1"'.txt'
-if [ -n "\$6" ]; then cat "\$6" >"\$out"; else cat >"\$out"; fi
+case "\$CONTENT_TYPE" in
+application/pdf) out='$dir/prints/print-'"\$1"'.pdf' ;;
+*) out='$dir/labels/label-'"\$1"'.txt' ;;
+esac
+if [ -n "\$6" ]; then cat "\$6" >"\$out.part"; else cat >"\$out.part"; fi && mv "\$out.part" "\$out"
 EOF
-chmod 755 "$work/label-filter"
+chmod 700 "$work/lib/backend/demo"
 cat >"$work/label.ppd" <<EOF
 *PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
@@ -92,7 +101,8 @@ cat >"$work/label.ppd" <<EOF
 *Throughput: "1"
 *LandscapeOrientation: Plus90
 *TTRasterizer: Type42
-*cupsFilter: "text/plain 0 $work/label-filter"
+*cupsFilter: "text/plain 0 -"
+*cupsFilter: "application/pdf 0 -"
 *OpenUI *PageSize: PickOne
 *DefaultPageSize: Letter
 *PageSize Letter: ""
@@ -114,14 +124,14 @@ for _ in $(seq 50); do
     sleep 0.2
 done
 # lpadmin warns that drivers are deprecated; only a failure is worth showing.
-"$lpadmin" -p DemoLabel -E -v file:///dev/null -P "$work/label.ppd" 2>"$work/lpadmin.err" &&
+"$lpadmin" -p DemoLabel -E -v demo:/ -P "$work/label.ppd" 2>"$work/lpadmin.err" &&
     "$lpadmin" -d DemoLabel 2>>"$work/lpadmin.err" || {
     cat "$work/lpadmin.err" "$work/log/error_log" >&2 2>/dev/null
     echo "The demo's label printer could not be set up: running without it." >&2
     kill "$cupsd_pid" 2>/dev/null || true
     unset CUPS_SERVER
 }
-echo "Labels printed by the demo land in $dir/labels/." >&2
+echo "Labels printed by the demo land in $dir/labels/, reports in $dir/prints/." >&2
 
 status=0
 "$@" || status=$?

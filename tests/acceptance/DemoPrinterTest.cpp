@@ -69,4 +69,45 @@ TEST(DemoPrinter, TheDemosLabelsLandAsFilesAndNoSystemSettingChanges)
     EXPECT_EQ(after.output, before.output) << "the system's default printer changed";
 }
 
+// Qt prints the reports as PDF: the demo's queue takes them beside the labels, also from a checkout in a
+// folder that only root may enter.
+TEST(DemoPrinter, ReportsLandBesideTheLabelsAlsoInAFolderOnlyRootEnters)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("checkout/demo")));
+    const QString demo = home.filePath(QStringLiteral("checkout/demo"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("CUPS_SERVER"));
+
+    const QByteArray pdf("%PDF-1.4\n1 0 obj << >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n");
+    const QByteArray label("^XA\r\nTilda Roe\r\n^XZ\r\n");
+    QFile report(demo + QStringLiteral("/report.pdf"));
+    ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+    report.write(pdf);
+    report.close();
+    QFile job(demo + QStringLiteral("/job.txt"));
+    ASSERT_TRUE(job.open(QIODevice::WriteOnly));
+    job.write(label);
+    job.close();
+    const Finished inside = run(QStringLiteral(ESD_SCRIPTS_DIR "/demo-printer.sh"),
+                                {demo, QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                 QStringLiteral("lp \"$0\" && lp \"$1\""), report.fileName(), job.fileName()},
+                                env, 60000);
+    ASSERT_TRUE(inside.finished) << inside.output.toStdString();
+    EXPECT_EQ(inside.exitCode, 0) << inside.output.toStdString();
+
+    const QStringList prints = QDir(demo + QStringLiteral("/prints")).entryList(QDir::Files);
+    ASSERT_EQ(prints.size(), 1) << inside.output.toStdString();
+    QFile printed(demo + QStringLiteral("/prints/") + prints[0]);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(printed.readAll(), pdf);
+    const QStringList labels = QDir(demo + QStringLiteral("/labels")).entryList(QDir::Files);
+    ASSERT_EQ(labels.size(), 1) << inside.output.toStdString();
+    QFile labelled(demo + QStringLiteral("/labels/") + labels[0]);
+    ASSERT_TRUE(labelled.open(QIODevice::ReadOnly));
+    EXPECT_EQ(labelled.readAll(), label);
+}
+
 } // namespace

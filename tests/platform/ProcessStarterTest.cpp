@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QTimer>
+
+#include <optional>
 
 namespace {
 bool waitForFile(const QString& path)
@@ -75,4 +79,70 @@ TEST(ProcessStarter, ReplacedStarterSeesTheCalls)
     setProcessStarter(nullptr);
     EXPECT_EQ(recorder.calls, QStringList{"SYNCH.BAT "});
     EXPECT_NE(&processStarter(), &recorder);
+}
+
+namespace {
+struct Awaited {
+    std::optional<OpenerResult> result;
+    qint64 afterMs = -1;
+};
+
+/** Starts an opener and runs the event loop until it is answered; `ticks` counts timer events meanwhile. */
+Awaited startOpenerAndWait(const QString& program, const QStringList& args, int* ticks = nullptr)
+{
+    Awaited out;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer tick;
+    if (ticks)
+        QObject::connect(&tick, &QTimer::timeout, [ticks] { ++*ticks; });
+    tick.start(50);
+    processStarter().startOpener(program, args, [&out, &clock](OpenerResult r) {
+        EXPECT_FALSE(out.result.has_value()) << "answered twice";
+        out.result = r;
+        out.afterMs = clock.elapsed();
+    });
+    (void)QTest::qWaitFor([&out] { return out.result.has_value(); }, 8000);
+    return out;
+}
+} // namespace
+
+TEST(ProcessStarter, OpenerThatExitsWithAFailureWithinTheWaitDidNotStart)
+{
+    ScratchDir dir;
+    dir.write("opener", "#!/bin/sh\n[ \"$1\" = report.txt ] || exit 9\nsleep 0.3\nexit \"$2\"\n");
+    QFile::setPermissions(dir.file("opener"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    struct Case {
+        QString status;
+        bool started;
+        int exitCode;
+    } cases[] = {{"3", false, 3}, {"2", false, 2}, {"0", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status.toStdString());
+        int ticks = 0;
+        const Awaited a = startOpenerAndWait(dir.file("opener"), {"report.txt", c.status}, &ticks);
+        ASSERT_TRUE(a.result.has_value());
+        EXPECT_EQ(a.result->started, c.started);
+        EXPECT_EQ(a.result->exitCode, c.exitCode);
+        EXPECT_LT(a.afterMs, 2000) << "answered as soon as it exits";
+        EXPECT_GE(ticks, 3) << "the event loop ran while the opener was awaited";
+    }
+    const Awaited missing = startOpenerAndWait(dir.file("Missing"), {});
+    ASSERT_TRUE(missing.result.has_value());
+    EXPECT_FALSE(missing.result->started);
+    EXPECT_LT(missing.afterMs, 100);
+}
+
+TEST(ProcessStarter, OpenerStillRunningAfterTheWaitStartedAndIsLeftRunning)
+{
+    ScratchDir dir;
+    dir.write("viewer", "#!/bin/sh\nsleep 4\necho shown > shown.tmp && mv shown.tmp shown.txt\n");
+    QFile::setPermissions(dir.file("viewer"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const Awaited a = startOpenerAndWait(dir.file("viewer"), {});
+    ASSERT_TRUE(a.result.has_value());
+    EXPECT_TRUE(a.result->started);
+    EXPECT_GE(a.afterMs, ProcessStarter::kOpenerWaitMs - 100);
+    EXPECT_LT(a.afterMs, ProcessStarter::kOpenerWaitMs + 1500);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(dir.file("shown.txt")); }, 5000))
+        << "the opener was killed";
 }

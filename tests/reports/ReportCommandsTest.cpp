@@ -34,6 +34,12 @@ public:
         started << program + u'|' + arguments.join(u'|');
         return succeeds;
     }
+    void startOpener(const QString& program, const QStringList& arguments,
+                     std::function<void(OpenerResult)> done) override
+    {
+        started << program + u'|' + arguments.join(u'|');
+        done({succeeds, succeeds ? 0 : 3});
+    }
     QStringList started;
     bool succeeds = true;
 };
@@ -311,7 +317,7 @@ TEST_F(ReportCommandsTest, WholeLogIsShownWithItsHeaderWithoutPromptsOrReload)
     EXPECT_EQ(shown[4], "Roe, Tilda, 1-1001, 03/13/2026, 08:00:00, Wok, Lok, Rok, 05.67, 30.12, 40.45");
 }
 
-TEST_F(ReportCommandsTest, LargeLogGoesToTheAlternateViewerAndIsNeverLoadedIntoTheWindow)
+TEST_F(ReportCommandsTest, LargeLogGoesToTheAlternateViewerAndStaysShownWhenItCannotStart)
 {
     QByteArray big;
     while (big.size() <= 32000)
@@ -326,10 +332,15 @@ TEST_F(ReportCommandsTest, LargeLogGoesToTheAlternateViewerAndIsNeverLoadedIntoT
     m_starter.succeeds = false;
     Dialogs::setNextAnswers({});
     mnuViewLog_Click(nullptr);
-    EXPECT_EQ(DispForm::openWindow(), nullptr);
     ASSERT_EQ(Dialogs::asked().size(), 1u);
-    EXPECT_TRUE(Dialogs::asked()[0].text.startsWith(" Could not find /usr/bin/altview. "));
-    EXPECT_TRUE(Dialogs::asked()[0].text.contains("too large"));
+    EXPECT_EQ(Dialogs::asked()[0].text, " Could not find /usr/bin/altview. Please check the path of the alternate "
+                                        "viewer in the Setup General Configuration window.");
+    DispForm* viewer = DispForm::openWindow();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->windowTitle(), "Grintallo Test Log   Acme as of 3/14/2026 14:05:09");
+    const QString shown = viewer->TextBox->toPlainText();
+    EXPECT_TRUE(shown.startsWith("LastName, FirstName, ID#,")) << shown.left(80).toStdString();
+    EXPECT_TRUE(shown.endsWith(QString::fromLatin1(big).replace("\r\n", "\n")));
 }
 
 TEST_F(ReportCommandsTest, AttendancePickerRequiresOneEmployeeAndAnEmptyTableEndsTheCommand)

@@ -5,9 +5,13 @@
 #include "reports/ui/DialogForm.h"
 #include "reports/ui/DispForm.h"
 #include "reports/ui/ReportPrinter.h"
+#include "support/CupsTestServer.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -20,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -38,8 +43,27 @@ public:
         started.push_back({program, arguments});
         return succeeds;
     }
+    /** Answers at once unless `waits`; a waiting opener is answered later with finish(). */
+    void startOpener(const QString& program, const QStringList& arguments,
+                     std::function<void(OpenerResult)> done) override
+    {
+        started.push_back({program, arguments});
+        if (waits)
+            pending.push_back(std::move(done));
+        else
+            done({succeeds, succeeds ? 0 : -1});
+    }
+    void finish(OpenerResult result)
+    {
+        ASSERT_FALSE(pending.empty());
+        auto done = std::move(pending.front());
+        pending.erase(pending.begin());
+        done(result);
+    }
     std::vector<Started> started;
+    std::vector<std::function<void(OpenerResult)>> pending;
     bool succeeds = true;
+    bool waits = false;
 };
 
 QString run(const QString& tool, const QStringList& args)
@@ -248,6 +272,138 @@ TEST_F(ViewerTest, MissingReportAsksWhetherToOpenItWithTheAlternateViewer)
     }
 }
 
+TEST_F(ViewerTest, AlternateViewerIsAwaitedWithoutTheTextAndAFailureLaterShowsIt)
+{
+    m_starter.waits = true;
+    m_dir.write("EXCEPT.TXT", QByteArray(33000, 'e'));
+    for (const bool started : {true, false}) {
+        SCOPED_TRACE(started);
+        Dialogs::setNextAnswers({});
+        ShowReportFile(m_dir.file("EXCEPT.TXT"), "Exceptions", "", "Except.bat", 0, false);
+        QPointer<DispForm> v = DispForm::openWindow();
+        ASSERT_FALSE(v.isNull()) << "the viewer waits for the alternate viewer's word";
+        EXPECT_EQ(v->TextBox->toPlainText(), "");
+        m_starter.finish({started, started ? 0 : 3});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (started) {
+            EXPECT_TRUE(v.isNull());
+            EXPECT_TRUE(Dialogs::asked().empty());
+        } else {
+            ASSERT_FALSE(v.isNull());
+            EXPECT_EQ(v->TextBox->toPlainText(), QString(33000, 'e'));
+            EXPECT_EQ(askedTexts(), QStringList(" Could not find /usr/bin/altview. Please check the path of the "
+                                                "alternate viewer in the Setup General Configuration window."));
+        }
+    }
+}
+
+TEST_F(ViewerTest, AnotherCallersTextWhileTheAlternateViewerIsAwaitedStays)
+{
+    m_starter.waits = true;
+    m_dir.write("EXCEPT.TXT", QByteArray(33000, 'e'));
+    for (const bool started : {true, false}) {
+        SCOPED_TRACE(started);
+        Dialogs::setNextAnswers({});
+        ShowReportFile(m_dir.file("EXCEPT.TXT"), "Exceptions", "", "Except.bat", 0, false);
+        DispForm::showText("Help", "help text", "Help.bat", 1, false);
+        m_starter.finish({started, started ? 0 : 3});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DispForm* v = DispForm::openWindow();
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->windowTitle(), "Help");
+        EXPECT_EQ(v->TextBox->toPlainText(), "help text");
+        EXPECT_EQ(Dialogs::asked().size(), started ? 0u : 1u);
+        closeViewer();
+    }
+}
+
+TEST_F(ViewerTest, OpenerThatStartsAndFailsLeavesTheViewerWithTheText)
+{
+    setProcessStarter(nullptr);
+    m_dir.write("noviewer", "#!/bin/sh\nexit 3\n");
+    QFile::setPermissions(m_dir.file("noviewer"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    program().settings.AlternateViewerPath = m_dir.file("noviewer");
+    m_dir.write("DAILY.TXT", QByteArray(40000, 'd'));
+    QElapsedTimer clock;
+    clock.start();
+    ShowReportFile(m_dir.file("DAILY.TXT"), "Daily", "HEAD\r\n", "LogRep.bat", 0, false);
+    EXPECT_LT(clock.elapsed(), 1000) << "the window must not wait for the opener";
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Dialogs::asked().empty(); }, 5000));
+    EXPECT_LT(clock.elapsed(), 2500) << "a failure is acted on as soon as the opener exits";
+    EXPECT_EQ(askedTexts(), QStringList(" Could not find " + m_dir.file("noviewer") +
+                                        ". Please check the path of the alternate viewer in the Setup General "
+                                        "Configuration window."));
+    ASSERT_NE(DispForm::openWindow(), nullptr);
+    EXPECT_EQ(DispForm::openWindow()->TextBox->toPlainText(), "HEAD\n" + QString(40000, 'd'));
+}
+
+TEST_F(ViewerTest, TextAboveSixteenMegabytesIsNotTakenByTheBox)
+{
+    QFile big(m_dir.file("LOG.TXT"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(16 * 1024 * 1024 + 1));
+    big.close();
+    for (const Dialogs::Button answer : {Dialogs::Button::Cancel, Dialogs::Button::Ok}) {
+        m_starter.started.clear();
+        Dialogs::setNextAnswers({Dialogs::press(answer)});
+        ShowReportFile(m_dir.file("LOG.TXT"), "Log", "HEADER\r\n", "ViewLog.bat", 1, false);
+        EXPECT_EQ(askedTexts(), QStringList(" Error opening " + m_dir.file("LOG.TXT") +
+                                            " . The file may be too large. Open it with the viewer?"));
+        ASSERT_NE(DispForm::openWindow(), nullptr);
+        EXPECT_EQ(DispForm::openWindow()->TextBox->toPlainText(), "");
+        const std::vector<Started> expected = answer == Dialogs::Button::Ok
+                                                  ? std::vector<Started>{{"/usr/bin/altview", {m_dir.file("LOG.TXT")}}}
+                                                  : std::vector<Started>{};
+        EXPECT_EQ(m_starter.started, expected);
+        closeViewer();
+    }
+}
+
+TEST_F(ViewerTest, TabLeavesTheTextAndEnterStaysALineBreak)
+{
+    DispForm::showText("Caption", "text", "", 0, false);
+    DispForm* v = DispForm::openWindow();
+    v->activateWindow();
+    v->TextBox->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([v] { return v->TextBox->hasFocus(); }, 2000));
+    QTest::keyClick(v->TextBox, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(v->TextBox, Qt::Key_Return);
+    EXPECT_EQ(v->TextBox->toPlainText(), "text\n");
+    EXPECT_EQ(DispForm::openWindow(), v);
+    QTest::keyClick(v->TextBox, Qt::Key_Tab);
+    EXPECT_EQ(v->TextBox->toPlainText(), "text\n");
+    EXPECT_FALSE(v->TextBox->hasFocus());
+}
+
+TEST_F(ViewerTest, EveryCallersTextIsInThePrinterFontAtItsStep)
+{
+    Settings& s = program().settings;
+    s.PrinterFontName = "Courier";
+    s.PrinterFontSize = 7.5f;
+    m_dir.write("DAILY.TXT", "day\r\n");
+    struct Case {
+        const char* caller;
+        std::function<void()> show;
+        qreal size;
+    };
+    const std::vector<Case> cases = {
+        {"report", [this] { ShowReportFile(m_dir.file("DAILY.TXT"), "Daily", "", "", 0, false); }, 7.5},
+        {"whole log", [this] { ShowReportFile(m_dir.file("DAILY.TXT"), "Log", "", "", 1, false); }, 8.5},
+        {"help text", [] { DispForm::showText("Help", "Mo    07:30", "Help.bat", 1, false); }, 8.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caller);
+        c.show();
+        DispForm* v = DispForm::openWindow();
+        ASSERT_NE(v, nullptr);
+        const QFontInfo shown(v->TextBox->font());
+        EXPECT_TRUE(shown.fixedPitch()) << shown.family().toStdString();
+        EXPECT_DOUBLE_EQ(v->TextBox->font().pointSizeF(), c.size);
+        EXPECT_EQ(v->TextBox->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        closeViewer();
+    }
+}
+
 TEST_F(ViewerTest, PrintWithoutSelectionHintsAndPrintsTheWholeTextUnderTheCaption)
 {
     DispForm::showText("Help caption", "line one\r\nline two", "Help.bat", 1, false);
@@ -278,16 +434,23 @@ TEST_F(ViewerTest, SelectionAloneIsPrintedOnceForEachCopy)
         EXPECT_EQ(printedLines(job), lines({"Except caption", "beta", "gamma"}));
 }
 
-TEST_F(ViewerTest, CancelledDialogOrNoCopiesPrintsNothing)
+TEST_F(ViewerTest, CancelledDialogIsSaidAndNoCopiesPrintsNothing)
 {
+    const QString hint =
+        "To only print a portion of this file, select the portion to be printed and click the Print button.";
     DispForm::showText("Caption", "text", "", 0, false);
-    for (const std::optional<int> copies : {std::optional<int>(), std::optional<int>(0)}) {
+    struct Case {
+        std::optional<int> copies;
+        QStringList said;
+    };
+    for (const Case& c : {Case{std::nullopt, {hint, " Cancel pressed or printer error"}}, Case{0, {hint}}}) {
         Dialogs::setNextAnswers({});
-        answerPrinterDialog(copies);
+        answerPrinterDialog(c.copies);
         DispForm::openWindow()->PrintBut->click();
-        EXPECT_EQ(Dialogs::asked().size(), 1u) << "the hint, and nothing after the dialog";
+        EXPECT_EQ(askedTexts(), c.said);
     }
     EXPECT_TRUE(m_jobs.isEmpty());
+    EXPECT_NE(DispForm::openWindow(), nullptr);
 }
 
 TEST_F(ViewerTest, PrinterThatCannotStartAJobIsReported)
@@ -297,7 +460,27 @@ TEST_F(ViewerTest, PrinterThatCannotStartAJobIsReported)
     answerPrinterDialog(2);
     DispForm::openWindow()->PrintBut->click();
     ASSERT_EQ(Dialogs::asked().size(), 2u);
-    EXPECT_EQ(Dialogs::asked()[1].text, "Printer problem - Make sure a printer is selected and has the proper driver");
+    EXPECT_EQ(Dialogs::asked()[1].text, " Cancel pressed or printer error");
+}
+
+// A queue for plain text only, as a label printer has: the reports' PDF jobs are refused by the server.
+TEST_F(ViewerTest, JobThatThePrinterRefusesIsSaid)
+{
+    CupsTestServer server;
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.lpadmin({"-d", CupsTestServer::kQueue}));
+    reportPrinter().setPdfOutput({});
+    answerPrinterDialog(1);
+    DispForm::showText("Caption", "text", "", 0, false);
+    Dialogs::setNextAnswers({});
+    DispForm::openWindow()->PrintBut->click();
+    EXPECT_EQ(askedTexts().value(1), " Cancel pressed or printer error");
+
+    m_dir.write("REPORT.TXT", "monthly\r\n");
+    Dialogs::setNextAnswers({});
+    PrintReportFile();
+    EXPECT_EQ(askedTexts(), QStringList(" Error opening report file to print it"));
+    EXPECT_TRUE(server.printed().isEmpty());
 }
 
 TEST_F(ViewerTest, LandscapeOfTheMonthlyReportStaysForLaterPrints)

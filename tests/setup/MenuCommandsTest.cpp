@@ -12,7 +12,9 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -22,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -33,16 +37,22 @@ public:
         started << (arguments.isEmpty() ? program : program + u'|' + arguments.join(u'|'));
         return succeeds;
     }
+    void startOpener(const QString& program, const QStringList& arguments,
+                     std::function<void(OpenerResult)> done) override
+    {
+        started << program + u'|' + arguments.join(u'|');
+        done({succeeds, succeeds ? 0 : 3});
+    }
     QStringList started;
     bool succeeds = true;
 };
 
 class RecordingOpener final : public DocumentOpener {
 public:
-    Result open(const QString& target) override
+    void open(const QString& target, std::function<void(Result)> done) override
     {
         opened << target;
-        return result;
+        done(result);
     }
     QStringList opened;
     Result result = Result::Opened;
@@ -125,6 +135,88 @@ TEST_F(MenuCommandsTest, SimpleHelpShowsHelpTxtAndEscCloses)
     EXPECT_TRUE(help->TextBox->toPlainText().isEmpty());
     help->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(MenuCommandsTest, HelpTextsAreInThePrinterFontOneSizeUp)
+{
+    Settings& s = program().settings;
+    s.PrinterFontName = "Courier";
+    s.PrinterFontSize = 7.5f;
+    m_dir.write("Help.txt", "Key    Meaning\r\nF1     help\r\n");
+    m_dir.write("NETWORK.TXT", "Share  Folder\r\n");
+    QPointer<HelpForm> help = showSimpleHelp(nullptr);
+    mnuNetworkHelp_Click();
+    ASSERT_TRUE(help);
+    ASSERT_NE(DispForm::openWindow(), nullptr);
+    for (const QPlainTextEdit* box : {help->TextBox, DispForm::openWindow()->TextBox}) {
+        SCOPED_TRACE(box->window()->objectName().toStdString());
+        EXPECT_TRUE(QFontInfo(box->font()).fixedPitch()) << QFontInfo(box->font()).family().toStdString();
+        EXPECT_DOUBLE_EQ(box->font().pointSizeF(), 8.5);
+    }
+    help->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// xdg-open starts and then exits 2 when it cannot find a file and 3 when the desktop has no program for it.
+TEST_F(MenuCommandsTest, OpenersThatStartAndFailTakeTheFailurePath)
+{
+    setProcessStarter(nullptr);
+    setDocumentOpener(nullptr);
+    m_dir.write("Orvane750Manual.pdf", "%PDF");
+    QDir().mkdir(m_dir.file("bin"));
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(m_dir.file("bin")) + ':' + savedPath);
+    auto opener = [this](const char* name, int status) {
+        m_dir.write(QStringLiteral("bin/") + name, QStringLiteral("#!/bin/sh\necho \"$1\" >> \"%1\"\nexit %2\n")
+                                                       .arg(m_dir.file(QStringLiteral("%1.calls").arg(name)))
+                                                       .arg(status)
+                                                       .toUtf8());
+        QFile::setPermissions(m_dir.file(QStringLiteral("bin/") + name),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::remove(m_dir.file(QStringLiteral("%1.calls").arg(name)));
+    };
+    auto calls = [this](const char* name) {
+        return QString::fromUtf8(m_dir.read(QStringLiteral("%1.calls").arg(name))).split('\n', Qt::SkipEmptyParts);
+    };
+    auto settle = [](const std::function<bool()>& done) {
+        (void)QTest::qWaitFor(done, 8000);
+        QTest::qWait(200);
+    };
+    const QString products = productsAddress(5);
+    const QString manual = m_dir.file("Orvane750Manual.pdf");
+    const QString noBrowser = "Could not open browser. Please open your web browser manually and go to " + products;
+    struct Case {
+        const char* command;
+        int desktop;
+        int browser; // -1: no x-www-browser is asked
+        QString said;
+    } cases[] = {
+        {"products", 3, 3, noBrowser},
+        {"products", 3, 0, {}},
+        {"products", 0, -1, {}},
+        {"manual", 2, -1, "Could not locate the file " + manual},
+        {"manual", 3, -1, "Could not automaticaly open Adobe Acrobat.  Please open it manually to read " + manual},
+        {"manual", 0, -1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.desktop) + " " + std::to_string(c.browser));
+        opener("xdg-open", c.desktop);
+        opener("x-www-browser", c.browser < 0 ? 0 : c.browser);
+        Dialogs::setNextAnswers({});
+        const bool web = QString(c.command) == "products";
+        if (web)
+            mnuNewProducts_Click();
+        else
+            mnuUserManual_Click();
+        settle([&] {
+            return !Dialogs::asked().empty() ||
+                   (c.browser < 0 ? !calls("xdg-open").isEmpty() : !calls("x-www-browser").isEmpty());
+        });
+        EXPECT_EQ(askedTexts(), c.said.isEmpty() ? QStringList{} : QStringList{c.said});
+        EXPECT_EQ(calls("xdg-open"), QStringList{web ? products : manual});
+        EXPECT_EQ(calls("x-www-browser"), c.browser < 0 ? QStringList{} : QStringList{products});
+    }
+    qputenv("PATH", savedPath);
 }
 
 TEST_F(MenuCommandsTest, NetworkHelpGoesToTheViewerWithTheHelpBatchFile)

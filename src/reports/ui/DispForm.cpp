@@ -22,11 +22,14 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
 // Larger reports go to the alternate viewer: the text box becomes unusably slow long before memory runs out.
 constexpr qint64 kViewerLimit = 32000;
+// The most the box takes at all: 120 MB took it 6 s and 1 GB, with the window frozen meanwhile.
+constexpr qint64 kBoxLimit = 16 * 1024 * 1024;
 
 QPointer<DispForm> g_open;
 
@@ -43,11 +46,12 @@ QString normalisedLineEnds(QString text)
     return text;
 }
 
-/** Starts the alternate viewer on `path`. */
-bool startAlternateViewer(const QString& path)
+/** Starts the alternate viewer on `path`; `done` learns whether it started. */
+void startAlternateViewer(const QString& path, std::function<void(bool)> done)
 {
     // An absolute path, so that a report name beginning with "-" is never taken for an option.
-    return processStarter().start(program().settings.AlternateViewerPath, {QFileInfo(path).absoluteFilePath()});
+    processStarter().startOpener(program().settings.AlternateViewerPath, {QFileInfo(path).absoluteFilePath()},
+                                 [done = std::move(done)](OpenerResult r) { done(r.started); });
 }
 
 void showViewerMissing()
@@ -60,7 +64,11 @@ void showViewerMissing()
 bool readWhole(QFile& file, QByteArray& bytes)
 {
     bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    return true;
 }
 
 QString fontSizeRefusedText(float size)
@@ -90,6 +98,8 @@ DispForm::DispForm(QWidget* parent)
     TextBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TextBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TextBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Tab leaves the box as in every other window; Enter stays a line break.
+    TextBox->setTabChangesFocus(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(CloseBut);
@@ -150,19 +160,26 @@ void DispForm::Form_Load()
 void DispForm::setViewerFont(int fontStep)
 {
     const Settings& s = program().settings;
-    QFont font = TextBox->font();
+    TextBox->setFont(viewerTextFont(TextBox->font(), fontStep));
+    // A size the printer refuses was reported by the load; the printer keeps the size it has.
+    reportPrinter().setFontSize(s.PrinterFontSize + 2.0f * static_cast<float>(fontStep));
+}
+
+QFont viewerTextFont(const QFont& base, int fontStep)
+{
+    const Settings& s = program().settings;
+    QFont font = base;
     if (ReportPrinter::fontAvailable(s.PrinterFontName))
         font.setFamily(s.PrinterFontName);
     const float boxSize = s.PrinterFontSize + static_cast<float>(fontStep);
     if (std::isfinite(boxSize) && boxSize > 0.0f)
         font.setPointSizeF(boxSize);
-    TextBox->setFont(font);
-    // A size the printer refuses was reported by the load; the printer keeps the size it has.
-    reportPrinter().setFontSize(s.PrinterFontSize + 2.0f * static_cast<float>(fontStep));
+    return font;
 }
 
 void DispForm::setText(const QString& text)
 {
+    ++m_textSerial;
     TextBox->setPlainText(normalisedLineEnds(text));
 }
 
@@ -199,7 +216,11 @@ void DispForm::PrintBut_Click()
                                         "click the Print button."));
     }
     const std::optional<qint16> copies = PrinterDialogCopies(this);
-    if (!copies || *copies < 1)
+    if (!copies) {
+        Dialogs::message(QStringLiteral(" Cancel pressed or printer error"));
+        return;
+    }
+    if (*copies < 1)
         return;
 
     QStringList lines{QString(), QString(), windowTitle(), QString()};
@@ -209,9 +230,7 @@ void DispForm::PrintBut_Click()
     for (int copy = 0; copy < *copies; ++copy) {
         if (!printLines(lines)) {
             busy.restore();
-            Dialogs::message(QStringLiteral("Printer problem - Make sure a printer is selected and has the proper "
-                                            "driver"),
-                             Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+            Dialogs::message(QStringLiteral(" Cancel pressed or printer error"));
             return;
         }
     }
@@ -277,36 +296,46 @@ void ShowReportFile(const QString& path, const QString& caption, const QString& 
 
     const QString file = resolveFileNoCase(path);
     QFile in(file);
-    bool shown = QFileInfo(file).isFile() && in.open(QIODevice::ReadOnly);
-    if (shown) {
-        const bool tooLarge = in.size() > kViewerLimit;
-        // A large file is never read into the box when the alternate viewer takes it.
-        if (tooLarge && startAlternateViewer(file)) {
-            in.close();
-            viewer->close();
-            return;
-        }
-        QByteArray bytes;
-        shown = readWhole(in, bytes);
-        in.close();
-        if (shown) {
-            if (bytes.startsWith("\xEF\xBB\xBF"))
-                bytes.remove(0, 3);
-            viewer->setText(header + cp1252::decode(bytes));
-            if (tooLarge)
-                showViewerMissing();
-            return;
-        }
-    }
+    QByteArray bytes;
+    const bool read =
+        QFileInfo(file).isFile() && in.open(QIODevice::ReadOnly) && in.size() <= kBoxLimit && readWhole(in, bytes);
+    const qint64 size = in.size();
     in.close();
     // Whatever the viewer showed before belongs to another caption: it must not pass for this file.
     viewer->setText(QString());
-    const Dialogs::Button answer =
-        Dialogs::message(QStringLiteral(" Error opening ") + path +
-                             QStringLiteral(" . The file may be too large. Open it with the viewer?"),
-                         Dialogs::Buttons::OkCancel);
-    if (answer == Dialogs::Button::Ok && !startAlternateViewer(file))
+    if (!read) {
+        const Dialogs::Button answer =
+            Dialogs::message(QStringLiteral(" Error opening ") + path +
+                                 QStringLiteral(" . The file may be too large. Open it with the viewer?"),
+                             Dialogs::Buttons::OkCancel);
+        if (answer == Dialogs::Button::Ok) {
+            startAlternateViewer(file, [](bool started) {
+                if (!started)
+                    showViewerMissing();
+            });
+        }
+        return;
+    }
+    const QString text = header + cp1252::decode(bytes);
+    if (size <= kViewerLimit) {
+        viewer->setText(text);
+        return;
+    }
+    // The box gets a large file only when the alternate viewer fails, and only while no later caller has
+    // put its own text into the viewer meanwhile.
+    const QPointer<DispForm> waiting = viewer;
+    const quint64 serial = viewer->textSerial();
+    startAlternateViewer(file, [waiting, serial, text](bool started) {
+        const bool stillOurs = waiting && DispForm::openWindow() == waiting && waiting->textSerial() == serial;
+        if (started) {
+            if (stillOurs)
+                waiting->close();
+            return;
+        }
+        if (stillOurs)
+            waiting->setText(text);
         showViewerMissing();
+    });
 }
 
 void PrintReportFile()

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+class QFont;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -31,6 +32,8 @@ public:
     void setViewerFont(int fontStep);
     /** The text shown (line ends of any kind). */
     void setText(const QString& text);
+    /** Counts the texts set, so that a caller that waits can tell whether another caller's text came meanwhile. */
+    quint64 textSerial() const { return m_textSerial; }
 
     /** A caller's whole use: batch file, caption, font step and text, shown modally or not. */
     static void showText(const QString& caption, const QString& text, const QString& batch, int fontStep, bool modal);
@@ -56,12 +59,18 @@ private:
     void unload();
 
     bool m_unloaded = false;
+    quint64 m_textSerial = 0;
 };
+
+/** `base` in PrinterFontName (unchanged when there is no such font) at PrinterFontSize + fontStep points. */
+QFont viewerTextFont(const QFont& base, int fontStep);
 
 /**
  * Shows a report file in the viewer, without blocking: caption, a header put before the file's text, the print
  * batch file, the font step (1 for the whole log) and, for the monthly report, landscape printing from now on.
- * A file above 32000 bytes goes to the alternate viewer, which gets its path as one argument.
+ * A file above 32000 bytes goes to the alternate viewer, which gets its path as one argument; the viewer closes
+ * once that has started, and shows the file when it cannot start (also when it exits with a failure within its
+ * wait). A file above 16 MB is not put into the box: the user is asked whether the alternate viewer should open it.
  */
 void ShowReportFile(const QString& path, const QString& caption, const QString& header, const QString& batch,
                     int fontStep, bool landscape);

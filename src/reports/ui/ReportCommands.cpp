@@ -1,7 +1,6 @@
 #include "reports/ui/ReportCommands.h"
 
 #include "platform/Clock.h"
-#include "platform/ProcessStarter.h"
 #include "platform/TextFile.h"
 #include "platform/ui/Dialogs.h"
 #include "records/DateText.h"
@@ -13,15 +12,11 @@
 #include "reports/ui/DispForm.h"
 #include "reports/ui/IndividualEmployeeSelectionForm.h"
 
-#include <QFileInfo>
 #include <QPointer>
 
 #include <limits>
 
 namespace {
-
-// The viewer hands files above this size to the alternate viewer.
-constexpr qint64 kViewerLimit = 32000;
 
 ReportParameters& report()
 {
@@ -190,18 +185,6 @@ void mnuViewLog_Click(QWidget*)
 {
     // The log is only read here; the records file is not needed.
     const Settings& s = program().settings;
-    const QString path = resolveFileNoCase(s.LogPath);
-    const QFileInfo info(path);
-    if (info.isFile() && info.size() > kViewerLimit) {
-        // A log of hundreds of megabytes would freeze the window for minutes: it never goes into the viewer.
-        if (!processStarter().start(s.AlternateViewerPath, {info.absoluteFilePath()})) {
-            Dialogs::message(QStringLiteral(" Could not find ") + s.AlternateViewerPath +
-                             QStringLiteral(". Please check the path of the alternate viewer in the Setup General "
-                                            "Configuration window.\r\nThe log ") +
-                             s.LogPath + QStringLiteral(" is too large to be shown here."));
-        }
-        return;
-    }
     const QString header =
         logColumnHeader() + QStringLiteral("                    Date is in mm-dd-yyyy format\r\n\r\n");
     ShowReportFile(s.LogPath, datedCaption(QStringLiteral("Grintallo Test Log   ")), header,

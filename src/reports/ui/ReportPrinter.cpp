@@ -1,5 +1,7 @@
 #include "reports/ui/ReportPrinter.h"
 
+#include "platform/ui/PrintSubmission.h"
+
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -162,7 +164,9 @@ bool PrintJob::end()
     }
     m_active = false;
     const bool ended = m_painter->end();
-    return ended && m_printer->printerState() != QPrinter::Error;
+    if (!ended || m_printer->printerState() == QPrinter::Error)
+        return false;
+    return m_printer->outputFormat() != QPrinter::NativeFormat || lastPrintJobAccepted();
 }
 
 void PrintJob::abort()

@@ -3,6 +3,7 @@
 #include "platform/TextFile.h"
 #include "platform/ui/Dialogs.h"
 #include "records/Program.h"
+#include "reports/ui/DispForm.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -38,6 +39,8 @@ HelpForm::HelpForm(QWidget* parent) : QDialog(parent)
 
 void HelpForm::Form_Load()
 {
+    // The help text's columns are aligned with blanks: it needs the fixed-pitch font of the viewer's help texts.
+    TextBox->setFont(viewerTextFont(TextBox->font(), 1));
     QStringList lines;
     if (!readTextLines(resolveFileNoCase(program().settings.HelpFilePath), lines)) {
         Dialogs::message(QStringLiteral(" Error opening help file"));

@@ -102,33 +102,42 @@ void mnuNetworkHelp_Click()
 
 void mnuUserManual_Click()
 {
-    const Program& p = program();
-    const QString path = testerManualPath(p.settings);
+    const QString path = testerManualPath(program().settings);
     // Opened once: a second request would open the manual twice.
-    switch (documentOpener().open(path)) {
-    case DocumentOpener::Result::Opened:
-        return;
-    case DocumentOpener::Result::NotFound:
-        Dialogs::message(QStringLiteral("Could not locate the file ") + path);
-        return;
-    case DocumentOpener::Result::Failed:
-        Dialogs::message(
-            QStringLiteral("Could not automaticaly open Adobe Acrobat.  Please open it manually to read ") + path);
-        return;
-    }
+    documentOpener().open(path, [path](DocumentOpener::Result result) {
+        switch (result) {
+        case DocumentOpener::Result::Opened:
+            return;
+        case DocumentOpener::Result::NotFound:
+            Dialogs::message(QStringLiteral("Could not locate the file ") + path);
+            return;
+        case DocumentOpener::Result::Failed:
+            Dialogs::message(
+                QStringLiteral("Could not automaticaly open Adobe Acrobat.  Please open it manually to read ") + path);
+            return;
+        }
+    });
 }
 
 void openWebAddress(const QString& address)
 {
-    if (documentOpener().open(address) == DocumentOpener::Result::Opened)
-        return;
-    // The browser gets web addresses only, so that nothing else is ever taken for one of its options.
-    const bool web = address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-                     address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-    if (web && processStarter().start(QStringLiteral("x-www-browser"), {address}))
-        return;
-    Dialogs::message(QStringLiteral("Could not open browser. Please open your web browser manually and go to ") +
-                     address);
+    documentOpener().open(address, [address](DocumentOpener::Result result) {
+        if (result == DocumentOpener::Result::Opened)
+            return;
+        auto noBrowser = [address] {
+            Dialogs::message(
+                QStringLiteral("Could not open browser. Please open your web browser manually and go to ") + address);
+        };
+        // The browser gets web addresses only, so that nothing else is ever taken for one of its options.
+        const bool web = address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+                         address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+        if (!web)
+            return noBrowser();
+        processStarter().startOpener(QStringLiteral("x-www-browser"), {address}, [noBrowser](OpenerResult browser) {
+            if (!browser.started)
+                noBrowser();
+        });
+    });
 }
 
 void mnuCheckUpdates_Click()

@@ -37,7 +37,8 @@ void mnuCheckUpdates_Click();
 void mnuNewProducts_Click();
 
 /**
- * Opens a web address with the desktop's opener, then with the system's browser; when neither takes it, a box
- * gives the address so that the user can type it.
+ * Opens a web address with the desktop's opener, then with the system's browser; when neither takes it (one that
+ * exits with a failure within its wait did not take it), a box gives the address so that the user can type it.
+ * Returns at once: the fallbacks follow as the openers answer.
  */
 void openWebAddress(const QString& address);
