@@ -206,16 +206,13 @@ bool writeAllTo(int fd, QByteArrayView bytes)
     return true;
 }
 
-/** The lines of `bytes`, each followed by CR LF, as the history takes them. */
-QByteArray historyLines(QByteArrayView bytes, bool fromFileStart)
+/** The lines of a file's `bytes`, each followed by CR LF, as the history takes them. */
+QByteArray historyLines(QByteArrayView bytes)
 {
     QByteArray out;
     out.reserve(bytes.size() + 2);
     TextLineSplitter split;
-    if (fromFileStart)
-        split.start(bytes);
-    else
-        split.startWithin(bytes);
+    split.start(bytes);
     QByteArrayView line;
     while (split.next(line)) {
         out.append(line.data(), line.size());
@@ -241,7 +238,7 @@ public:
             fileSystem().close(m_fd);
     }
 
-    /** `alreadyThere`: the bytes of what is to be appended that the history already ends with (see skip). */
+    /** `alreadyThere`: the bytes of what is to be appended that the history already ends with (see add). */
     bool open(const QString& path, qint64 alreadyThere)
     {
         m_path = path;
@@ -321,7 +318,7 @@ qint64 historyHoldsStartOf(const QString& history, const QString& piece)
     QFile historyFile(history);
     if (!pieceFile.open(QIODevice::ReadOnly) || !historyFile.open(QIODevice::ReadOnly))
         return 0;
-    const QByteArray lines = historyLines(pieceFile.readAll(), true);
+    const QByteArray lines = historyLines(pieceFile.readAll());
     const qint64 size = historyFile.size();
     // One byte more than the piece's lines, where the history holds it, to see where its last line before them ends.
     const qint64 take = std::min(size, qint64(lines.size()) + 1);
