@@ -208,6 +208,11 @@ FileSystem* setFileSystem(FileSystem* replacement)
     return before;
 }
 
+QString temporaryPathFor(const QString& path)
+{
+    return path + u'.' + randomSuffix();
+}
+
 FileStamp statFile(const QString& path)
 {
     struct stat st {};
@@ -257,7 +262,7 @@ bool AtomicFile::open()
     struct stat old {};
     const bool exists = ::stat(native(m_path).constData(), &old) == 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        m_tempPath = m_path + u'.' + randomSuffix();
+        m_tempPath = temporaryPathFor(m_path);
         m_fd = fileSystem().open(native(m_tempPath), O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (m_fd >= 0 || errno != EEXIST)
             break;
@@ -434,7 +439,7 @@ bool linkFileAtomically(const QString& source, const QString& target, QString* e
     FileSystem& fs = fileSystem();
     // The new name is made beside the target under a temporary name, so that the target is replaced in one rename.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const QString temp = target + u'.' + randomSuffix();
+        const QString temp = temporaryPathFor(target);
         if (fs.link(native(source), native(temp)) != 0) {
             if (errno == EEXIST)
                 continue;

@@ -49,6 +49,12 @@ FileSystem& fileSystem();
 FileSystem* setFileSystem(FileSystem* replacement);
 
 /**
+ * A new name for a temporary file beside `path`, the one form the layer's rewrites and links use, so that the
+ * start-up's removal of leftovers knows it. The name may exist already: create it exclusively.
+ */
+QString temporaryPathFor(const QString& path);
+
+/**
  * A whole-file rewrite: the bytes go to a temporary file beside the target (its name followed by "." and six
  * letters or digits), which is synced and renamed over the target, and the folder is synced after the rename.
  *

@@ -296,6 +296,8 @@ void RecoverFilesAtStartUp()
                                 QStringLiteral("GENREPORTS.TXT"), QStringLiteral("LOG.TXT"),
                                 QStringLiteral("Namebak1.txt"),   QStringLiteral("Namebak2.txt"),
                                 QLatin1String(kLogSpoolFileName), QLatin1String(kLogSpoolMarkFileName)};
+    // The log sort's backups, made under temporary names beside them.
+    programFiles << QStringLiteral("log1.txt") << QStringLiteral("logbak1.txt") << QStringLiteral("logbak2.txt");
     const auto alsoIn = [&programFiles, &programDir](const QString& path) {
         if (path.isEmpty())
             return;

@@ -9,20 +9,21 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
-#include <QElapsedTimer>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
-#include <future>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -148,75 +149,190 @@ bool sharesData(const QString& a, const QString& b)
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-/**
- * Makes `target` hold what `source` holds now: a second name of its file, which nothing writes into (each is only
- * ever replaced whole), or a copy where the file system has no such names.
- */
-bool keepCopy(const QString& source, const QString& target)
+// Every change to a file goes through the file layer, so that a kill between any two steps can be played.
+bool removeFile(const QString& path)
 {
+    return fileSystem().unlink(QFile::encodeName(path)) == 0 || errno == ENOENT;
+}
+
+bool renameFile(const QString& from, const QString& to)
+{
+    if (fileSystem().rename(QFile::encodeName(from), QFile::encodeName(to)) != 0)
+        return false;
+    syncFolderOf(to);
+    return true;
+}
+
+/**
+ * A second name of the file `source` under a temporary name beside `target` (one that the start-up's removal of
+ * leftovers knows); empty where the file system has no such names, or `source` is a symbolic link.
+ */
+QString linkAside(const QString& source, const QString& target)
+{
+    if (QFileInfo(source).isSymLink())
+        return {};
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QString temp = temporaryPathFor(target);
+        if (fileSystem().link(QFile::encodeName(source), QFile::encodeName(temp)) == 0)
+            return temp;
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+/**
+ * Makes the backup `target` hold what the backup `source` holds now: a second name of its file, which nothing writes
+ * into (each is only ever replaced whole), or a copy where the file system has no such names.
+ */
+bool keepBackup(const QString& source, const QString& target)
+{
+    // A rename between two names of one file does nothing, and would leave the temporary name behind.
+    if (sharesData(source, target))
+        return true;
     return linkFileAtomically(source, target) || copyFileAtomically(source, target);
 }
 
-/**
- * Asks the disk to start writing the bytes of the file written since `from`, without waiting for them, a few
- * megabytes at a time; only a hint. `from` moves on to what was handed over.
- */
-void startWriteBackFrom(int fd, qint64 to, qint64& from)
+bool writeAllTo(int fd, QByteArrayView bytes)
 {
-    constexpr qint64 kWriteBackStep = qint64(8) << 20;
-    if (to - from < kWriteBackStep)
-        return;
-    startWriteBack(fd, from, to - from);
-    from = to;
+    while (!bytes.isEmpty()) {
+        const qint64 n = fileSystem().write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes = bytes.sliced(n);
+    }
+    return true;
 }
 
-/** A history file as it was before an append, so that the append can be taken back. */
-struct HistoryBefore {
-    QString path;
-    bool existed = false;
-    qint64 size = 0;
+/** The lines of a file's `bytes`, each followed by CR LF, as the history takes them. */
+QByteArray historyLines(QByteArrayView bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size() + 2);
+    TextLineSplitter split;
+    split.start(bytes);
+    QByteArrayView line;
+    while (split.next(line)) {
+        out.append(line.data(), line.size());
+        out.append("\r\n", 2);
+    }
+    return out;
+}
+
+} // namespace
+
+/**
+ * A station's history, appended to while its lines are merged and cut back should the merge fail. Every append
+ * begins on a line of its own, even after a history that a kill left cut in the middle of a line.
+ */
+class LogHistoryAppend {
+public:
+    LogHistoryAppend() = default;
+    LogHistoryAppend(const LogHistoryAppend&) = delete;
+    LogHistoryAppend& operator=(const LogHistoryAppend&) = delete;
+    ~LogHistoryAppend()
+    {
+        if (m_fd >= 0)
+            fileSystem().close(m_fd);
+    }
+
+    /** `alreadyThere`: the bytes of what is to be appended that the history already ends with (see add). */
+    bool open(const QString& path, qint64 alreadyThere)
+    {
+        m_path = path;
+        m_skip = alreadyThere;
+        const QByteArray name = QFile::encodeName(path);
+        m_existed = QFileInfo::exists(path);
+        m_fd = fileSystem().open(name, O_RDWR | O_APPEND | O_CREAT, 0666);
+        if (m_fd < 0 && errno == EACCES)
+            m_fd = fileSystem().open(name, O_WRONLY | O_APPEND | O_CREAT, 0666);
+        if (m_fd < 0)
+            return false;
+        m_before = statOpenFile(m_fd).size;
+        char last = '\n';
+        if (m_skip == 0 && m_before > 0 && ::pread(m_fd, &last, 1, off_t(m_before - 1)) == 1 && last != '\n')
+            m_buffer = "\r\n";
+        m_buffer.reserve(kWriteChunk + 4096);
+        return true;
+    }
+    bool add(QByteArrayView line)
+    {
+        if (m_skip > 0) {
+            // A line that an interrupted append already wrote, whole or in part: only the part missing goes on.
+            const qint64 size = line.size() + 2;
+            if (m_skip >= size) {
+                m_skip -= size;
+                return true;
+            }
+            const QByteArray whole = line.toByteArray() + "\r\n";
+            m_buffer.append(whole.constData() + m_skip, whole.size() - m_skip);
+            m_skip = 0;
+        } else {
+            m_buffer.append(line.data(), line.size());
+            m_buffer.append("\r\n", 2);
+        }
+        return m_buffer.size() < kWriteChunk || flush();
+    }
+    /** Writes what is left and syncs the history. */
+    bool finish() { return flush() && fileSystem().fsync(m_fd) == 0; }
+    /** Cuts the history back to what it held before. */
+    void takeBack()
+    {
+        if (m_fd < 0)
+            return;
+        if (m_existed)
+            fileSystem().ftruncate(m_fd, m_before);
+        else
+            removeFile(m_path);
+    }
+
+private:
+    bool flush()
+    {
+        m_ok = m_ok && writeAllTo(m_fd, m_buffer);
+        m_buffer.resize(0);
+        return m_ok;
+    }
+
+    QString m_path;
+    QByteArray m_buffer;
+    qint64 m_before = 0;
+    qint64 m_skip = 0;
+    int m_fd = -1;
+    bool m_existed = false;
+    bool m_ok = true;
 };
 
-void takeBack(const HistoryBefore& before)
-{
-    if (before.existed)
-        QFile::resize(before.path, before.size);
-    else
-        QFile::remove(before.path);
-}
+namespace {
 
 /**
- * Appends every line of `source` to the history file `path`; on a failure the history is cut back to what it held.
- * `before` gets what it held.
+ * How much of a piece that an interrupted sort left the station's history already ends with: the sort may have
+ * appended it, whole or in part, before it was stopped. Counted in the bytes the history takes (lines ended by
+ * CR LF).
  */
-bool appendHistory(const QString& source, const QString& path, HistoryBefore& before)
+qint64 historyHoldsStartOf(const QString& history, const QString& piece)
 {
-    before.path = path;
-    before.existed = QFileInfo::exists(path);
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    before.size = out.size();
-    TextLineReader in(source);
-    bool ok = in.open();
-    QByteArray buffer;
-    buffer.reserve(kWriteChunk + 4096);
-    QByteArrayView line;
-    while (ok && in.readLineView(line)) {
-        buffer.append(line.data(), line.size());
-        buffer.append("\r\n", 2);
-        if (buffer.size() >= kWriteChunk) {
-            ok = out.write(buffer) == buffer.size();
-            buffer.resize(0);
-        }
+    QFile pieceFile(piece);
+    QFile historyFile(history);
+    if (!pieceFile.open(QIODevice::ReadOnly) || !historyFile.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray lines = historyLines(pieceFile.readAll());
+    const qint64 size = historyFile.size();
+    // One byte more than the piece's lines, where the history holds it, to see where its last line before them ends.
+    const qint64 take = std::min(size, qint64(lines.size()) + 1);
+    if (take == 0 || !historyFile.seek(size - take))
+        return 0;
+    const QByteArray tail = historyFile.read(take);
+    for (qsizetype p = take > qint64(lines.size()) ? 1 : 0; p < tail.size(); ++p) {
+        if (p > 0 && tail[p - 1] != '\n')
+            continue;
+        const QByteArrayView rest = QByteArrayView(tail).sliced(p);
+        if (rest == QByteArrayView(lines).first(rest.size()))
+            return rest.size();
     }
-    ok = ok && out.write(buffer) == buffer.size();
-    ok = ok && !in.failed() && out.flush();
-    out.close();
-    ok = ok && out.error() == QFileDevice::NoError;
-    if (!ok)
-        takeBack(before);
-    return ok;
+    return 0;
 }
 
 /** Moves a station's log aside under a name of its own, so that its station starts a new log meanwhile. */
@@ -229,7 +345,7 @@ bool takeStationLog(const QString& log, QString& piece)
             QStringLiteral("/LogSort-%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         if (QFileInfo::exists(name))
             continue;
-        if (!QFile::rename(log, name))
+        if (!renameFile(log, name))
             return false;
         piece = name;
         return true;
@@ -237,28 +353,45 @@ bool takeStationLog(const QString& log, QString& piece)
     return false;
 }
 
+/** The pieces of a station's log that an interrupted sort left in `folder`, the oldest first. */
+QStringList leftoverPieces(const QString& folder)
+{
+    static const QRegularExpression name(QStringLiteral("^LogSort-[0-9a-f]{8}\\.tmp$"));
+    QStringList pieces;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList({QStringLiteral("LogSort-*.tmp")}, QDir::Files, QDir::Time | QDir::Reversed);
+    for (const QFileInfo& entry : entries)
+        if (name.match(entry.fileName()).hasMatch())
+            pieces << entry.filePath();
+    return pieces;
+}
+
 /**
- * Gives the lines moved aside back to the station's log, ahead of any its station appended meanwhile.
+ * Gives the lines of `piece` from `from` on back to the station's log, ahead of any its station appended meanwhile.
  * Returns false when they stay in `piece`.
  */
-bool restoreStationLog(const QString& stationLog, const QString& takenFrom, const QString& piece)
+bool restoreStationLog(const QString& stationLog, const QString& takenFrom, const QString& piece, qint64 from)
 {
     const QString log = resolveFileNoCase(stationLog);
-    if (!QFileInfo::exists(log))
-        return QFile::rename(piece, takenFrom);
+    if (from == 0 && !QFileInfo::exists(log))
+        return renameFile(piece, takenFrom);
     QFile earlier(piece);
     QFile later(log);
-    if (!earlier.open(QIODevice::ReadOnly) || !later.open(QIODevice::ReadOnly))
+    if (!earlier.open(QIODevice::ReadOnly) || !earlier.seek(from))
         return false;
     QByteArray bytes = earlier.readAll();
     if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
         bytes += "\r\n";
-    bytes += later.readAll();
+    if (later.exists()) {
+        if (!later.open(QIODevice::ReadOnly))
+            return false;
+        bytes += later.readAll();
+    }
     if (earlier.error() != QFileDevice::NoError || later.error() != QFileDevice::NoError)
         return false;
     earlier.close();
     later.close();
-    return writeFileAtomically(log, bytes) && QFile::remove(piece);
+    return writeFileAtomically(QFileInfo::exists(log) ? log : takenFrom, bytes) && removeFile(piece);
 }
 
 } // namespace
@@ -330,9 +463,7 @@ void LogSortRun::run()
     m_merged.clear();
     if (!makeBackups())
         return;
-    // The backup may be a second name of the collected log's file; once the run is over the collected log is
-    // appended to again, which must never reach the backup.
-    const auto separate = qScopeGuard([this] { separateBackup(); });
+    const auto finish = qScopeGuard([this] { finishBackup(); });
 
     const QString listPath = inCurrentDir(kStationListFile);
     if (!QFileInfo::exists(listPath)) {
@@ -356,25 +487,48 @@ bool LogSortRun::makeBackups()
     const QString backup1 = inCurrentDir(kLogBackup1Name);
     const QString backup2 = inCurrentDir(kLogBackup2Name);
     const QString collected = inCurrentDir(kCollectedLogName);
+    const QString previous = inCurrentDir(kPreviousLogName);
     auto failed = [](const char* from, const char* to) {
         messages().showTimedMessage(QStringLiteral("Could not copy %1 to %2 for logsort.  The logs were not merged")
                                         .arg(QLatin1String(from), QLatin1String(to)),
                                     kStopMessageSeconds);
         return false;
     };
-    if (QFileInfo::exists(backup1) && !keepCopy(backup1, backup2))
+    // A backup that an older, interrupted run left as a second name of the collected log becomes a file of its own.
+    for (const QString& kept : {backup1, previous})
+        if (QFileInfo::exists(kept) && sharesData(kept, collected))
+            copyFileAtomically(collected, kept);
+
+    if (QFileInfo::exists(backup1) && !keepBackup(backup1, backup2))
         return failed(kLogBackup1Name, kLogBackup2Name);
-    if (QFileInfo::exists(collected) && !keepCopy(collected, backup1))
+    if (!QFileInfo::exists(collected))
+        return true;
+    // The collected log is appended to in place, so no backup may stay a second name of its file once the run
+    // is over or stopped: the second name waits under a temporary name until the first merge has replaced the
+    // collected log, and a run that replaced nothing copies it.
+    m_pendingBackup = linkAside(collected, backup1);
+    if (m_pendingBackup.isEmpty() && !copyFileAtomically(collected, backup1))
         return failed(kCollectedLogName, kLogBackup1Name);
     return true;
 }
 
-void LogSortRun::separateBackup()
+void LogSortRun::backupOnFirstMerge()
 {
-    const QString collected = inCurrentDir(kCollectedLogName);
-    const QString backup1 = inCurrentDir(kLogBackup1Name);
-    if (sharesData(collected, backup1))
-        copyFileAtomically(collected, backup1);
+    if (m_pendingBackup.isEmpty())
+        return;
+    if (!renameFile(m_pendingBackup, inCurrentDir(kLogBackup1Name)))
+        removeFile(m_pendingBackup);
+    m_pendingBackup.clear();
+}
+
+void LogSortRun::finishBackup()
+{
+    if (m_pendingBackup.isEmpty())
+        return;
+    // Nothing replaced the collected log: the backup becomes a copy of it.
+    copyFileAtomically(m_pendingBackup, inCurrentDir(kLogBackup1Name));
+    removeFile(m_pendingBackup);
+    m_pendingBackup.clear();
 }
 
 void LogSortRun::mergeStationLog(const QString& stationLog, const QString& history, const QString& folder)
@@ -401,15 +555,18 @@ void LogSortRun::mergeStationLog(const QString& stationLog, const QString& histo
     }
 
     const QString log = resolveFileNoCase(stationLog);
-    if (!QFileInfo(log).isFile())
+    const QString stationFolder = QFileInfo(log).absolutePath();
+    const QStringList pieces = leftoverPieces(stationFolder);
+    const bool hasLog = QFileInfo(log).isFile();
+    if (!hasLog && pieces.isEmpty())
         return;
     const QString collected = inCurrentDir(kCollectedLogName);
-    if (sameFile(log, collected) || sharesData(log, collected)) {
+    if (hasLog && (sameFile(log, collected) || sharesData(log, collected))) {
         messages().showTimedMessage(stationLog + QStringLiteral(" is the collected log and is not merged by logsort"),
                                     kStationMessageSeconds);
         return;
     }
-    const QString identity = QFileInfo(log).canonicalFilePath();
+    const QString identity = QFileInfo(stationFolder).canonicalFilePath();
     if (m_merged.contains(identity)) {
         messages().showTimedMessage(stationLog + QStringLiteral(" is listed again and was skipped by logsort"),
                                     kStationMessageSeconds);
@@ -417,76 +574,158 @@ void LogSortRun::mergeStationLog(const QString& stationLog, const QString& histo
     }
     m_merged.insert(identity);
 
+    const QString historyPath = resolveFileNoCase(history);
+    // Pieces that an interrupted run left hold the station's older lines, so they go first; the run may have
+    // merged them already, whole or in part, which the merge's dropping of repeated lines and the history's
+    // check of its end make good.
+    for (const QString& piece : pieces)
+        if (!mergePiece(stationLog, log, historyPath, piece, historyHoldsStartOf(historyPath, piece)))
+            return;
+    if (!hasLog)
+        return;
     QString piece;
     if (!takeStationLog(log, piece)) {
         messages().showTimedMessage(stationLog + QStringLiteral(" is in use and was not merged by logsort"),
                                     kStationMessageSeconds);
         return;
     }
+    mergePiece(stationLog, log, historyPath, piece, 0);
+}
 
-    // The history is appended while the merge runs (another file, written from the same lines), and taken back
-    // should the merge fail.
-    HistoryBefore historyBefore;
-    std::future<bool> historyAppended =
-        std::async(std::launch::async, appendHistory, piece, resolveFileNoCase(history), std::ref(historyBefore));
+bool LogSortRun::mergePiece(const QString& stationLog, const QString& takenFrom, const QString& history,
+                            const QString& piece, qint64 historyHas)
+{
+    qint64 from = 0;
+    for (;;) {
+        qint64 to = from;
+        if (!mergeRound(stationLog, piece, from, to, history, historyHas)) {
+            if (restoreStationLog(stationLog, takenFrom, piece, from))
+                messages().showTimedMessage(stationLog + QStringLiteral(" could not be merged by logsort and was kept"),
+                                            kStationMessageSeconds);
+            else
+                messages().showTimedMessage(
+                    stationLog + QStringLiteral(" could not be merged by logsort; its lines are kept in ") + piece,
+                    kStopMessageSeconds);
+            return false;
+        }
+        historyHas = 0;
+        from = to;
+        // A station that opened its log before it was moved aside may have written into the piece since it was
+        // read: what it gained is merged too before the piece goes.
+        if (statFile(piece).size <= from)
+            break;
+    }
+    removeFile(piece);
+    syncFolderOf(piece);
+    return true;
+}
 
-    const bool hadCollected = QFileInfo::exists(collected);
+bool LogSortRun::mergeRound(const QString& stationLog, const QString& piece, qint64 from, qint64& to,
+                            const QString& history, qint64 historyHas)
+{
+    const QString collected = inCurrentDir(kCollectedLogName);
     const QString previous = inCurrentDir(kPreviousLogName);
-    bool merged;
+    LogHistoryAppend historyAppend;
+    if (!historyAppend.open(history, historyHas))
+        return false;
+    const bool hadCollected = QFileInfo::exists(collected);
+    // The collected log as it was before the merge, as a second name of its file under a temporary name: it
+    // becomes "log1.txt" only once the merge has replaced the collected log, so that no stop leaves "log1.txt" a
+    // name of the file that is appended to. Empty where "log1.txt" was made as a copy.
+    QString aside;
+    bool merged = false;
+    bool ok = false;
     if (hadCollected) {
-        // The collected log stays in place and is replaced only by a complete merge; "log1.txt" keeps it as
-        // it was before: a second name of the same file, which the merge replaces rather than writes into (a
-        // copy where the file system has no such names).
-        const bool linked = linkFileAtomically(collected, previous);
-        merged = (linked || copyFileAtomically(collected, previous)) &&
-                 mergeLogFiles(previous, piece, collected, stationLog);
-        // "log.txt" was left as it was: "log1.txt" becomes a file of its own, so that the lines appended to the
-        // collected log later never reach it.
-        if (linked && !merged)
-            copyFileAtomically(collected, previous);
+        aside = linkAside(collected, previous);
+        if (!aside.isEmpty() || copyFileAtomically(collected, previous)) {
+            MergeInput2 input2{piece, from};
+            merged = mergeFiles(aside.isEmpty() ? previous : aside, input2, collected, stationLog, &historyAppend);
+            to = input2.readTo;
+        }
+        ok = merged && (aside.isEmpty() || renameFile(aside, previous));
+        if (ok)
+            aside.clear();
     } else {
-        merged = copyFileAtomically(piece, collected);
+        merged = ok = copyPiece(piece, from, to, collected, historyAppend);
     }
-    const bool appended = historyAppended.get();
-    if (merged && appended) {
-        QFile::remove(piece);
-        return;
-    }
-    if (appended)
-        takeBack(historyBefore);
+    if (merged)
+        backupOnFirstMerge();
+    ok = ok && historyAppend.finish();
+    if (ok)
+        return true;
 
+    historyAppend.takeBack();
     // Undo the merge, so that merging this station again later writes its lines once.
     if (merged) {
         if (hadCollected)
-            copyFileAtomically(previous, collected);
+            copyFileAtomically(aside.isEmpty() ? previous : aside, collected);
         else
-            QFile::remove(collected);
+            removeFile(collected);
     }
-    if (restoreStationLog(stationLog, log, piece))
-        messages().showTimedMessage(stationLog + QStringLiteral(" could not be merged by logsort and was kept"),
-                                    kStationMessageSeconds);
+    if (!aside.isEmpty()) {
+        // "log1.txt" still gets the collected log as it was before the merge, as a file of its own.
+        copyFileAtomically(aside, previous);
+        removeFile(aside);
+    }
+    return false;
+}
+
+bool LogSortRun::copyPiece(const QString& piece, qint64 from, qint64& to, const QString& collected,
+                           LogHistoryAppend& history)
+{
+    // Without a collected log the station's log becomes it as it is, unsorted.
+    QFile in(piece);
+    if (!in.open(QIODevice::ReadOnly) || !in.seek(from))
+        return false;
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return false;
+    to = from + bytes.size();
+    const FileStamp stamp = statOpenFile(in.handle());
+    AtomicFile out(collected);
+    if (stamp.exists)
+        out.setModificationTime(stamp.mtimeNs);
+    if (!out.open() || !out.write(bytes) || !out.commit())
+        return false;
+    TextLineSplitter split;
+    if (from == 0)
+        split.start(bytes);
     else
-        messages().showTimedMessage(
-            stationLog + QStringLiteral(" could not be merged by logsort; its lines are kept in ") + piece,
-            kStopMessageSeconds);
+        split.startWithin(bytes);
+    QByteArrayView line;
+    bool ok = true;
+    while (ok && split.next(line))
+        ok = history.add(line);
+    return ok;
 }
 
 bool LogSortRun::mergeLogFiles(const QString& input1, const QString& input2, const QString& output,
                                const QString& shownInput2)
 {
+    MergeInput2 in2{input2, 0};
+    return mergeFiles(input1, in2, output, shownInput2.isEmpty() ? input2 : shownInput2, nullptr,
+                      QFileInfo(input1).fileName());
+}
+
+bool LogSortRun::mergeFiles(const QString& input1, MergeInput2& input2, const QString& output,
+                            const QString& shownInput2, LogHistoryAppend* history, const QString& shownInput1)
+{
     const QString processing = QStringLiteral("Processing...");
-    showNames(QFileInfo(input1).fileName(), shownInput2.isEmpty() ? input2 : shownInput2, QFileInfo(output).fileName());
+    showNames(shownInput1.isEmpty() ? QLatin1String(kPreviousLogName) : shownInput1, shownInput2,
+              QFileInfo(output).fileName());
     showCounts(processing, processing, processing);
     processEvents();
 
     TextLineReader in1(input1);
-    TextLineReader in2(input2);
-    if (!in1.open() || !in2.open())
+    QFile file2(input2.path);
+    if (!in1.open() || !file2.open(QIODevice::ReadOnly) || !file2.seek(input2.from))
         return false;
-    QSaveFile out(output);
-    // A file that shares its data with input 1 (a second name of it) must never be written into in place.
-    out.setDirectWriteFallback(!sharesData(input1, output));
-    if (!out.open(QIODevice::WriteOnly))
+    TextLineSplitter in2;
+    in2.start(&file2);
+    // A collected log that is a symbolic link (to a share, say) stays one: the file it names is replaced.
+    const QFileInfo outputInfo(output);
+    AtomicFile out(outputInfo.isSymLink() ? outputInfo.canonicalFilePath() : output);
+    if (!out.open())
         return false;
 
     // The counters are shown a few times a second: showing them at every hundredth line would cost more than the
@@ -505,20 +744,22 @@ bool LogSortRun::mergeLogFiles(const QString& input1, const QString& input2, con
     QByteArray buffer;
     buffer.reserve(kWriteChunk + 4096);
     bool written = true;
-    qint64 handedToDisk = 0;
     const auto flush = [&] {
-        written = written && out.write(buffer) == buffer.size();
+        written = written && out.write(buffer);
         buffer.resize(0);
-        // The commit syncs the new log to the disk before it takes the old one's place: the disk starts on what is
-        // written while the merge goes on, so that the sync has little left to wait for.
-        if (written)
-            startWriteBackFrom(out.handle(), out.pos(), handedToDisk);
         return written;
     };
     LogMergeCounts counts;
+    bool historyWritten = true;
     const bool ok =
         mergeLines([&](QByteArrayView& line) { return in1.readLineView(line); },
-                   [&](QByteArrayView& line) { return in2.readLineView(line); },
+                   [&](QByteArrayView& line) {
+                       if (!in2.next(line))
+                           return false;
+                       // The history takes every line of the station's, in order, as it is read.
+                       historyWritten = historyWritten && (!history || history->add(line));
+                       return true;
+                   },
                    [&](QByteArrayView line) {
                        buffer.append(line.data(), line.size());
                        buffer.append("\r\n", 2);
@@ -529,10 +770,11 @@ bool LogSortRun::mergeLogFiles(const QString& input1, const QString& input2, con
                        if (sinceShown.elapsed() >= kShowEveryMs || (c.duplicatesDropped && !duplicatesShown))
                            showNumbers(c);
                    }) &&
-        flush() && !in1.failed() && !in2.failed();
+        flush() && historyWritten && !in1.failed() && !in2.failed();
+    input2.readTo = file2.pos();
     showNumbers(counts);
     if (!ok) {
-        out.cancelWriting();
+        out.cancel();
         return false;
     }
     return out.commit();

@@ -66,6 +66,8 @@ struct LogSortView {
     std::function<void()> showDuplicates;
 };
 
+class LogHistoryAppend;
+
 /**
  * One run of the log sort in the current directory (the program directory). The collected log is always
  * replaced whole, never left missing. A station's log is renamed aside before it is merged, so that the lines
@@ -85,16 +87,18 @@ public:
 
     /**
      * "logbak1.txt" over "logbak2.txt", then "log.txt" over "logbak1.txt". False (with a message) when a
-     * copy failed; the run then merges nothing. "logbak1.txt" may be left a second name of the collected log's
-     * file: separateBackup() makes it a file of its own.
+     * copy failed; the run then merges nothing. The new "logbak1.txt" takes its place when the first merge has
+     * replaced the collected log, or at the end of the run (finishBackup), so that it is never a second name of
+     * the file that is appended to.
      */
     bool makeBackups();
-    /** Makes "logbak1.txt" a copy of its own where it is still a second name of the collected log's file. */
-    void separateBackup();
+    /** Puts the new "logbak1.txt" in place where no merge did. */
+    void finishBackup();
 
     /**
      * Merges one station into the collected log. `folder` is the station folder, empty for a drive folder,
-     * whose root is then the station log's text up to its first "/".
+     * whose root is then the station log's text up to its first "/". Pieces of the station's log that an
+     * interrupted run left beside it ("LogSort-XXXXXXXX.tmp") are merged first.
      */
     void mergeStationLog(const QString& stationLog, const QString& history, const QString& folder);
 
@@ -106,11 +110,32 @@ public:
                        const QString& shownInput2 = {});
 
 private:
+    /** Input 2 of a merge: a station's lines from byte `from` on; `readTo` gets where the merge stopped reading. */
+    struct MergeInput2 {
+        QString path;
+        qint64 from = 0;
+        qint64 readTo = 0;
+    };
+    /**
+     * Merges the piece moved aside from a station's log, and whatever its station still writes into it, then
+     * deletes it; on a failure its lines go back to the station's log. `historyHas`: the bytes of the piece's
+     * lines that the history already ends with.
+     */
+    bool mergePiece(const QString& stationLog, const QString& takenFrom, const QString& history, const QString& piece,
+                    qint64 historyHas);
+    /** Merges the piece's lines from `from` on and appends them to the history; `to` gets how far it read. */
+    bool mergeRound(const QString& stationLog, const QString& piece, qint64 from, qint64& to, const QString& history,
+                    qint64 historyHas);
+    bool copyPiece(const QString& piece, qint64 from, qint64& to, const QString& collected, LogHistoryAppend& history);
+    bool mergeFiles(const QString& input1, MergeInput2& input2, const QString& output, const QString& shownInput2,
+                    LogHistoryAppend* history, const QString& shownInput1 = {});
+    void backupOnFirstMerge();
     void showNames(const QString& input1, const QString& input2, const QString& output) const;
     void showCounts(const QString& c1, const QString& c2, const QString& n) const;
 
     LogSortView m_view;
     QSet<QString> m_merged;
+    QString m_pendingBackup; // the new "logbak1.txt", under a temporary name until it takes its place
 };
 
 /** Writes "Done.txt" in the current directory: the line "Done " and one empty line, replacing any such file. */

@@ -294,7 +294,8 @@ TEST_F(LogSortRunTest, ACollectedLogThatIsASymbolicLinkLeavesLogOneAndTheBackupA
     ASSERT_TRUE(QFile::link(dir.file("shared/real.txt"), dir.file("log.txt")));
     stationList({station("st1", {b})});
     LogSortRun().run();
-    EXPECT_EQ(dir.read("log.txt"), lines({a, b, c}));
+    EXPECT_TRUE(QFileInfo(dir.file("log.txt")).isSymLink());
+    EXPECT_EQ(dir.read("shared/real.txt"), lines({a, b, c}));
     EXPECT_EQ(dir.read("log1.txt"), lines({a, c}));
     EXPECT_EQ(dir.read("logbak1.txt"), lines({a, c}));
     EXPECT_TRUE(shown.shown.empty()) << shownTexts().join('|').toStdString();
@@ -429,7 +430,9 @@ TEST_F(LogSortRunTest, AFailureAfterTheStationAppendedPutsItsLinesAheadOfTheNewO
 {
     dir.write("log.txt", lines({a}));
     const QString st1 = station("st1", {b});
-    QDir(dir.path()).mkpath("st1/LogHist.txt");
+    // The history cannot take the station's lines, which the merge has read by then.
+    FaultyFileSystem fs;
+    fs.limitedFile = dir.file("st1/LogHist.txt");
     stationList({st1});
     LogSortView view;
     view.showCounts = [&](const QString& c1, const QString&, const QString&) {
@@ -439,7 +442,108 @@ TEST_F(LogSortRunTest, AFailureAfterTheStationAppendedPutsItsLinesAheadOfTheNewO
     LogSortRun(view).run();
     EXPECT_EQ(dir.read("st1/Log.txt"), lines({b, n}));
     EXPECT_EQ(dir.read("log.txt"), lines({a}));
+    EXPECT_FALSE(exists("st1/LogHist.txt"));
     EXPECT_TRUE(leftovers("st1").isEmpty());
+}
+
+TEST_F(LogSortRunTest, PiecesThatAnInterruptedSortLeftAreMergedFirstAndOnce)
+{
+    const QByteArray d = rec("Dunn, Ed", "01-02-2006", "10:00:00");
+    const QByteArray earlier = lines({"earlier history"});
+    const struct {
+        const char* name;
+        QList<QByteArray> collectedBefore;
+        QByteArray historyBefore;
+        bool withCollected;
+    } cases[] = {
+        {"stopped before the merge", {a, c}, earlier, true},
+        {"stopped after the merge, before the history", {a, b, d, c}, earlier, true},
+        {"stopped inside a line of the history", {a, b, d, c}, earlier + lines({b}) + d.left(30), true},
+        {"stopped before the piece was deleted", {a, b, d, c}, earlier + lines({b, d}), true},
+        {"stopped before there was a collected log", {}, earlier, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        QFile::remove(dir.file("log.txt"));
+        QFile::remove(dir.file("log1.txt"));
+        if (k.withCollected)
+            dir.write("log.txt", lines(k.collectedBefore));
+        const QString st1 = station("st1", {n});
+        dir.write("st1/LogSort-0badcafe.tmp", lines({b, d}));
+        dir.write("st1/LogHist.txt", k.historyBefore);
+        stationList({st1});
+        LogSortRun().run();
+        EXPECT_EQ(dir.read("log.txt"), k.withCollected ? lines({a, b, d, c, n}) : lines({b, d, n}));
+        EXPECT_EQ(dir.read("st1/LogHist.txt"), earlier + lines({b, d, n}));
+        EXPECT_EQ(QDir(st1).entryList(QDir::Files), QStringList{"LogHist.txt"});
+        EXPECT_TRUE(shown.shown.empty()) << shownTexts().join('|').toStdString();
+    }
+}
+
+TEST_F(LogSortRunTest, PiecesOfSeveralInterruptedSortsGoInTheOrderTheyWereLeft)
+{
+    dir.write("log.txt", lines({a}));
+    const QString st1 = station("st1");
+    dir.write("st1/LogSort-00000002.tmp", lines({c}));
+    dir.write("st1/LogSort-00000001.tmp", lines({b}));
+    QFile older(dir.file("st1/LogSort-00000002.tmp"));
+    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(older.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    older.close();
+    // Not a piece of the sort's own naming: left alone.
+    dir.write("st1/LogSort-notours.tmp", lines({z}));
+    stationList({st1});
+    LogSortRun().run();
+    EXPECT_EQ(dir.read("log.txt"), lines({a, b, c}));
+    EXPECT_EQ(dir.read("st1/LogHist.txt"), lines({c, b}));
+    EXPECT_EQ(QDir(st1).entryList(QDir::Files), (QStringList{"LogHist.txt", "LogSort-notours.tmp"}));
+}
+
+TEST_F(LogSortRunTest, LinesWrittenThroughAHandleOpenedBeforeTheLogWasTakenAreMerged)
+{
+    // A slow share: the station opened its log before the sort moved it aside, and writes only after the sort has
+    // read it; the line lands in the piece.
+    dir.write("log.txt", lines({a, c}));
+    stationList({station("st1", {b})});
+    QFile late;
+    bool wrote = false;
+    LogSortView view;
+    view.showCounts = [&](const QString& c1, const QString&, const QString&) {
+        if (c1 == "Processing..." && !late.isOpen() && !wrote) {
+            const QStringList taken = leftovers("st1");
+            ASSERT_EQ(taken.size(), 1);
+            late.setFileName(dir.file("st1/" + taken[0]));
+            ASSERT_TRUE(late.open(QIODevice::WriteOnly | QIODevice::Append));
+        } else if (c1 != "Processing..." && !c1.isEmpty() && late.isOpen()) {
+            late.write(lines({n}));
+            late.close();
+            wrote = true;
+        }
+    };
+    LogSortRun(view).run();
+    ASSERT_TRUE(wrote);
+    EXPECT_EQ(dir.read("log.txt"), lines({a, b, c, n}));
+    EXPECT_EQ(dir.read("st1/LogHist.txt"), lines({b, n}));
+    EXPECT_EQ(QDir(dir.file("st1")).entryList(QDir::Files), QStringList{"LogHist.txt"});
+}
+
+TEST_F(LogSortRunTest, AHistoryEndingInsideALineGetsTheNextLinesOnLinesOfTheirOwn)
+{
+    const QByteArray cut = lines({"earlier history"}) + a.left(50);
+    const struct {
+        const char* name;
+        bool withCollected;
+    } cases[] = {{"merged", true}, {"the first station's log becomes the collected log", false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        QFile::remove(dir.file("log.txt"));
+        if (k.withCollected)
+            dir.write("log.txt", lines({a}));
+        stationList({station("st1", {b, c})});
+        dir.write("st1/LogHist.txt", cut);
+        LogSortRun().run();
+        EXPECT_EQ(dir.read("st1/LogHist.txt"), cut + "\r\n" + lines({b, c}));
+    }
 }
 
 TEST_F(LogSortRunTest, OwnTestsWaitInTheSpoolWhileTheSortRuns)
