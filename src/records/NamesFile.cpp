@@ -83,6 +83,7 @@ void putBackCutFile(const QString& path)
         break;
     case InterruptedWrite::None:
     case InterruptedWrite::Completed:
+    case InterruptedWrite::Superseded:
         break;
     }
 }
