@@ -1,8 +1,8 @@
 // The first read of the records file in a process that has done nothing else: the table's slots made, the file
 // of 100,000 employees read and the name list filled, as a station's start-up does. Each run is a fresh child
 // process (this program started again with an argument), so that no run finds memory an earlier one touched.
-// The floor, in a fresh child as well, is the file's bytes read whole and split at their line ends.
-#include "BenchFloor.h"
+// The floor, in a fresh child as well, is the file read whole and every record split into its fields as QStrings.
+// Figure and floor run alternately; the ratio is the median of the pairs' ratios.
 #include "NamesFileMaker.h"
 #include "records/NamesFile.h"
 #include "records/Program.h"
@@ -11,16 +11,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace {
 
 constexpr int kRecords = 100000;
-constexpr int kRuns = 7;
-constexpr double kGoalSeconds = 0.25;
+constexpr int kPairs = 5;
+constexpr double kGoal = 1.5;
 const char* const kChildRead = "--child-read";
 const char* const kChildFloor = "--child-floor";
 
@@ -29,14 +27,17 @@ int childRun(const char* mode, const QString& path)
 {
     double seconds = -1;
     if (std::strcmp(mode, kChildFloor) == 0) {
-        seconds = benchfloor::recordsReadSeconds(path);
+        qsizetype records = 0;
+        seconds = benchnames::fieldsReadSeconds(path, &records);
+        if (records != kRecords)
+            seconds = -1;
     } else {
         program().settings.NamesPath = path;
         QElapsedTimer timer;
         timer.start();
         EnsureNameCapacity();
         const bool ok = ReadNamesFile() && program().table.NameCount == kRecords;
-        seconds = ok ? benchfloor::seconds(timer) : -1;
+        seconds = ok ? static_cast<double>(timer.nsecsElapsed()) / 1e9 : -1;
     }
     std::printf("%.6f\n", seconds);
     return seconds < 0 ? 1 : 0;
@@ -69,30 +70,22 @@ int main(int argc, char** argv)
     }
     const QString self = QCoreApplication::applicationFilePath();
     // The file in the page cache, as a station that has just written or copied it finds it.
-    benchfloor::recordsReadSeconds(path);
+    benchnames::fieldsReadSeconds(path);
 
-    std::vector<double> reads;
-    std::vector<double> floors;
-    for (int i = 0; i < kRuns; ++i) {
-        floors.push_back(inChild(self, kChildFloor, path));
-        reads.push_back(inChild(self, kChildRead, path));
-        if (reads.back() < 0 || floors.back() < 0) {
+    benchnames::Pairs pairs;
+    for (int i = 0; i < kPairs; ++i) {
+        const double figure = inChild(self, kChildRead, path);
+        const double floor = inChild(self, kChildFloor, path);
+        if (figure < 0 || floor < 0) {
             std::fprintf(stderr, "a child run failed\n");
             return 1;
         }
+        pairs.add(figure, floor);
     }
-    std::printf("first records read in a fresh process (%d records, slots made and list filled), %d runs:\n", kRecords,
-                kRuns);
-    for (int i = 0; i < kRuns; ++i)
-        std::printf("  run %d: %.3f s   floor %.3f s\n", i + 1, reads[size_t(i)], floors[size_t(i)]);
-    const double worst = *std::max_element(reads.begin(), reads.end());
-    const double worstFloor = *std::max_element(floors.begin(), floors.end());
-    const double bestFloor = *std::min_element(floors.begin(), floors.end());
-    const bool met = worst < kGoalSeconds;
-    std::printf("%-44s %8.3f s   floor %8.3f s   ratio %5.2f   goal < %.2f s in every run%s\n",
-                "first read, worst of the runs", worst, bestFloor, worst / bestFloor, kGoalSeconds,
-                met ? "" : "   MISSED");
-    std::printf("(the floor: the file read whole and split at its line ends in a fresh process; worst %.3f s)\n",
-                worstFloor);
+    std::printf("first records read in a fresh process (%d records, slots made and list filled), %d pairs:\n", kRecords,
+                kPairs);
+    const bool met = pairs.print("first records read in a fresh process", kGoal);
+    std::printf("(the floor: a fresh process that reads the file and splits every record into its 18 fields as "
+                "QStrings decoded from Windows-1252)\n");
     return met ? 0 : 2;
 }

@@ -132,11 +132,15 @@ int main(int argc, char** argv)
     const long rssFirst = statusKb("VmRSS:");
     const double read = bestOf(3, [&] { ok = ReadNamesFile() && ok; });
     // Every record differs from the table's, so nothing is shared: the worst case for time and memory.
-    double changed = 1e9;
-    for (int i = 0; i < 2; ++i) {
-        program().settings.NamesPath = i % 2 ? path : changedPath;
-        changed = std::min(changed, bestOf(1, [&] { ok = ReadNamesFile() && ok; }));
+    // Figure and floor alternately, each pair on the file that the figure reads.
+    benchnames::Pairs changedPairs;
+    for (int i = 0; i < 5; ++i) {
+        const QString& next = i % 2 ? path : changedPath;
+        program().settings.NamesPath = next;
+        const double figure = bestOf(1, [&] { ok = ReadNamesFile() && ok; });
+        changedPairs.add(figure, benchfloor::recordsReadSeconds(next));
     }
+    const double changed = benchnames::median(changedPairs.figures);
     std::printf("records read: %d of %d (%s)\n", program().table.NameCount, kRecords, ok ? "ok" : "FAILED");
     std::printf("EnsureNameCapacity (two tables of %d slots): %.3f s\n", kNameCapacity + 1, capacity);
     std::printf("read bytes and split %lld lines: %.3f s (%.3f s the first time)\n", static_cast<long long>(lines),
@@ -148,7 +152,9 @@ int main(int argc, char** argv)
                 "the first bytes and lines   target <= 10 x\n",
                 read / baseline, changed / baseline, firstRead / firstBaseline);
     constexpr double kChangedGoal = 8.0;
-    benchfloor::printFigure("records re-read, every record changed", changed, baseline, kChangedGoal);
+    std::printf("records re-read, every record changed, 5 pairs (the floor: the same file read and split at its line "
+                "ends):\n");
+    changedPairs.print("records re-read, every record changed", kChangedGoal);
 
     const long rssTable = statusKb("VmRSS:");
     const long hwm = statusKb("VmHWM:");

@@ -1,6 +1,5 @@
 #include "platform/FileSystem.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -120,7 +119,8 @@ bool isTemporarySuffix(QStringView suffix)
     return true;
 }
 
-// The kept copy of an in-place write: a header line with what the new file will be, then the old bytes.
+// The kept copy of an in-place write: a header line with the sizes of the old and the new bytes, then both, so that
+// the cut file that write would leave can be told from a file another station wrote since.
 constexpr char kKeptMagic[] = "esdlog-kept";
 constexpr char kKeptSuffix[] = ".kept";
 // Growing a file in place needs its new blocks and the file system's own bookkeeping for them.
@@ -131,10 +131,29 @@ QString keptPath(const QString& path, const QString& keepFolder)
     return QDir(keepFolder).filePath(QFileInfo(path).fileName() + QLatin1String(kKeptSuffix));
 }
 
-QByteArray keptHeader(QByteArrayView newBytes)
+QByteArray keptHeader(QByteArrayView oldBytes, QByteArrayView newBytes)
 {
-    return QByteArray(kKeptMagic) + ' ' + QByteArray::number(newBytes.size()) + ' ' +
-           QCryptographicHash::hash(newBytes, QCryptographicHash::Sha256).toHex() + '\n';
+    return QByteArray(kKeptMagic) + ' ' + QByteArray::number(oldBytes.size()) + ' ' +
+           QByteArray::number(newBytes.size()) + '\n';
+}
+
+// Whether `now` is what an in-place write of `fresh` over `old` leaves when it stops part-way: the first bytes new
+// and the rest still old (the cut comes only at the end), or a file shorter than both, as a power cut leaves it.
+bool cutByTheWrite(QByteArrayView now, QByteArrayView old, QByteArrayView fresh)
+{
+    if (now.size() < std::min(old.size(), fresh.size()))
+        return true;
+    if (now.size() > old.size())
+        return now.size() <= fresh.size() && fresh.startsWith(now);
+    if (now.size() != old.size())
+        return false;
+    qsizetype sameAsNew = 0;
+    while (sameAsNew < std::min(now.size(), fresh.size()) && now[sameAsNew] == fresh[sameAsNew])
+        ++sameAsNew;
+    qsizetype sameAsOldFrom = now.size();
+    while (sameAsOldFrom > 0 && now[sameAsOldFrom - 1] == old[sameAsOldFrom - 1])
+        --sameAsOldFrom;
+    return sameAsOldFrom <= sameAsNew;
 }
 
 bool removeFile(const QString& path)
@@ -351,8 +370,9 @@ bool AtomicFile::commitInPlace(FileStamp* stamp)
     if (!m_keepFolder.isEmpty()) {
         kept = keptPath(m_path, m_keepFolder);
         AtomicFile copy(kept);
-        const QByteArray header = keptHeader(m_inPlaceBytes);
-        if (!copy.open() || copy.m_inPlace || !copy.write(header) || !copy.write(old) || !copy.commit()) {
+        const QByteArray header = keptHeader(old, m_inPlaceBytes);
+        if (!copy.open() || copy.m_inPlace || !copy.write(header) || !copy.write(old) || !copy.write(m_inPlaceBytes) ||
+            !copy.commit()) {
             // Without the copy a cut write could not be undone: the file is left as it is.
             return done(
                 fail(QStringLiteral("Cannot keep the old bytes of ") + m_path + QStringLiteral(" in ") + m_keepFolder,
@@ -518,9 +538,13 @@ InterruptedWrite restoreInterruptedWrite(const QString& path, const QString& kee
     keptFile.close();
     const qsizetype headerEnd = keptBytes.indexOf('\n');
     const QList<QByteArray> header = keptBytes.left(headerEnd).split(' ');
-    if (headerEnd < 0 || header.size() != 3 || header[0] != kKeptMagic)
+    const qsizetype oldSize = header.size() == 3 ? header[1].toLongLong() : -1;
+    const qsizetype newSize = header.size() == 3 ? header[2].toLongLong() : -1;
+    if (headerEnd < 0 || header[0] != kKeptMagic || oldSize < 0 || newSize < 0 ||
+        keptBytes.size() - headerEnd - 1 != oldSize + newSize)
         return InterruptedWrite::RestoreFailed; // not a copy of ours: left alone
-    const QByteArrayView old = QByteArrayView(keptBytes).sliced(headerEnd + 1);
+    const QByteArrayView old = QByteArrayView(keptBytes).sliced(headerEnd + 1, oldSize);
+    const QByteArrayView fresh = QByteArrayView(keptBytes).sliced(headerEnd + 1 + oldSize);
 
     const int fd = fileSystem().open(native(path), O_RDWR, 0);
     if (fd < 0)
@@ -528,12 +552,12 @@ InterruptedWrite restoreInterruptedWrite(const QString& path, const QString& kee
     QByteArray now;
     InterruptedWrite outcome = InterruptedWrite::RestoreFailed;
     if (readWhole(fd, now)) {
-        const bool written = QByteArray::number(now.size()) == header[1] &&
-                             QCryptographicHash::hash(now, QCryptographicHash::Sha256).toHex() == header[2];
-        if (written)
+        if (QByteArrayView(now) == fresh)
             outcome = InterruptedWrite::Completed;
         else if (QByteArrayView(now) == old)
             outcome = InterruptedWrite::None; // the write had not begun
+        else if (!cutByTheWrite(now, old, fresh))
+            outcome = InterruptedWrite::Superseded; // another station has written the file since
         else if (overwrite(fd, old))
             outcome = InterruptedWrite::Restored;
     }

@@ -138,12 +138,13 @@ bool appendToFile(const QString& path, QByteArrayView bytes, QString* error = nu
 bool syncFolderOf(const QString& path);
 
 /** What restoreInterruptedWrite found. */
-enum class InterruptedWrite { None, Completed, Restored, RestoreFailed };
+enum class InterruptedWrite { None, Completed, Restored, RestoreFailed, Superseded };
 
 /**
- * For a file written in place with a keep folder: when its last in-place write did not finish (the file is not
- * the one that write recorded), the old bytes kept in `keepFolder` are written back. The kept copy is removed
- * once the file is whole.
+ * For a file written in place with a keep folder: when its last in-place write did not finish and the file is still
+ * what that write left (its first bytes new and the rest old, or shorter than both), the old bytes kept in
+ * `keepFolder` are written back. A file that holds anything else was written since, by another station, and is left
+ * as it is (Superseded). The kept copy is removed once the file is whole.
  */
 InterruptedWrite restoreInterruptedWrite(const QString& path, const QString& keepFolder);
 

@@ -2,7 +2,6 @@
 
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
-#include "platform/HeapPages.h"
 #include "platform/Retry.h"
 #include "platform/TextFile.h"
 #include "records/LogFile.h"
@@ -84,6 +83,7 @@ void putBackCutFile(const QString& path)
         break;
     case InterruptedWrite::None:
     case InterruptedWrite::Completed:
+    case InterruptedWrite::Superseded:
         break;
     }
 }
@@ -119,12 +119,6 @@ bool readNames(bool fromReload)
     // Parsed into the spare slots, so a failed read leaves the table as it was. A table without records has
     // nothing to keep: the read goes straight into its slots, and the spare is not filled before it is needed.
     const bool intoTable = p.table.NameCount <= 0;
-    // A first read takes new memory for nearly all its texts, a little more than the file's size: it is got ready
-    // beside the read. Later reads write mostly into what earlier ones took.
-    if (intoTable && p.table.records.size() > 0 && p.table.records.front().LastName.isNull()) {
-        const HeapTop top = heapTop();
-        populatePagesInBackground(top.start, std::min<std::size_t>(top.bytes, std::size_t(file.size()) / 4 * 5));
-    }
     const NamesParse parsed =
         intoTable
             ? parseNamesInto(p.table.records, &file, Clock::today(), qsizetype(p.table.NameCapacity) + 1, nullptr, 0)
@@ -218,16 +212,7 @@ void EnsureNameCapacity()
     if (table.NameCapacity >= kNameCapacity)
         return;
     table.NameCapacity = kNameCapacity;
-    // The texts of a full table and of the read that replaces it.
-    adviseHugePagesForHeap(std::size_t(256) << 20);
-    // Zeroed memory for the slots is got ready beside the making of them.
-    const size_t count = static_cast<size_t>(kNameCapacity) + 1;
-    if (table.records.size() < count) {
-        table.records.reserve(count);
-        populatePagesInBackground(table.records.data() + table.records.size(),
-                                  (count - table.records.size()) * sizeof(EmployeeRecord));
-    }
-    table.records.resize(count);
+    table.records.resize(static_cast<size_t>(kNameCapacity) + 1);
     // Its slots are made as a read fills them: memory never touched costs nothing until then.
     table.spare.reserve(static_cast<size_t>(kNameCapacity) + 1);
 }

@@ -4,7 +4,6 @@
 
 #include "platform/BusyPointer.h"
 #include "platform/Cp1252.h"
-#include "platform/HeapPages.h"
 #include "records/DateText.h"
 #include "records/Messages.h"
 #include "records/NumberText.h"
@@ -377,8 +376,6 @@ LargeBlock::LargeBlock(std::size_t bytes)
     const std::size_t align = m_size < kHugePage ? 64 : kHugePage;
     m_data = std::unique_ptr<char[], Free>(static_cast<char*>(::operator new[](m_size, std::align_val_t(align))),
                                            Free{align});
-    if (m_size >= kHugePage)
-        adviseHugePages(m_data.get(), m_size);
 }
 
 void LargeBlockFree::operator()(char* p) const

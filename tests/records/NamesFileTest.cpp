@@ -823,6 +823,54 @@ TEST_F(NamesFileInPlace, WriteCutByAKillIsPutBackAtTheNextRead)
     EXPECT_TRUE(QDir(dir.file("program")).isEmpty());
 }
 
+// After the kill, another station rewrites the shared file before this one starts again: what it wrote stands.
+TEST_F(NamesFileInPlace, KeptCopyIsPutBackOnlyOverTheFileTheCutWriteLeft)
+{
+    const QByteArray others = headers() + "A, a\r\nB, b\r\nC, other station\r\n";
+    struct Case {
+        const char* name;
+        QByteArray found; // what the shared file holds at the next start; empty: what the kill left
+        bool byRename;
+        QByteArray expected;
+        qint32 records;
+    } cases[] = {
+        {"left as the kill cut it", {}, false, old, 2},
+        {"another station wrote it whole, by rename", others, true, others, 3},
+        {"another station wrote it whole, in place", others, false, others, 3},
+        {"another station changed a record, same length as before", headers() + "A, x\r\nB, b\r\n", false,
+         headers() + "A, x\r\nB, b\r\n", 2},
+        {"a power cut left it shorter than both", headers().first(20), false, old, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("share/Names.txt", old);
+        ASSERT_TRUE(ReadNamesFile());
+        program().table[1].FirstName = "changed";
+        fs.limitedFile = QFileInfo(dir.file("share/Names.txt")).canonicalFilePath();
+        fs.limitedSize = headers().size() + 10;
+        fs.deadWhenLimitReached = true;
+        WriteNamesFile();
+        ASSERT_FALSE(QDir(dir.file("program")).isEmpty());
+        fs.dead = false;
+        fs.limitedFile.clear();
+        if (c.byRename) {
+            dir.write("share/Names.txt.other", c.found);
+            ASSERT_TRUE(QFile::remove(dir.file("share/Names.txt")));
+            ASSERT_TRUE(QFile::rename(dir.file("share/Names.txt.other"), dir.file("share/Names.txt")));
+        } else if (!c.found.isEmpty()) {
+            dir.write("share/Names.txt", c.found);
+        }
+        // This station's next start.
+        program().table.NameCount = 0;
+        shown.shown.clear();
+        ASSERT_TRUE(ReadNamesFile());
+        EXPECT_EQ(dir.read("share/Names.txt"), c.expected);
+        EXPECT_EQ(program().table.NameCount, c.records);
+        EXPECT_EQ(shown.shown.size(), c.expected == old ? 1u : 0u);
+        EXPECT_TRUE(QDir(dir.file("program")).isEmpty());
+    }
+}
+
 TEST_F(NamesFileTest, StartUpRemovesLeftoversOfInterruptedRewritesAndAppendsTheSpool)
 {
     Settings& s = program().settings;
