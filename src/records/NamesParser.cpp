@@ -244,8 +244,7 @@ public:
         const QByteArrayView line = trimField(raw);
         if (!line.isEmpty() && isCommentMark(static_cast<unsigned char>(line[0])))
             return true;
-        CommaFinder commas(line);
-        const qsizetype comma = commas.next(0);
+        const qsizetype comma = line.indexOf(',');
         if (comma <= 0 || trimField(line.first(comma)).isEmpty()) {
             // Nothing to attach it to before the first record; after one it changes nothing.
             if (m_count == 0)
@@ -267,7 +266,7 @@ public:
         // cost memory reads.
         if (m_old && !r.LastName.isSharedWith(m_old->LastName))
             m_old = nullptr;
-        if (!readFields(r, line, comma + 1, commas))
+        if (!readFields(r, line, comma + 1))
             return false;
         setTextDefaults(r);
         setIdAndBadge(r, index);
@@ -423,11 +422,11 @@ private:
 
     // Takes the fields one at a time; the first that fails its test ends the line and the rest keep their
     // defaults. False only for the read error.
-    bool readFields(EmployeeRecord& r, QByteArrayView line, qsizetype at, CommaFinder& commas)
+    bool readFields(EmployeeRecord& r, QByteArrayView line, qsizetype at)
     {
         QByteArrayView rest = line.sliced(at);
         for (const FieldSpec& rule : kFields) {
-            const qsizetype next = commas.next(at);
+            const qsizetype next = line.indexOf(',', at);
             const qsizetype comma = next < 0 ? -1 : next - at;
             const bool last = comma <= 0;
             QByteArrayView field;

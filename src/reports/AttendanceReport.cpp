@@ -6,6 +6,7 @@
 #include "platform/Cp1252.h"
 #include "records/DateText.h"
 #include "records/Messages.h"
+#include "records/NamesFile.h"
 #include "records/NumberText.h"
 #include "records/Program.h"
 #include "reports/LogScan.h"
@@ -14,7 +15,6 @@
 
 #include <bitset>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -77,7 +77,7 @@ struct Wanted {
     int year = 0;
 };
 
-/** The days of the year (by day number) on which one stretch of the log holds a test of the employee. */
+/** The days of the year (by day number) on which the log holds a test of the employee. */
 using TestedDays = std::bitset<367>;
 
 /** Marks the day of `line` when it records a test of the employee in the wanted year. */
@@ -100,11 +100,7 @@ void markLine(QByteArrayView line, const Wanted& w, LogDateCache& dates, TestedD
         days.set(size_t(date.dayOfYear()));
 }
 
-/**
- * Stars the days of `year` on which the log holds a test of the employee; false when the log cannot be read. The
- * log is read in stretches on several threads: a day's star does not depend on which line set it, so what the
- * stretches found is simply joined.
- */
+/** Stars the days of `year` on which the log holds a test of the employee; false when the log cannot be read. */
 bool markTestedDays(const QString& logPath, const EmployeeRecord& person, int year, QByteArray& copy)
 {
     Wanted w;
@@ -113,21 +109,12 @@ bool markTestedDays(const QString& logPath, const EmployeeRecord& person, int ye
     w.id = cp1252::encode(person.EmployeeID);
     w.plainLast = QByteArrayView(w.last) == trimBlankBytes(w.last);
     w.year = year;
-    const int threads = logSplitThreads();
-    std::vector<TestedDays> found(size_t(logStretchSlots(threads)));
     TestedDays tested;
-    const LogPass pass = scanLogInStretches(
-        logPath, LineEnds::LfOnly, threads,
-        [&](int slot, TextLineSplitter& lines) {
-            TestedDays& days = found[size_t(slot)];
-            days.reset();
-            LogDateCache dates;
-            QByteArrayView line;
-            while (lines.next(line))
-                markLine(line, w, dates, days);
-            return false;
-        },
-        [&](int slot) { tested |= found[size_t(slot)]; });
+    LogDateCache dates;
+    const LogPass pass = readLog(logPath, LineEnds::LfOnly, [&](QByteArrayView line) {
+        markLine(line, w, dates, tested);
+        return true;
+    });
     if (pass == LogPass::Failed)
         return false;
     for (int day = 1; day < int(tested.size()); ++day)
@@ -180,7 +167,9 @@ bool MakeAttendanceReport()
     if (answer.year == 0)
         return false;
     // The table may have been read again while the prompt was open: the employee is found again, or the
-    // report is cancelled rather than written for someone else.
+    // report is cancelled rather than written for someone else. From here the table stays as it is read.
+    ReloadNamesFileIfChanged();
+    const RecordsBusy busyRecords;
     if (report.SelectedEmployeeIndex < 0 || !findSelectedEmployeeAgain(report))
         return false;
     report.ReportMonth = static_cast<qint16>(today.month());

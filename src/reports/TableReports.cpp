@@ -90,6 +90,7 @@ bool MakeCertificationReport()
 {
     Program& p = program();
     ReloadNamesFileIfChanged();
+    const RecordsBusy busyRecords;
     ReportParameters& report = p.report;
     if (!findSelectedEmployeeAgain(report))
         return false;
@@ -155,6 +156,7 @@ bool MakeVacationReport()
 {
     Program& p = program();
     ReloadNamesFileIfChanged();
+    const RecordsBusy busyRecords;
     ReportParameters& report = p.report;
     if (!findSelectedEmployeeAgain(report))
         return false;
