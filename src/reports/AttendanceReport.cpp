@@ -11,6 +11,7 @@
 #include "records/Program.h"
 #include "reports/LogScan.h"
 #include "reports/ReportCommon.h"
+#include "reports/ReportRequest.h"
 #include "reports/ReportWriters.h"
 
 #include <bitset>
@@ -154,38 +155,24 @@ YearAnswer readYearAnswer(const std::optional<QString>& answer)
     return out;
 }
 
-bool MakeAttendanceReport()
+ReportOutcome writeAttendanceReport(const ReportRequest& request)
 {
-    Program& p = program();
-    ReportParameters& report = p.report;
-    report.ReportMonth = 0;
-    const QDate today = Clock::today();
-    const AttendanceYearPrompt& prompt = yearPrompt();
-    const YearAnswer answer = readYearAnswer(prompt ? prompt(defaultYearText(today)) : std::nullopt);
-    if (answer.outOfRange)
-        messages().warningBox(kYearRangeMessage);
-    if (answer.year == 0)
-        return false;
-    // The table may have been read again while the prompt was open: the employee is found again, or the
-    // report is cancelled rather than written for someone else. From here the table stays as it is read.
-    ReloadNamesFileIfChanged();
-    const RecordsBusy busyRecords;
-    if (report.SelectedEmployeeIndex < 0 || !findSelectedEmployeeAgain(report))
-        return false;
-    report.ReportMonth = static_cast<qint16>(today.month());
-    const int year = answer.year;
-
-    BusyPointer busy;
-    const EmployeeRecord& person = p.table[report.SelectedEmployeeIndex];
+    const Settings& settings = request.settings;
+    const int year = request.year;
+    const qint32 i = request.report.SelectedEmployeeIndex;
+    const EmployeeTable& table = *request.table;
+    if (i < 0 || i >= table.NameCount || static_cast<size_t>(i) >= table.records.size())
+        return {{}, kTextError};
+    const EmployeeRecord& person = table[i];
     QByteArray copy = person.Attendance;
     if (copy.size() < kAttendanceLength)
         copy.append(QByteArray(kAttendanceLength - copy.size(), 'A'));
-    if (!markTestedDays(p.settings.LogPath, person, year, copy))
-        return reportFailure(busy, kLogError);
+    if (!markTestedDays(settings.LogPath, person, year, copy))
+        return {{}, kLogError};
 
-    ReportFile text(p.settings.AttendTxtPath);
+    ReportFile text(settings.AttendTxtPath);
     if (!text.open())
-        return reportFailure(busy, kTextError);
+        return {{}, kTextError};
     text.line(QString(28, u' ') + QStringLiteral("Leave Status in ") + QString::number(year) + QStringLiteral(" for ") +
               person.FirstName + u' ' + person.LastName + QStringLiteral(" ID# ") + person.EmployeeID);
     text.line(u"   * = Tested, A = Available, S = Sick, P = Personal Day, T = Training, X = Terminated");
@@ -210,11 +197,11 @@ bool MakeAttendanceReport()
         text.endLine();
     }
     if (!text.commit())
-        return reportFailure(busy, kTextError);
+        return {{}, kTextError};
 
-    ReportFile csv(p.settings.AttendCsvPath);
+    ReportFile csv(settings.AttendCsvPath);
     if (!csv.open())
-        return reportFailure(busy, kCsvError);
+        return {{}, kCsvError};
     csv.line(person.FirstName);
     k = 0;
     for (int m = 1; m <= 12; ++m) {
@@ -228,6 +215,30 @@ bool MakeAttendanceReport()
         csv.endLine();
     }
     if (!csv.commit())
-        return reportFailure(busy, kCsvError);
-    return true;
+        return {{}, kCsvError};
+    return {{text.path(), csv.path()}, {}};
+}
+
+bool MakeAttendanceReport()
+{
+    ReportParameters& report = program().report;
+    report.ReportMonth = 0;
+    const QDate today = Clock::today();
+    const AttendanceYearPrompt& prompt = yearPrompt();
+    const YearAnswer answer = readYearAnswer(prompt ? prompt(defaultYearText(today)) : std::nullopt);
+    if (answer.outOfRange)
+        messages().warningBox(kYearRangeMessage);
+    if (answer.year == 0)
+        return false;
+    // The table may have been read again while the prompt was open: the employee is found again, or the
+    // report is cancelled rather than written for someone else. From here the table stays as it is read.
+    ReloadNamesFileIfChanged();
+    const RecordsBusy busyRecords;
+    if (report.SelectedEmployeeIndex < 0 || !findSelectedEmployeeAgain(report))
+        return false;
+    report.ReportMonth = static_cast<qint16>(today.month());
+    BusyPointer busy;
+    ReportRequest request = currentReportRequest(Clock::now());
+    request.year = answer.year;
+    return finishReport(busy, writeAttendanceReport(request));
 }

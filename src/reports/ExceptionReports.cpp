@@ -9,6 +9,7 @@
 #include "records/Program.h"
 #include "reports/LogScan.h"
 #include "reports/ReportCommon.h"
+#include "reports/ReportRequest.h"
 #include "reports/ReportWriters.h"
 
 #include <algorithm>
@@ -221,22 +222,15 @@ void countTest(const Test& t, EmployeeDay& e, bool twiceTested)
         e.letters.right = t.letters.right;
 }
 
-bool runExceptionReport(bool twiceTested)
+ReportOutcome writeExceptions(const ReportRequest& request, bool twiceTested)
 {
-    Program& p = program();
-    // The look-back window ends at the moment of the run, fixed before anything else.
-    const QDateTime now = Clock::now();
+    const Settings& settings = request.settings;
+    const ReportParameters& report = request.report;
+    // The look-back window ends at the moment of the run.
+    const QDateTime& now = request.now;
     const qint64 windowEnd = secondsOf(now.date()) + now.time().msecsSinceStartOfDay() / 1000;
     const qint64 windowStart = windowEnd - kLookBack;
-    BusyPointer busy;
-    ReloadNamesFileIfChanged();
-    const RecordsBusy busyRecords;
-    ReportParameters& report = p.report;
-    if (!findSelectedEmployeeAgain(report)) {
-        busy.restore();
-        return false;
-    }
-    const EmployeeTable& table = p.table;
+    const EmployeeTable& table = *request.table;
     const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
     std::vector<EmployeeDay> days(static_cast<size_t>(count));
     const QDate reportDate = report.ReportDate;
@@ -249,14 +243,14 @@ bool runExceptionReport(bool twiceTested)
         e.wristEnable = r.WristEnable;
         e.footEnable = r.FootEnable;
         e.leave = r.attendanceOn(dayNumber);
-        e.listed = isListedEntry(i, report, p.settings);
+        e.listed = isListedEntry(i, table, report, settings);
     }
     {
         const EmployeeNameIndex index(table);
         const DayRules rules{reportDate, twiceTested, windowStart, windowEnd};
         // The tests count in the log's order, so that a later test overwrites an earlier one.
         LogDateCache dates;
-        const LogPass read = readLog(p.settings.LogPath, LineEnds::LfOnly, [&](QByteArrayView line) {
+        const LogPass read = readLog(settings.LogPath, LineEnds::LfOnly, [&](QByteArrayView line) {
             Test t;
             const LineTest found = readTest(line, rules, dates, t);
             if (found == LineTest::Later)
@@ -269,8 +263,7 @@ bool runExceptionReport(bool twiceTested)
             return true;
         });
         if (read == LogPass::Failed)
-            return reportFailure(busy,
-                                 QStringLiteral(" Error opening ") + p.settings.LogPath + QStringLiteral(" to read"));
+            return {{}, QStringLiteral(" Error opening ") + settings.LogPath + QStringLiteral(" to read")};
     }
 
     // High results on straps the employee need not use do not count against the employee.
@@ -286,7 +279,7 @@ bool runExceptionReport(bool twiceTested)
                 l.right = '-';
         }
     };
-    const bool showFailedOnly = p.settings.showFailedExceptions();
+    const bool showFailedOnly = settings.showFailedExceptions();
     const auto listedInText = [&](qint32 i) {
         const EmployeeDay& e = days[size_t(i)];
         const bool listed = hasFault(e) || (twiceTested && !e.twice);
@@ -342,11 +335,10 @@ bool runExceptionReport(bool twiceTested)
         }
     };
     const QString stamp = reportStamp(now);
-    const auto fail = [&](const QString& message) { return reportFailure(busy, message); };
-    ReportFile text(p.settings.ExceptTxtPath);
+    ReportFile text(settings.ExceptTxtPath);
     if (!text.open())
-        return fail(kTextError);
-    text.line(u' ' + p.settings.CompanyName +
+        return {{}, kTextError};
+    text.line(u' ' + settings.CompanyName +
               (twiceTested ? QStringLiteral(" ESD Protection Twice Tested Exception Report for ")
                            : QStringLiteral(" ESD Protection Test Exception Report for ")) +
               formatLongDate(reportDate) + QStringLiteral("    as of ") + stamp);
@@ -364,19 +356,43 @@ bool runExceptionReport(bool twiceTested)
     text.line(u"  #         USER             ID#           WLR");
     writeRows(text, textListed, textRow);
     if (!text.commit())
-        return fail(kTextError);
+        return {{}, kTextError};
 
-    ReportFile csv(p.settings.ExceptCsvPath);
+    ReportFile csv(settings.ExceptCsvPath);
     if (!csv.open())
-        return fail(kCsvError);
+        return {{}, kCsvError};
     csv.line(FormatShortDate(reportDate) + QStringLiteral(" ,   as of ") + stamp);
     writeRows(csv, csvListed, csvRow);
     if (!csv.commit())
-        return fail(kCsvError);
-    return true;
+        return {{}, kCsvError};
+    return {{text.path(), csv.path()}, {}};
+}
+
+bool runExceptionReport(bool twiceTested)
+{
+    // The look-back window ends at the moment of the run, fixed before anything else.
+    const QDateTime now = Clock::now();
+    BusyPointer busy;
+    ReloadNamesFileIfChanged();
+    const RecordsBusy busyRecords;
+    if (!findSelectedEmployeeAgain(program().report)) {
+        busy.restore();
+        return false;
+    }
+    return finishReport(busy, writeExceptions(currentReportRequest(now), twiceTested));
 }
 
 } // namespace
+
+ReportOutcome writeExceptionReport(const ReportRequest& request)
+{
+    return writeExceptions(request, false);
+}
+
+ReportOutcome writeTwiceTestedExceptionReport(const ReportRequest& request)
+{
+    return writeExceptions(request, true);
+}
 
 bool MakeExceptionReport()
 {

@@ -2,12 +2,14 @@
 
 #include "platform/Blanks.h"
 #include "platform/BusyPointer.h"
+#include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "records/DateText.h"
 #include "records/NamesFile.h"
 #include "records/Program.h"
 #include "reports/LogScan.h"
 #include "reports/ReportCommon.h"
+#include "reports/ReportRequest.h"
 
 namespace {
 
@@ -22,23 +24,23 @@ const QString kCsvOpenError = QStringLiteral(" Error opening daily log .CSV file
 const QString kLogOpenError = QStringLiteral(" Error opening Log file to read for daily report");
 const QString kGenerateError = QStringLiteral(" Error Generating Daily Log");
 
-bool runLogReport(const QString& textPath, const QString& csvPath, LogReportSelector selector)
+ReportOutcome writeLogReport(const QString& logPath, const QString& textPath, const QString& csvPath,
+                             LogReportSelector selector)
 {
-    BusyPointer busy;
     ReportFilePair files(textPath, csvPath);
     if (!files.openText())
-        return reportFailure(busy, kTextOpenError);
+        return {{}, kTextOpenError};
     if (!files.openCsv()) {
         // The text file was opened first, so it is left empty.
         files.commit();
-        return reportFailure(busy, kCsvOpenError);
+        return {{}, kCsvOpenError};
     }
     TextLineSplitter log(LineEnds::AnyKind);
-    const FileOpen opened = log.open(resolveFileNoCase(program().settings.LogPath));
+    const FileOpen opened = log.open(resolveFileNoCase(logPath));
     if (opened == FileOpen::Failed) {
         // Both report files were opened before the log: they end empty, never holding an older run's lines.
         files.commit();
-        return reportFailure(busy, kLogOpenError);
+        return {{}, kLogOpenError};
     }
     bool readFailed = false;
     if (opened == FileOpen::Opened) {
@@ -61,10 +63,11 @@ bool runLogReport(const QString& textPath, const QString& csvPath, LogReportSele
         readFailed = log.failed();
     }
     // What was written before a failed read stays in the files; a failed write leaves the old files whole.
+    const QStringList paths{files.text().path(), files.csv().path()};
     const bool written = files.commit();
     if (readFailed || !written)
-        return reportFailure(busy, kGenerateError);
-    return true;
+        return {{}, kGenerateError};
+    return {paths, {}};
 }
 
 } // namespace
@@ -278,28 +281,42 @@ LogReportText makeLogReportText(const QStringList& logLines, LogReportSelector s
     return out;
 }
 
+ReportOutcome writeDailyLogReport(const ReportRequest& request)
+{
+    const Settings& s = request.settings;
+    return writeLogReport(s.LogPath, s.DailyTxtPath, s.DailyCsvPath,
+                          LogReportSelector::daily(request.report.ReportDate, request.report.WorkGroupFilter));
+}
+
+ReportOutcome writeIndividualLogReport(const ReportRequest& request)
+{
+    const EmployeeTable& table = *request.table;
+    const ReportParameters& report = request.report;
+    // The logged ID decides only between employees who share the chosen name.
+    const QString& name = report.SelectedEmployeeName;
+    int sharing = 0;
+    if (!name.isEmpty()) {
+        for (qint32 i = 0; i < table.NameCount && static_cast<size_t>(i) < table.records.size(); ++i)
+            sharing += table[i].FullName == name;
+    }
+    const QString id = sharing > 1 ? report.SelectedEmployeeID : QString();
+    const Settings& s = request.settings;
+    return writeLogReport(s.LogPath, s.IndivTxtPath, s.IndivCsvPath,
+                          LogReportSelector::individual(report.ReportStartDate, report.ReportStopDate, name, id));
+}
+
 bool MakeDailyLogReport()
 {
     ReloadNamesFileIfChanged();
     const RecordsBusy busyRecords;
-    const Program& p = program();
-    return runLogReport(p.settings.DailyTxtPath, p.settings.DailyCsvPath,
-                        LogReportSelector::daily(p.report.ReportDate, p.report.WorkGroupFilter));
+    BusyPointer busy;
+    return finishReport(busy, writeDailyLogReport(currentReportRequest(Clock::now())));
 }
 
 bool MakeIndividualLogReport()
 {
     ReloadNamesFileIfChanged();
     const RecordsBusy busyRecords;
-    const Program& p = program();
-    // The logged ID decides only between employees who share the chosen name.
-    const QString& name = p.report.SelectedEmployeeName;
-    int sharing = 0;
-    if (!name.isEmpty()) {
-        for (qint32 i = 0; i < p.table.NameCount && static_cast<size_t>(i) < p.table.records.size(); ++i)
-            sharing += p.table[i].FullName == name;
-    }
-    const QString id = sharing > 1 ? p.report.SelectedEmployeeID : QString();
-    return runLogReport(p.settings.IndivTxtPath, p.settings.IndivCsvPath,
-                        LogReportSelector::individual(p.report.ReportStartDate, p.report.ReportStopDate, name, id));
+    BusyPointer busy;
+    return finishReport(busy, writeIndividualLogReport(currentReportRequest(Clock::now())));
 }

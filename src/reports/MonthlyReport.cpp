@@ -8,6 +8,7 @@
 #include "records/Program.h"
 #include "reports/LogScan.h"
 #include "reports/ReportCommon.h"
+#include "reports/ReportRequest.h"
 #include "reports/ReportWriters.h"
 
 #include <QSet>
@@ -142,34 +143,26 @@ void finishGrid(const EmployeeTable& table, qint32 count, const QDate& first, Mo
 
 } // namespace
 
-bool MakeMonthlyReport()
+ReportOutcome writeMonthlyReport(const ReportRequest& request)
 {
-    Program& p = program();
-    ReloadNamesFileIfChanged();
-    const RecordsBusy busyRecords;
-    ReportParameters& report = p.report;
-    if (!findSelectedEmployeeAgain(report))
-        return false;
-    BusyPointer busy;
+    const Settings& settings = request.settings;
+    const ReportParameters& report = request.report;
     const int month = report.ReportMonth;
     // A month that names no month has no grid: the text phase fails before any file is touched.
     if (month < 1 || month > 12)
-        return reportFailure(busy, kTextError);
-    const QDateTime now = Clock::now();
-    bool laterMonth = false;
-    const int year = reportYearOf(month, now.date(), &laterMonth);
-    if (laterMonth)
-        messages().warningBox(kPreviousYearMessage);
+        return {{}, kTextError};
+    const QDateTime& now = request.now;
+    const int year = reportYearOf(month, now.date());
 
-    const EmployeeTable& table = p.table;
+    const EmployeeTable& table = *request.table;
     const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
     MonthGrid grid;
     grid.cells.assign(size_t(count) * kCellsPerEmployee, '-');
     {
         const EmployeeNameIndex index(table);
         // The whole log is read before a report file is opened, so a failed read leaves both as they were.
-        if (readMonth(p.settings.LogPath, month, year, index, grid) == LogPass::Failed)
-            return reportFailure(busy, kLogError);
+        if (readMonth(settings.LogPath, month, year, index, grid) == LogPass::Failed)
+            return {{}, kLogError};
     }
     const QDate first(year, month, 1);
     const int days = first.daysInMonth();
@@ -177,12 +170,11 @@ bool MakeMonthlyReport()
     finishGrid(table, count, first, grid);
     std::vector<char> listed(static_cast<size_t>(count));
     for (qint32 i = 0; i < count; ++i)
-        listed[size_t(i)] = isListedEntry(i, report, p.settings) ? 1 : 0;
-    const auto fail = [&](const QString& message) { return reportFailure(busy, message); };
-    ReportFile text(p.settings.ReportTxtPath);
+        listed[size_t(i)] = isListedEntry(i, table, report, settings) ? 1 : 0;
+    ReportFile text(settings.ReportTxtPath);
     if (!text.open())
-        return fail(kTextError);
-    text.line(QString(45, u' ') + p.settings.CompanyName + QStringLiteral(" Monthly ESD Protection Test Report for ") +
+        return {{}, kTextError};
+    text.line(QString(45, u' ') + settings.CompanyName + QStringLiteral(" Monthly ESD Protection Test Report for ") +
               monthName(month) + u' ' + QString::number(year).rightJustified(4, u'0') + QStringLiteral("    as of ") +
               stamp);
     text.line(QString(48, u' ') + QStringLiteral("For Wrist strap, Left Heel, and Right Heel"));
@@ -221,11 +213,11 @@ bool MakeMonthlyReport()
         }
     }
     if (!text.commit())
-        return fail(kTextError);
+        return {{}, kTextError};
 
-    ReportFile csv(p.settings.ReportCsvPath);
+    ReportFile csv(settings.ReportCsvPath);
     if (!csv.open())
-        return fail(kCsvError);
+        return {{}, kCsvError};
     csv.line(numtext::basicInt(month) + QStringLiteral(", =Month, ") + numtext::basicInt(year) +
              QStringLiteral(", =Year, as of ") + stamp);
     for (qint32 i = 0; i < count; ++i) {
@@ -237,6 +229,24 @@ bool MakeMonthlyReport()
         csv.endLine();
     }
     if (!csv.commit())
-        return fail(kCsvError);
-    return true;
+        return {{}, kCsvError};
+    return {{text.path(), csv.path()}, {}};
+}
+
+bool MakeMonthlyReport()
+{
+    ReloadNamesFileIfChanged();
+    const RecordsBusy busyRecords;
+    if (!findSelectedEmployeeAgain(program().report))
+        return false;
+    BusyPointer busy;
+    const int month = program().report.ReportMonth;
+    if (month < 1 || month > 12)
+        return reportFailure(busy, kTextError);
+    const QDateTime now = Clock::now();
+    bool laterMonth = false;
+    reportYearOf(month, now.date(), &laterMonth);
+    if (laterMonth)
+        messages().warningBox(kPreviousYearMessage);
+    return finishReport(busy, writeMonthlyReport(currentReportRequest(now)));
 }

@@ -8,6 +8,7 @@
 #include "records/Program.h"
 #include "records/ReportParameters.h"
 #include "records/Settings.h"
+#include "reports/ReportRequest.h"
 
 #include <QLocale>
 
@@ -162,11 +163,10 @@ bool passesWorkGroupTest(QStringView filter, QStringView group)
     return filter.isEmpty() || FindInList(filter, group) >= 1;
 }
 
-bool isListedEntry(qint32 i, const ReportParameters& report, const Settings& settings)
+bool isListedEntry(qint32 i, const EmployeeTable& table, const ReportParameters& report, const Settings& settings)
 {
     if (report.SelectedEmployeeIndex >= 0 && i != report.SelectedEmployeeIndex)
         return false;
-    const EmployeeTable& table = program().table;
     if (i < 0 || i >= table.NameCount || static_cast<size_t>(i) >= table.records.size())
         return false;
     const QStringView group = workGroupOf(table[i].EmployeeID);
@@ -285,4 +285,20 @@ void appendCsvRowStart(QByteArray& row, qint64 number, const EmployeeRecord& r)
     row.append(", ", 2);
     appendCp1252(row, r.EmployeeID);
     row.append(", ", 2);
+}
+
+bool finishReport(BusyPointer& busy, const ReportOutcome& outcome)
+{
+    return outcome.written() || reportFailure(busy, outcome.failure);
+}
+
+ReportRequest currentReportRequest(const QDateTime& now)
+{
+    const Program& p = program();
+    ReportRequest request;
+    request.table = &p.table;
+    request.settings = p.settings;
+    request.report = p.report;
+    request.now = now;
+    return request;
 }

@@ -13,6 +13,7 @@
 #include <QStringView>
 
 class BusyPointer;
+struct ReportOutcome;
 struct ReportParameters;
 struct Settings;
 
@@ -48,7 +49,7 @@ bool passesWorkGroupTest(QStringView filter, QStringView group);
  * when one is; with no filter every group but the ignored one, with a filter the groups it names (the ignored
  * one included).
  */
-bool isListedEntry(qint32 i, const ReportParameters& report, const Settings& settings);
+bool isListedEntry(qint32 i, const EmployeeTable& table, const ReportParameters& report, const Settings& settings);
 
 /**
  * The result letter of one verdict code of the log (blanks around it ignored, case kept): "g" good, "H" high,
@@ -97,3 +98,6 @@ bool findSelectedEmployeeAgain(ReportParameters& report);
  * button. Returns false, what the writer returns.
  */
 bool reportFailure(BusyPointer& busy, const QString& message);
+
+/** Ends a writer's run by its outcome: a failure as reportFailure shows it. Returns whether the files were written. */
+bool finishReport(BusyPointer& busy, const ReportOutcome& outcome);

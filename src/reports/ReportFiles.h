@@ -19,6 +19,8 @@ public:
     ReportFile& operator=(const ReportFile&) = delete;
     bool open();
     bool isOpen() const { return m_open; }
+    /** The file's path, its name's case as found on the disk. */
+    const QString& path() const { return m_path; }
     /** One line of text, encoded. */
     void line(QStringView text);
     /** The bytes of the line being built; endLine() ends it. */

@@ -106,7 +106,7 @@ protected:
     {
         std::vector<int> out;
         for (int i = 0; i < 4; ++i)
-            if (isListedEntry(i, program().report, program().settings))
+            if (isListedEntry(i, program().table, program().report, program().settings))
                 out.push_back(i);
         return out;
     }
