@@ -30,10 +30,7 @@ protected:
         // The look-back window, 08:00 to 20:00, holds most of the report day's tests.
         Clock::setFixed(QDateTime(kDay, QTime(20, 0)));
     }
-    void TearDown() override
-    {
-        Clock::reset();
-    }
+    void TearDown() override { Clock::reset(); }
 
     static constexpr int kPeople = 40;
     static constexpr int kAfterCut = kPeople - 2;  // tested only after the later line cut short
