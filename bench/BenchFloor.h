@@ -118,22 +118,6 @@ inline double floorSeconds(const QString& logPath, const QString& dir, const QSt
     return logScanSeconds(logPath) + writeSeconds(dir, fileSizes(paths));
 }
 
-/**
- * The floor of building a look-up table over the employees' names: each name of `count` (`textAt(i)`, a
- * QStringView) read once in the table's order, its characters summed; the best of three.
- */
-template <typename TextAt> inline double textsReadSeconds(qint64 count, TextAt textAt)
-{
-    volatile unsigned sink = 0;
-    return bestOf(3, [&] {
-        unsigned sum = 0;
-        for (qint64 i = 0; i < count; ++i)
-            for (const QChar c : textAt(i))
-                sum += c.unicode();
-        sink = sink + sum;
-    });
-}
-
 /** The peak resident memory of the process so far, in MB. */
 inline double peakMegabytes()
 {
@@ -402,5 +386,213 @@ private:
     int m_far = -1;
     std::thread m_thread;
 };
+
+} // namespace benchfloor
+
+// Each writer's figure is its first call in a fresh process: a child of the bench that has loaded what it needs
+// untimed, then times the call alone and prints the seconds. Its floor runs in a fresh process too, and the two
+// take turns, so that a busy machine weighs on both alike.
+#include <QCoreApplication>
+#include <QHash>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringView>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace benchfloor {
+
+/** Runs this bench again with `arguments`; the seconds the child printed on its last line, -1 when it failed. */
+inline double childSeconds(const QStringList& arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return -1;
+    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    bool ok = false;
+    const double took = lines.isEmpty() ? -1 : lines.last().trimmed().toDouble(&ok);
+    return ok ? took : -1;
+}
+
+/** The child's side: times `work` alone and prints the seconds; exit code 1 when the work failed. */
+inline int printChildSeconds(const std::function<bool()>& work)
+{
+    QElapsedTimer t;
+    t.start();
+    const bool ok = work();
+    const double took = seconds(t);
+    std::printf("%.6f\n", took);
+    return ok ? 0 : 1;
+}
+
+/** A whole process of `program`, its output into `outputPath`, in the C locale, started and waited for here. */
+inline double processSeconds(const QString& program, const QStringList& arguments, const QString& outputPath)
+{
+    QElapsedTimer t;
+    t.start();
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    process.setProcessEnvironment(env);
+    process.setStandardOutputFile(outputPath);
+    process.start(program, arguments);
+    const bool ok = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit;
+    return ok ? seconds(t) : -1;
+}
+
+/** The medians of a figure and its floor timed in turns, and the median of their ratio. */
+struct Pairs {
+    double figure = 0;
+    double floor = 0;
+    double ratio = 0;
+    bool ok = true;
+};
+
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+/** `pairs` timings of `figure` and then `floor`, taken in turns; a timing below 0 is a failure. */
+inline Pairs alternate(int pairs, const std::function<double()>& figure, const std::function<double()>& floor)
+{
+    std::vector<double> figures, floors, ratios;
+    Pairs out;
+    for (int k = 0; k < pairs; ++k) {
+        const double a = figure();
+        const double b = floor();
+        out.ok = out.ok && a >= 0 && b > 0;
+        figures.push_back(a);
+        floors.push_back(b);
+        ratios.push_back(b > 0 ? a / b : 0);
+    }
+    out.figure = median(figures);
+    out.floor = median(floors);
+    out.ratio = median(ratios);
+    return out;
+}
+
+/** One line: the medians of figure and floor, the median ratio, the goal, and MISSED beside a missed goal. */
+inline bool printPairs(const char* what, const Pairs& p, double goal)
+{
+    const bool met = p.ok && p.ratio <= goal;
+    std::printf("%-46s %8.3f s   floor %8.3f s   ratio %5.2f   goal <= %.1f x floor%s%s\n", what, p.figure, p.floor,
+                p.ratio, goal, met ? "" : "   MISSED", p.ok ? "" : " (FAILED)");
+    std::fflush(stdout);
+    return met;
+}
+
+/** Each line of the log to `onLine`, read in 1 MiB blocks and split with memchr (LF ends a line). */
+template <typename OnLine> inline bool forEachLogLine(const QString& logPath, OnLine&& onLine)
+{
+    QFile file(logPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    qsizetype kept = 0;
+    for (;;) {
+        const qint64 got = file.read(buffer.data() + kept, buffer.size() - kept);
+        if (got <= 0)
+            break;
+        const char* p = buffer.constData();
+        const char* end = p + kept + got;
+        while (const void* nl = std::memchr(p, '\n', size_t(end - p))) {
+            onLine(QByteArrayView(p, static_cast<const char*>(nl) - p));
+            p = static_cast<const char*>(nl) + 1;
+        }
+        kept = end - p;
+        std::memmove(buffer.data(), p, size_t(kept));
+    }
+    if (kept > 0)
+        onLine(QByteArrayView(buffer.constData(), kept));
+    return true;
+}
+
+/** Writes one new file in `dir` of each size of `sizes` in 1 MiB writes, each synced and closed; one timing. */
+inline bool writeSynced(const QString& dir, const QList<qint64>& sizes)
+{
+    const QByteArray chunk(1 << 20, 'x');
+    const QString path = dir + QStringLiteral("/floor.tmp");
+    for (const qint64 bytes : sizes) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        for (qint64 left = bytes; left > 0; left -= chunk.size())
+            file.write(chunk.constData(), std::min<qint64>(left, chunk.size()));
+        file.flush();
+        ::fdatasync(file.handle());
+        file.close();
+        QFile::remove(path);
+    }
+    return true;
+}
+
+/** The sizes given a floor child, as its arguments. */
+inline QStringList sizeArguments(const QList<qint64>& sizes)
+{
+    QStringList out;
+    for (const qint64 size : sizes)
+        out << QString::number(size);
+    return out;
+}
+
+inline QList<qint64> sizesFromArguments(const QStringList& arguments)
+{
+    QList<qint64> out;
+    for (const QString& a : arguments)
+        out << a.toLongLong();
+    return out;
+}
+
+/** The raw scan's floor: every line of the log found, then files of the report's sizes written and synced. */
+inline bool rawScanFloor(const QString& logPath, const QString& dir, const QList<qint64>& sizes)
+{
+    qint64 lines = 0;
+    return forEachLogLine(logPath, [&lines](QByteArrayView) { ++lines; }) && lines > 0 && writeSynced(dir, sizes);
+}
+
+/** A QString of Windows-1252 bytes as the floors decode their fields: Latin-1 below 0x80 is the same text. */
+inline QString decodedField(QByteArrayView bytes)
+{
+    const char* from = bytes.data();
+    const char* to = from + bytes.size();
+    while (from < to && *from == ' ')
+        ++from;
+    while (to > from && to[-1] == ' ')
+        --to;
+    return QString::fromLatin1(from, to - from);
+}
+
+/**
+ * The join's floor: the names of `names` folded into a std::unordered_map (built as the writer builds its index),
+ * then each line of the log split at its first two commas, its name decoded, folded and looked up, then files of
+ * the report's sizes written and synced.
+ */
+inline bool nameJoinFloor(const QString& logPath, const QString& dir, const QList<qint64>& sizes,
+                          const std::vector<QString>& names)
+{
+    std::unordered_map<QString, int> index;
+    index.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        index.emplace(names[i].toCaseFolded(), int(i));
+    qint64 found = 0;
+    QString key;
+    const bool read = forEachLogLine(logPath, [&](QByteArrayView line) {
+        const qsizetype one = line.indexOf(',');
+        const qsizetype two = one < 0 ? -1 : line.indexOf(',', one + 1);
+        if (two < 0)
+            return;
+        key = decodedField(line.first(one));
+        key += QStringLiteral(", ");
+        key += decodedField(line.sliced(one + 1, two - one - 1));
+        found += index.count(key.toCaseFolded());
+    });
+    return read && found > 0 && writeSynced(dir, sizes);
+}
 
 } // namespace benchfloor

@@ -1,5 +1,5 @@
-// The individual log report for everyone over the whole log of 1,000,000 lines (every line listed in both files),
-// against awk writing each line of the log to two files, measured in the same run.
+// The individual log report for everyone over the whole log of 1,000,000 lines (every line listed in both files), its
+// first call in a fresh process, against awk writing each line of the log to two files and against the raw scan.
 #include "BenchFloor.h"
 #include "BenchLog.h"
 #include "records/Program.h"
@@ -17,11 +17,50 @@ constexpr int kLines = 1000000;
 constexpr int kDays = 250;
 constexpr double kGoal = 1.5;
 
+/** A child: the settings set untimed, then the individual report of everyone (or its raw floor) timed alone. */
+int child(const QStringList& args, const QDate& first)
+{
+    auto& s = program().settings;
+    s.LogPath = args[1] + QStringLiteral("/LOG.TXT");
+    s.IndivTxtPath = args[1] + QStringLiteral("/INDIV.TXT");
+    s.IndivCsvPath = args[1] + QStringLiteral("/INDIV.CSV");
+    s.NamesPath = args[1] + QStringLiteral("/NAMES.TXT"); // none
+    ReportParameters& report = program().report;
+    report.ReportStartDate = first;
+    report.ReportStopDate = first.addDays(kDays - 1);
+    if (args[0] == QLatin1String("--child"))
+        return benchfloor::printChildSeconds(MakeIndividualLogReport);
+    const QList<qint64> sizes = benchfloor::sizesFromArguments(args.mid(2));
+    return benchfloor::printChildSeconds([&] { return benchfloor::rawScanFloor(s.LogPath, args[1], sizes); });
+}
+
+/** awk writing each line of the log to two files, both then synced; one timing, -1 when awk failed. */
+double awkSeconds(const QString& awk, const QString& logPath, const QString& dir)
+{
+    const QString one = dir + QStringLiteral("/awk1.tmp");
+    const QString two = dir + QStringLiteral("/awk2.tmp");
+    QElapsedTimer t;
+    t.start();
+    QProcess process;
+    process.start(awk, {QStringLiteral("-v"), QStringLiteral("one=") + one, QStringLiteral("-v"),
+                        QStringLiteral("two=") + two, QStringLiteral("{ print > one; print > two }"), logPath});
+    bool ok = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    ok = benchfloor::syncFile(one) && benchfloor::syncFile(two) && ok;
+    const double took = benchfloor::seconds(t);
+    QFile::remove(one);
+    QFile::remove(two);
+    return ok ? took : -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const QDate first(2005, 1, 3);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() >= 2 && (args[0] == QLatin1String("--child") || args[0] == QLatin1String("--floor")))
+        return child(args, first);
     const QString awk = benchfloor::awkProgram();
     if (awk.isEmpty()) {
         std::fprintf(stderr, "no awk on the path: its floor cannot be measured (scripts/install-deps.sh installs "
@@ -29,41 +68,35 @@ int main(int argc, char** argv)
         return 1;
     }
     QTemporaryDir dir;
-    const QDate first(2005, 1, 3);
     const QByteArray log = benchlog::makeLog(kLines, kDays, first);
-    auto& s = program().settings;
-    s.LogPath = dir.filePath("LOG.TXT");
-    s.IndivTxtPath = dir.filePath("INDIV.TXT");
-    s.IndivCsvPath = dir.filePath("INDIV.CSV");
+    const QString logPath = dir.filePath("LOG.TXT");
     {
-        QFile file(s.LogPath);
+        QFile file(logPath);
         if (!file.open(QIODevice::WriteOnly) || file.write(log) != log.size()) {
             std::fprintf(stderr, "cannot write the log\n");
             return 1;
         }
     }
-    ReportParameters& report = program().report;
-    report.ReportStartDate = first;
-    report.ReportStopDate = first.addDays(kDays - 1);
-    report.SelectedEmployeeName.clear();
-    report.SelectedEmployeeID.clear();
-    std::printf("log: %d lines, %.1f MB, %d days\n", kLines, static_cast<double>(log.size()) / 1e6, kDays);
-
-    benchfloor::logScanSeconds(s.LogPath); // the page cache warm
-    bool ok = true;
-    const double took = benchfloor::bestOf(3, [&] { ok = MakeIndividualLogReport() && ok; });
-    double awkAlone = 0;
-    const double floor = benchfloor::awkTwoFilesSeconds(awk, s.LogPath, dir.path(), &awkAlone);
-    if (floor < 0) {
-        std::fprintf(stderr, "%s failed\n", qPrintable(awk));
-        return 1;
-    }
-    std::printf("the floor: %s writing each log line to two files (%.3f s), both then synced (fdatasync) as the "
-                "report's files are\n",
-                qPrintable(awk), awkAlone);
-    std::printf("    report files %.1f MB\n",
-                static_cast<double>(benchfloor::fileBytes({s.IndivTxtPath, s.IndivCsvPath})) / 1e6);
-    benchfloor::printFigure(ok ? "individual report, everyone, whole log" : "individual report FAILED", took, floor,
-                            kGoal);
+    std::printf("log: %d lines, %.1f MB, %d days; each figure the writer's first call in a fresh process, five "
+                "pairs of figure and floor in turns, medians\n",
+                kLines, static_cast<double>(log.size()) / 1e6, kDays);
+    const QStringList paths{dir.filePath("INDIV.TXT"), dir.filePath("INDIV.CSV")};
+    QList<qint64> sizes;
+    const auto figure = [&] {
+        const double took = benchfloor::childSeconds({"--child", dir.path()});
+        sizes = benchfloor::fileSizes(paths);
+        return took;
+    };
+    const benchfloor::Pairs awkPairs =
+        benchfloor::alternate(5, figure, [&] { return awkSeconds(awk, logPath, dir.path()); });
+    std::printf("the floor: %s writing each log line to two files, both then synced (fdatasync) as the report's "
+                "files are; report files %.1f MB\n",
+                qPrintable(awk), static_cast<double>(benchfloor::fileBytes(paths)) / 1e6);
+    benchfloor::printPairs("individual report, everyone, whole log", awkPairs, kGoal);
+    std::printf("the floor: the log split with memchr, the report's bytes written and synced\n");
+    const benchfloor::Pairs raw = benchfloor::alternate(5, figure, [&] {
+        return benchfloor::childSeconds(QStringList{"--floor", dir.path()} + benchfloor::sizeArguments(sizes));
+    });
+    benchfloor::printPairs("individual report, everyone, whole log", raw, 5.0);
     return 0;
 }

@@ -122,6 +122,14 @@ int main(int argc, char** argv)
         }
         figure = std::min(figure, took);
         peak = std::max(peak, megabytes);
+        // Success alone says little: the stations' records of their own must all be in the server file now.
+        QFile merged(files[0]);
+        const qsizetype added = merged.open(QIODevice::ReadOnly) ? merged.readAll().count("\r\nNewname") : -1;
+        if (added != qsizetype(kStations) * kNewPerStation) {
+            std::printf("FAILED: the server file holds %lld of the %d records the stations added\n",
+                        static_cast<long long>(added), kStations * kNewPerStation);
+            return 1;
+        }
 
         ok = writeFile(files[0], server) && ok;
         bool sorted = false;

@@ -1,6 +1,6 @@
-// The daily log report over a log of 1,000,000 lines, for the last day (the whole log read) and the first (the
-// reading ends at the next day). With --scale, the last day's report over logs of 100,000, 1,000,000 and
-// 4,000,000 lines instead, with the time per line, to show that it grows linearly.
+// The daily log report of the last day over a log of 1,000,000 lines (the whole log read), each run the writer's first
+// call in a fresh process, against grep and against the raw scan. With --scale, the last day's report over logs of
+// 100,000, 1,000,000 and 4,000,000 lines instead, with the time per line, to show that it grows linearly.
 #include "BenchFloor.h"
 #include "BenchLog.h"
 #include "records/Program.h"
@@ -86,11 +86,30 @@ int scaling(const QTemporaryDir& dir, const QDate& first)
     return 0;
 }
 
+/** A child: the settings set untimed, then the daily report of `day` for `filter` timed alone. */
+int child(const QStringList& args)
+{
+    auto& s = program().settings;
+    s.LogPath = args[1] + QStringLiteral("/LOG.TXT");
+    s.DailyTxtPath = args[1] + QStringLiteral("/DAILY.TXT");
+    s.DailyCsvPath = args[1] + QStringLiteral("/DAILY.CSV");
+    s.NamesPath = args[1] + QStringLiteral("/NAMES.TXT"); // none
+    program().report.ReportDate = QDate::fromString(args[2], Qt::ISODate);
+    program().report.WorkGroupFilter = args.value(3);
+    if (args[0] == QLatin1String("--child"))
+        return benchfloor::printChildSeconds(MakeDailyLogReport);
+    const QList<qint64> sizes = benchfloor::sizesFromArguments(args.mid(4));
+    return benchfloor::printChildSeconds([&] { return benchfloor::rawScanFloor(s.LogPath, args[1], sizes); });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() >= 3 && (args[0] == QLatin1String("--child") || args[0] == QLatin1String("--floor")))
+        return child(args);
     QTemporaryDir dir;
     const QDate first(2005, 1, 3);
     auto& s = program().settings;
@@ -107,25 +126,42 @@ int main(int argc, char** argv)
     const QByteArray log = benchlog::makeLog(kLines, kDays, first);
     if (!writeLog(s.LogPath, log))
         return 1;
-    std::printf("log: %d lines, %.1f MB, %d days\n", kLines, static_cast<double>(log.size()) / 1e6, kDays);
-    std::printf("%s\n", benchfloor::kWriteFloorText);
-
-    struct {
-        const char* what;
-        QDate day;
-        QString filter;
-    } const runs[] = {
-        {"last day, all groups", first.addDays(kDays - 1), QString()},
-        {"last day, group M1", first.addDays(kDays - 1), QStringLiteral("M1")},
-        {"first day, all groups", first, QString()},
+    std::printf("log: %d lines, %.1f MB, %d days; each figure the writer's first call in a fresh process, five "
+                "pairs of figure and floor in turns, medians\n",
+                kLines, static_cast<double>(log.size()) / 1e6, kDays);
+    const QDate last = first.addDays(kDays - 1);
+    const QString lastDay = last.toString(Qt::ISODate);
+    const QStringList paths{s.DailyTxtPath, s.DailyCsvPath};
+    QList<qint64> sizes;
+    const auto figure = [&](const QString& filter) {
+        return [&, filter] {
+            const double took = benchfloor::childSeconds({"--child", dir.path(), lastDay, filter});
+            sizes = benchfloor::fileSizes(paths);
+            return took;
+        };
     };
-    for (const auto& run : runs) {
-        const Timing t = timeDaily(run.day, run.filter, dir.path(), 3);
-        const QString what = QStringLiteral("daily report, %1 (%2 lines)%3")
-                                 .arg(run.what)
-                                 .arg(fileLines(s.DailyCsvPath))
-                                 .arg(t.ok ? "" : " FAILED");
-        benchfloor::printFigure(what.toLatin1().constData(), t.took, t.floor);
+    // grep's whole process, from its start to its end, against the writer's call alone.
+    const QString grepOut = dir.filePath("grep.out");
+    const QString dateText = last.toString(QStringLiteral("MM-dd-yyyy"));
+    const benchfloor::Pairs grep = benchfloor::alternate(5, figure(QString()), [&] {
+        return benchfloor::processSeconds(QStringLiteral("grep"), {QStringLiteral("-F"), dateText, s.LogPath}, grepOut);
+    });
+    std::printf("the floor: LC_ALL=C grep -F of the day's date into a file (%lld lines)\n",
+                static_cast<long long>(fileLines(grepOut)));
+    benchfloor::printPairs(
+        QStringLiteral("daily report, last day (%1 lines)").arg(fileLines(s.DailyCsvPath)).toLatin1().constData(), grep,
+        1.5);
+    std::printf("the floor: the log split with memchr, the report's bytes written and synced\n");
+    for (const QString& filter : {QString(), QStringLiteral("M1")}) {
+        const benchfloor::Pairs raw = benchfloor::alternate(5, figure(filter), [&] {
+            return benchfloor::childSeconds(QStringList{"--floor", dir.path(), lastDay, filter} +
+                                            benchfloor::sizeArguments(sizes));
+        });
+        const QString what =
+            QStringLiteral("daily report, last day, %1 (%2 lines)")
+                .arg(filter.isEmpty() ? QStringLiteral("all groups") : QStringLiteral("group ") + filter)
+                .arg(fileLines(s.DailyCsvPath));
+        benchfloor::printPairs(what.toLatin1().constData(), raw, 5.0);
     }
     return 0;
 }

@@ -175,6 +175,11 @@ qint64 FileSystem::write(int fd, const char* data, qint64 size)
     return ::write(fd, data, size_t(size));
 }
 
+qint64 FileSystem::read(int fd, char* data, qint64 size)
+{
+    return ::read(fd, data, size_t(size));
+}
+
 int FileSystem::fsync(int fd)
 {
     return ::fsync(fd);

@@ -21,9 +21,9 @@ FileStamp statFile(const QString& path);
 FileStamp statOpenFile(int fd);
 
 /**
- * The system calls through which the program changes files. Every write, sync, rename and cut of the file layer
- * goes through the one instance, so that a full disk, a folder that refuses new files or a kill between two steps
- * can be played against the layer's rules.
+ * The system calls through which the program changes files, and reads the large ones. Every write, sync, rename
+ * and cut of the file layer goes through the one instance, so that a full disk, a folder that refuses new files, a
+ * kill between two steps or a read that fails part-way can be played against the layer's rules.
  */
 class FileSystem {
 public:
@@ -32,6 +32,8 @@ public:
     virtual int open(const QByteArray& path, int flags, mode_t mode);
     /** One write(2) call: the bytes taken, or -1 with errno set. */
     virtual qint64 write(int fd, const char* data, qint64 size);
+    /** One read(2) call: the bytes read, 0 at the file's end, or -1 with errno set. */
+    virtual qint64 read(int fd, char* data, qint64 size);
     virtual int fsync(int fd);
     virtual int ftruncate(int fd, qint64 size);
     virtual int rename(const QByteArray& from, const QByteArray& to);

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,32 +15,13 @@
 #include <cstring>
 #include <utility>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace {
-
-constexpr qsizetype kChunk = 1 << 16;
-constexpr qsizetype kLineSlack = 1 << 14; // more than most lines of any of the program's files
 
 QHash<QString, QString>& resolvedNames()
 {
     static QHash<QString, QString> cache;
     return cache;
 }
-
-// The buffer the thread's last splitter read into. A fresh one of a megabyte is handed out by the kernel page by
-// page, at a fault for each 4 KB, on every read; a splitter takes this one instead and gives it back when done. A
-// splitter started while another is at work finds none and makes its own.
-QByteArray& spareLineBuffer()
-{
-    thread_local QByteArray spare;
-    return spare;
-}
-
-// A buffer grown far beyond its chunk for one very long line is not worth holding on to.
-constexpr qsizetype kSpareLimit = 4 * TextLineSplitter::kDefaultChunk;
 
 } // namespace
 
@@ -70,93 +53,139 @@ QString resolveInDir(const QString& dir, const QString& fileName)
     return resolveFileNoCase(dir + fileName);
 }
 
-quint64 LineEndFinder::endsIn(qsizetype block) const
-{
-    const char* p = m_data + block;
-    const qsizetype n = std::min(kBlock, m_size - block);
-    const bool anyKind = m_ends == LineEnds::AnyKind;
-#ifdef __SSE2__
-    if (n == kBlock) {
-        const __m128i lf = _mm_set1_epi8('\n');
-        const __m128i cr = _mm_set1_epi8(anyKind ? '\r' : '\n');
-        quint64 mask = 0;
-        for (int k = 0; k < 4; ++k) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-            const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr));
-            mask |= quint64(unsigned(_mm_movemask_epi8(hit))) << (16 * k);
-        }
-        return mask;
-    }
-#endif
-    quint64 mask = 0;
-    for (qsizetype k = 0; k < n; ++k)
-        if (p[k] == '\n' || (anyKind && p[k] == '\r'))
-            mask |= quint64(1) << k;
-    return mask;
-}
-
-TextLineSplitter::TextLineSplitter(LineEnds ends, qsizetype chunk)
-    : m_finder(ends), m_ends(ends), m_chunk(std::max<qsizetype>(chunk, 1))
+TextLineSplitter::TextLineSplitter(LineEnds ends, qsizetype chunk, qsizetype longestLine)
+    : m_ends(ends), m_chunk(std::max<qsizetype>(chunk, 1)), m_longest(std::max<qsizetype>(longestLine, 1))
 {
 }
 
 TextLineSplitter::~TextLineSplitter()
 {
-    QByteArray& spare = spareLineBuffer();
-    if (m_chunk == kDefaultChunk && m_buffer.size() > spare.size() && m_buffer.size() <= kSpareLimit &&
-        m_buffer.isDetached())
-        spare = std::move(m_buffer);
+    closeFile();
+}
+
+void TextLineSplitter::closeFile()
+{
+    if (m_fd >= 0)
+        fileSystem().close(m_fd);
+    m_fd = -1;
+}
+
+void TextLineSplitter::reset()
+{
+    m_data = m_buffer.constData();
+    m_size = m_pos = m_scan = 0;
+    m_lf = m_cr = Found();
+    m_cut = 0;
+    m_cutting = false;
+    m_eof = m_failed = m_bomChecked = false;
+}
+
+FileOpen TextLineSplitter::open(const QString& path)
+{
+    closeFile();
+    m_device = nullptr;
+    reset();
+    m_eof = true;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = fileSystem().open(name, O_RDONLY, 0);
+    if (fd < 0) {
+        // A link to nothing is a log that cannot be read, not one that is missing.
+        const bool missing = errno == ENOENT && !QFileInfo(path).isSymLink();
+        return missing ? FileOpen::Missing : FileOpen::Failed;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        fileSystem().close(fd);
+        return FileOpen::Failed;
+    }
+    m_fd = fd;
+    m_eof = false;
+    return FileOpen::Opened;
 }
 
 void TextLineSplitter::start(QIODevice* device)
 {
+    closeFile();
     m_device = device;
-    // Only splitters of the usual chunk share it, so that one of a small chunk still reads in small pieces.
-    if (m_buffer.isEmpty() && m_chunk == kDefaultChunk)
-        m_buffer = std::exchange(spareLineBuffer(), QByteArray());
-    m_data = m_buffer.constData();
-    m_size = m_pos = m_scan = 0;
-    m_eof = m_failed = m_bomChecked = false;
-    m_finder.reset(m_data, 0);
+    reset();
 }
 
 void TextLineSplitter::start(QByteArrayView whole)
 {
+    closeFile();
     m_device = nullptr;
+    reset();
     m_data = whole.data();
     m_size = whole.size();
-    m_pos = m_scan = 0;
     m_eof = true;
-    m_failed = m_bomChecked = false;
-    m_finder.reset(m_data, m_size);
-}
-
-void TextLineSplitter::startWithin(QByteArrayView part)
-{
-    start(part);
-    m_bomChecked = true;
 }
 
 bool TextLineSplitter::fill()
 {
     if (m_eof)
         return false;
-    // What is left of the current line moves to the front; a line longer than the buffer makes it grow.
+    if (m_size - m_pos >= m_longest) {
+        // A line this long is no line of the program's files: passed over up to its end, its bytes dropped. A CR
+        // that ends the buffer stays, as it may be the first half of the CR LF that ends the line.
+        m_cutting = true;
+        const bool keepCr = m_ends == LineEnds::AnyKind && m_data[m_size - 1] == '\r';
+        m_pos = m_scan = m_size - (keepCr ? 1 : 0);
+        m_lf = m_cr = Found();
+    }
+    // What is left of the current line moves to the front.
     const qsizetype kept = m_size - m_pos;
     if (m_pos > 0 && kept > 0)
         std::memmove(m_buffer.data(), m_data + m_pos, size_t(kept));
+    for (Found* f : {&m_lf, &m_cr}) {
+        f->at = f->at >= m_pos ? f->at - m_pos : -1;
+        f->noneFrom -= m_pos;
+        f->noneTo -= m_pos;
+    }
     m_scan -= m_pos;
     m_pos = 0;
-    if (m_buffer.size() - kept < m_chunk)
-        m_buffer.resize(std::max(kept + m_chunk, 2 * m_buffer.size()));
-    const qint64 got = m_device->read(m_buffer.data() + kept, m_buffer.size() - kept);
+    if (m_buffer.size() < kept + m_chunk)
+        m_buffer.resize(kept + m_chunk);
+    qint64 got = 0;
+    if (m_device) {
+        got = m_device->read(m_buffer.data() + kept, m_chunk);
+    } else {
+        do
+            got = fileSystem().read(m_fd, m_buffer.data() + kept, m_chunk);
+        while (got < 0 && errno == EINTR);
+    }
     if (got < 0)
         m_failed = true;
     m_eof = got <= 0;
     m_data = m_buffer.constData();
     m_size = kept + std::max<qint64>(got, 0);
-    m_finder.reset(m_data, m_size);
     return got > 0;
+}
+
+qsizetype TextLineSplitter::find(char c, Found& found, qsizetype from) const
+{
+    if (found.at >= from)
+        return found.at;
+    qsizetype start = from;
+    if (found.at < 0 && found.noneFrom <= from)
+        start = std::max(from, found.noneTo);
+    const void* hit = start < m_size ? std::memchr(m_data + start, c, size_t(m_size - start)) : nullptr;
+    if (hit) {
+        found.at = static_cast<const char*>(hit) - m_data;
+        return found.at;
+    }
+    found = {-1, from, m_size};
+    return -1;
+}
+
+qsizetype TextLineSplitter::findEnd(qsizetype from)
+{
+    const qsizetype lf = find('\n', m_lf, from);
+    if (m_ends == LineEnds::LfOnly)
+        return lf;
+    const qsizetype cr = find('\r', m_cr, from);
+    if (lf < 0 || cr < 0)
+        return std::max(lf, cr);
+    return std::min(lf, cr);
 }
 
 bool TextLineSplitter::next(QByteArrayView& line)
@@ -173,24 +202,30 @@ bool TextLineSplitter::next(QByteArrayView& line)
             if (m_size >= 3 && std::memcmp(m_data, "\xEF\xBB\xBF", 3) == 0)
                 m_pos = m_scan = 3;
         }
-        const qsizetype end = m_finder.next(m_scan);
-        if (end >= 0 && m_ends == LineEnds::LfOnly) {
-            const qsizetype stop = end > m_pos && m_data[end - 1] == '\r' ? end - 1 : end;
-            line = QByteArrayView(m_data + m_pos, stop - m_pos);
-            m_pos = m_scan = end + 1;
-            return true;
-        }
+        const qsizetype end = findEnd(m_scan);
         // A CR that ends the buffer may be the first half of CR LF: read on first.
         if (end >= 0 && !(m_data[end] == '\r' && end + 1 == m_size && !m_eof)) {
-            line = QByteArrayView(m_data + m_pos, end - m_pos);
-            m_pos = end + 1;
-            if (m_data[end] == '\r' && m_pos < m_size && m_data[m_pos] == '\n')
-                ++m_pos;
-            m_scan = m_pos;
+            qsizetype after = end + 1;
+            if (m_data[end] == '\r' && after < m_size && m_data[after] == '\n')
+                ++after;
+            qsizetype stop = end;
+            if (m_ends == LineEnds::LfOnly && end > m_pos && m_data[end - 1] == '\r')
+                --stop;
+            line = QByteArrayView(m_data + m_pos, stop - m_pos);
+            m_pos = m_scan = after;
+            if (std::exchange(m_cutting, false)) {
+                ++m_cut;
+                continue;
+            }
             return true;
         }
         m_scan = end >= 0 ? end : m_size;
         if (m_eof) {
+            if (std::exchange(m_cutting, false)) {
+                ++m_cut;
+                m_pos = m_scan = m_size;
+                return false;
+            }
             if (m_pos >= m_size)
                 return false;
             // The last line has no line end; for LfOnly a CR before the end of the file is still dropped.
@@ -205,70 +240,7 @@ bool TextLineSplitter::next(QByteArrayView& line)
     }
 }
 
-bool readLinesAt(QFile& file, qint64 from, qint64 to, LineEnds ends, QByteArray& buffer, QByteArrayView& lines,
-                 bool* endsByTo)
-{
-    lines = {};
-    const int fd = file.handle();
-    // The byte before `from` tells whether a line starts there.
-    const qint64 base = from > 0 ? from - 1 : 0;
-    qint64 have = 0; // the bytes from `base` in the buffer
-    bool end = false;
-    bool failed = false;
-    // True when the byte at `offset` is in the buffer, read on up to it (in large pieces) when needed.
-    const auto reach = [&](qint64 offset) {
-        while (base + have <= offset && !end) {
-            const qint64 want = std::max<qint64>(offset - base - have + 1, kChunk);
-            if (buffer.size() < have + want)
-                buffer.resize(qsizetype(std::max<qint64>(have + want, 2 * qint64(buffer.size()))));
-            ssize_t got = 0;
-            do
-                got = ::pread(fd, buffer.data() + have, size_t(want), off_t(base + have));
-            while (got < 0 && errno == EINTR);
-            if (got < 0)
-                failed = true;
-            end = got <= 0;
-            have += std::max<ssize_t>(got, 0);
-        }
-        return base + have > offset;
-    };
-    // The first line start at or after `at`: the file's start, or just past a line end (CR LF is one).
-    const auto lineStartFrom = [&](qint64 at) {
-        if (at == 0)
-            return qint64(0);
-        for (qint64 p = at - 1;; ++p) {
-            if (!reach(p))
-                return base + have;
-            const char c = buffer.at(qsizetype(p - base));
-            if (c == '\n')
-                return p + 1;
-            if (c == '\r' && ends == LineEnds::AnyKind && (!reach(p + 1) || buffer.at(qsizetype(p + 1 - base)) != '\n'))
-                return p + 1;
-        }
-    };
-    // The bytes up to `to` come in one read, with a little more so that the last line seldom needs a second.
-    if (to != kToFileEnd)
-        reach(to + kLineSlack);
-    if (endsByTo)
-        *endsByTo = to == kToFileEnd || base + have <= to;
-    const qint64 first = lineStartFrom(from);
-    qint64 last = first;
-    if (first < to) {
-        if (to == kToFileEnd) {
-            while (reach(base + have)) {
-            }
-            last = base + have;
-        } else {
-            last = lineStartFrom(to);
-        }
-    }
-    if (failed)
-        return false;
-    lines = QByteArrayView(buffer.constData() + (first - base), last - first);
-    return true;
-}
-
-TextLineReader::TextLineReader(const QString& path) : m_file(path), m_lines(LineEnds::AnyKind, kChunk) {}
+TextLineReader::TextLineReader(const QString& path) : m_file(path), m_lines(LineEnds::AnyKind, qsizetype(1) << 16) {}
 
 TextLineReader::~TextLineReader() = default;
 

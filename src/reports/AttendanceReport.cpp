@@ -6,15 +6,16 @@
 #include "platform/Cp1252.h"
 #include "records/DateText.h"
 #include "records/Messages.h"
+#include "records/NamesFile.h"
 #include "records/NumberText.h"
 #include "records/Program.h"
 #include "reports/LogScan.h"
 #include "reports/ReportCommon.h"
+#include "reports/ReportRequest.h"
 #include "reports/ReportWriters.h"
 
 #include <bitset>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -77,7 +78,7 @@ struct Wanted {
     int year = 0;
 };
 
-/** The days of the year (by day number) on which one stretch of the log holds a test of the employee. */
+/** The days of the year (by day number) on which the log holds a test of the employee. */
 using TestedDays = std::bitset<367>;
 
 /** Marks the day of `line` when it records a test of the employee in the wanted year. */
@@ -100,11 +101,7 @@ void markLine(QByteArrayView line, const Wanted& w, LogDateCache& dates, TestedD
         days.set(size_t(date.dayOfYear()));
 }
 
-/**
- * Stars the days of `year` on which the log holds a test of the employee; false when the log cannot be read. The
- * log is read in stretches on several threads: a day's star does not depend on which line set it, so what the
- * stretches found is simply joined.
- */
+/** Stars the days of `year` on which the log holds a test of the employee; false when the log cannot be read. */
 bool markTestedDays(const QString& logPath, const EmployeeRecord& person, int year, QByteArray& copy)
 {
     Wanted w;
@@ -113,21 +110,12 @@ bool markTestedDays(const QString& logPath, const EmployeeRecord& person, int ye
     w.id = cp1252::encode(person.EmployeeID);
     w.plainLast = QByteArrayView(w.last) == trimBlankBytes(w.last);
     w.year = year;
-    const int threads = logSplitThreads();
-    std::vector<TestedDays> found(size_t(logStretchSlots(threads)));
     TestedDays tested;
-    const LogPass pass = scanLogInStretches(
-        logPath, LineEnds::LfOnly, threads,
-        [&](int slot, TextLineSplitter& lines) {
-            TestedDays& days = found[size_t(slot)];
-            days.reset();
-            LogDateCache dates;
-            QByteArrayView line;
-            while (lines.next(line))
-                markLine(line, w, dates, days);
-            return false;
-        },
-        [&](int slot) { tested |= found[size_t(slot)]; });
+    LogDateCache dates;
+    const LogPass pass = readLog(logPath, LineEnds::LfOnly, [&](QByteArrayView line) {
+        markLine(line, w, dates, tested);
+        return true;
+    });
     if (pass == LogPass::Failed)
         return false;
     for (int day = 1; day < int(tested.size()); ++day)
@@ -167,36 +155,24 @@ YearAnswer readYearAnswer(const std::optional<QString>& answer)
     return out;
 }
 
-bool MakeAttendanceReport()
+ReportOutcome writeAttendanceReport(const ReportRequest& request)
 {
-    Program& p = program();
-    ReportParameters& report = p.report;
-    report.ReportMonth = 0;
-    const QDate today = Clock::today();
-    const AttendanceYearPrompt& prompt = yearPrompt();
-    const YearAnswer answer = readYearAnswer(prompt ? prompt(defaultYearText(today)) : std::nullopt);
-    if (answer.outOfRange)
-        messages().warningBox(kYearRangeMessage);
-    if (answer.year == 0)
-        return false;
-    // The table may have been read again while the prompt was open: the employee is found again, or the
-    // report is cancelled rather than written for someone else.
-    if (report.SelectedEmployeeIndex < 0 || !findSelectedEmployeeAgain(report))
-        return false;
-    report.ReportMonth = static_cast<qint16>(today.month());
-    const int year = answer.year;
-
-    BusyPointer busy;
-    const EmployeeRecord& person = p.table[report.SelectedEmployeeIndex];
+    const Settings& settings = request.settings;
+    const int year = request.year;
+    const qint32 i = request.report.SelectedEmployeeIndex;
+    const EmployeeTable& table = *request.table;
+    if (i < 0 || i >= table.NameCount || static_cast<size_t>(i) >= table.records.size())
+        return {{}, kTextError};
+    const EmployeeRecord& person = table[i];
     QByteArray copy = person.Attendance;
     if (copy.size() < kAttendanceLength)
         copy.append(QByteArray(kAttendanceLength - copy.size(), 'A'));
-    if (!markTestedDays(p.settings.LogPath, person, year, copy))
-        return reportFailure(busy, kLogError);
+    if (!markTestedDays(settings.LogPath, person, year, copy))
+        return {{}, kLogError};
 
-    ReportFile text(p.settings.AttendTxtPath);
+    ReportFile text(settings.AttendTxtPath);
     if (!text.open())
-        return reportFailure(busy, kTextError);
+        return {{}, kTextError};
     text.line(QString(28, u' ') + QStringLiteral("Leave Status in ") + QString::number(year) + QStringLiteral(" for ") +
               person.FirstName + u' ' + person.LastName + QStringLiteral(" ID# ") + person.EmployeeID);
     text.line(u"   * = Tested, A = Available, S = Sick, P = Personal Day, T = Training, X = Terminated");
@@ -221,11 +197,11 @@ bool MakeAttendanceReport()
         text.endLine();
     }
     if (!text.commit())
-        return reportFailure(busy, kTextError);
+        return {{}, kTextError};
 
-    ReportFile csv(p.settings.AttendCsvPath);
+    ReportFile csv(settings.AttendCsvPath);
     if (!csv.open())
-        return reportFailure(busy, kCsvError);
+        return {{}, kCsvError};
     csv.line(person.FirstName);
     k = 0;
     for (int m = 1; m <= 12; ++m) {
@@ -239,6 +215,30 @@ bool MakeAttendanceReport()
         csv.endLine();
     }
     if (!csv.commit())
-        return reportFailure(busy, kCsvError);
-    return true;
+        return {{}, kCsvError};
+    return {{text.path(), csv.path()}, {}};
+}
+
+bool MakeAttendanceReport()
+{
+    ReportParameters& report = program().report;
+    report.ReportMonth = 0;
+    const QDate today = Clock::today();
+    const AttendanceYearPrompt& prompt = yearPrompt();
+    const YearAnswer answer = readYearAnswer(prompt ? prompt(defaultYearText(today)) : std::nullopt);
+    if (answer.outOfRange)
+        messages().warningBox(kYearRangeMessage);
+    if (answer.year == 0)
+        return false;
+    // The table may have been read again while the prompt was open: the employee is found again, or the
+    // report is cancelled rather than written for someone else. From here the table stays as it is read.
+    ReloadNamesFileIfChanged();
+    const RecordsBusy busyRecords;
+    if (report.SelectedEmployeeIndex < 0 || !findSelectedEmployeeAgain(report))
+        return false;
+    report.ReportMonth = static_cast<qint16>(today.month());
+    BusyPointer busy;
+    ReportRequest request = currentReportRequest(Clock::now());
+    request.year = answer.year;
+    return finishReport(busy, writeAttendanceReport(request));
 }

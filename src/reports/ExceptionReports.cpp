@@ -1,6 +1,5 @@
 // The exceptions report and the not-tested-twice exceptions report: one report day's letters per strap, and for
 // the second report the first and last test of the last 12 hours.
-#include "reports/ExceptionReports.h"
 #include "platform/BusyPointer.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
@@ -9,16 +8,12 @@
 #include "records/NamesFile.h"
 #include "records/Program.h"
 #include "reports/LogScan.h"
-#include "reports/OrderedJobs.h"
 #include "reports/ReportCommon.h"
+#include "reports/ReportRequest.h"
 #include "reports/ReportWriters.h"
 
 #include <algorithm>
-#include <functional>
-#include <future>
-#include <latch>
 #include <limits>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -147,98 +142,9 @@ void appendClock(QByteArray& row, const char* before, qint64 seconds)
     row.append(clock, sizeof clock);
 }
 
-using IndexBuild = std::shared_future<std::shared_ptr<const EmployeeNameIndex>>;
-
-qint32 g_rowPiece = 0;
-
-/**
- * The rows of both files, each file's rows numbered 1, 2, 3 in the table's order. The table is cut in pieces;
- * a few threads first finish each piece's employees (`finish(i)`) and count the rows each file lists of it
- * (`textListed(i)`, `csvListed(i)`), then, once every piece is counted, format each piece's text rows and after
- * them each piece's comma-separated rows (`textRow(i, number, out)`, `csvRow(...)`, without the line end), each
- * piece numbering on from the pieces before it. Without threads the calling thread does each as it writes.
- */
-class RowWork {
-public:
-    using Finish = std::function<void(qint32)>;
-    using Listed = std::function<bool(qint32)>;
-    using FormatRow = std::function<void(qint32, qint64, QByteArray&)>;
-    RowWork(qint32 count, qint32 piece, int threads, const Finish& finish, const Listed& textListed,
-            const Listed& csvListed, const FormatRow& textRow, const FormatRow& csvRow)
-        : m_count(count), m_piece(std::max(piece, 1)),
-          m_finish(finish), m_listed{textListed, csvListed}, m_format{textRow, csvRow},
-          m_pieces(size_t((qint64(count) + m_piece - 1) / m_piece)), m_counted(std::ptrdiff_t(m_pieces.size())),
-          m_jobs(3 * int(m_pieces.size()), threads, [this](int job) { run(job); })
-    {
-    }
-    /** Ends the work: rows no longer wanted, after a failed file, are not formatted. */
-    void stop() { m_jobs.stop(); }
-    /** Writes the rows of the text file (0) or the comma-separated file (1), each with its line end. */
-    void writeTo(int which, ReportFile& file)
-    {
-        const int pieces = int(m_pieces.size());
-        for (int k = 0; k < pieces; ++k) {
-            m_jobs.wait((1 + which) * pieces + k);
-            QByteArray& rows = m_pieces[size_t(k)].rows[which];
-            file.lines(rows);
-            rows = QByteArray();
-        }
-    }
-
-private:
-    struct Piece {
-        qint64 listed[2] = {0, 0};
-        QByteArray rows[2];
-    };
-    /** Job k < pieces counts piece k; the next pieces jobs format the text rows, the last the others. */
-    void run(int job)
-    {
-        const int pieces = int(m_pieces.size());
-        const int k = job % pieces;
-        const auto from = qint32(qint64(k) * m_piece);
-        const auto to = qint32(std::min<qint64>(m_count, from + qint64(m_piece)));
-        Piece& piece = m_pieces[size_t(k)];
-        if (job < pieces) {
-            for (qint32 i = from; i < to; ++i) {
-                m_finish(i);
-                piece.listed[0] += m_listed[0](i) ? 1 : 0;
-                piece.listed[1] += m_listed[1](i) ? 1 : 0;
-            }
-            m_counted.count_down();
-            return;
-        }
-        // Every piece is counted before any is formatted: each numbers on from the ones before it. The jobs are
-        // taken in order, so each counting job has been taken, and ends, before this one waits.
-        m_counted.wait();
-        const int which = job < 2 * pieces ? 0 : 1;
-        qint64 number = 0;
-        for (int j = 0; j < k; ++j)
-            number += m_pieces[size_t(j)].listed[which];
-        QByteArray out;
-        out.reserve(qsizetype(piece.listed[which]) * 80);
-        const Listed& listed = m_listed[which];
-        const FormatRow& format = m_format[which];
-        for (qint32 i = from; i < to; ++i) {
-            if (listed(i)) {
-                format(i, ++number, out);
-                out += "\r\n";
-            }
-        }
-        piece.rows[which] = std::move(out);
-    }
-    const qint32 m_count;
-    const qint32 m_piece;
-    const Finish m_finish;
-    const Listed m_listed[2];
-    const FormatRow m_format[2];
-    std::vector<Piece> m_pieces;
-    std::latch m_counted;
-    OrderedJobs m_jobs; // last: its threads use the members before it
-};
-
-/** A test of the log that counts for an employee of the table: what it does to that employee's day. */
+/** A test of the log: whose it is by name, and what it does to that employee's day. */
 struct Test {
-    qint32 employee = -1;
+    QByteArrayView lastName, firstName, employeeID;
     qint64 moment = 0;
     bool comFail = false;
     Letters letters{}; // 0 for a code that leaves its strap's letter as it was
@@ -252,101 +158,45 @@ struct DayRules {
     qint64 windowEnd = 0;
 };
 
-/**
- * The tests of one stretch of the log whose names are being looked up together; each found employee's test is
- * kept in the stretch's order. The name index is waited for only when the first batch is answered.
- */
-class PendingTests {
-public:
-    PendingTests(IndexBuild index, std::vector<Test>& found) : m_indexBuild(std::move(index)), m_found(found) {}
-    void add(const LogFieldBytes& r, qint64 moment)
-    {
-        Test& t = m_tests[m_batch.size()];
-        t.moment = moment;
-        t.comFail = r.ComFail;
-        t.letters = {strapLetter(r.WristCode, 'W'), strapLetter(r.LeftCode, 'L'), strapLetter(r.RightCode, 'R')};
-        m_batch.add(r.LastName, r.FirstName, r.EmployeeID);
-        if (m_batch.full())
-            flush();
-    }
-    void flush()
-    {
-        const int n = m_batch.size();
-        if (n == 0)
-            return;
-        m_indexBuild.get()->resolve(m_batch);
-        for (int k = 0; k < n; ++k) {
-            const qint32 i = m_batch.result(k);
-            if (i >= 0) {
-                m_found.push_back(m_tests[k]);
-                m_found.back().employee = i;
-            }
-        }
-        m_batch.clear();
-    }
+enum class LineTest { PassedOver, Counts, Later };
 
-private:
-    IndexBuild m_indexBuild; // a copy of its own, as each stretch's thread waits on it apart
-    std::vector<Test>& m_found;
-    EmployeeNameIndex::Batch m_batch;
-    Test m_tests[EmployeeNameIndex::Batch::kSize];
-};
-
-/** Reads the tests of one stretch of the log into `found`; true when a line of it ends the reading. */
-bool scanStretch(TextLineSplitter& lines, const DayRules& rules, const IndexBuild& index, std::vector<Test>& found)
+/** Reads one log line: a test that counts for the run (into `t`), one passed over, or a later one that ends it. */
+LineTest readTest(QByteArrayView line, const DayRules& rules, LogDateCache& dates, Test& t)
 {
-    found.clear();
-    PendingTests pending(index, found);
-    QByteArrayView line;
-    LogFieldBytes r;
-    LogDateCache dates;
+    const char* commas[4];
+    if (!findFourCommas(line, commas))
+        return LineTest::PassedOver;
+    const QDate date = dates.dateOf(trimBlankBytes(QByteArrayView(commas[2] + 1, commas[3] - commas[2] - 1)));
+    if (!date.isValid())
+        return LineTest::PassedOver;
     const QDate& reportDate = rules.reportDate;
     // Most lines lie before the report day, or before the look-back window even at their day's last minute: their
-    // date field, found by its commas, passes them over before they are split.
-    const auto passedOver = [&](const QDate& date) {
-        return rules.twiceTested ? secondsOf(date) + kLastMinuteOfDay <= rules.windowStart : date != reportDate;
-    };
-    const char* commas[4];
-    LogDateLayout passed; // the last line passed over by its date
-    while (lines.next(line)) {
-        if (passed.sameAs(line))
-            continue;
-        if (!findFourCommas(line, commas))
-            continue;
-        const QDate date = dates.dateOf(trimBlankBytes(QByteArrayView(commas[2] + 1, commas[3] - commas[2] - 1)));
-        if (!date.isValid())
-            continue;
-        if (date <= reportDate && passedOver(date)) {
-            passed.remember(line, commas);
-            continue;
-        }
-        if (!splitLogFieldHead(line, r))
-            continue;
-        // The log is in time order: the first later record ends the reading (a line cut short is no record).
-        if (date > reportDate) {
-            if (splitLogFieldTail(r)) {
-                pending.flush();
-                return true;
-            }
-            continue;
-        }
-        if (!splitLogFieldTail(r))
-            continue;
-        qint64 moment = 0;
-        if (rules.twiceTested) {
-            const qint64 time = minuteOfDay(r.TimeText);
-            if (time < 0)
-                continue;
-            moment = secondsOf(date) + time;
-            if (moment <= rules.windowStart || moment >= rules.windowEnd)
-                continue;
-        } else if (date != reportDate) {
-            continue;
-        }
-        pending.add(r, moment);
+    // date field passes them over before they are split.
+    if (date <= reportDate &&
+        (rules.twiceTested ? secondsOf(date) + kLastMinuteOfDay <= rules.windowStart : date != reportDate))
+        return LineTest::PassedOver;
+    LogFieldBytes r;
+    if (!splitLogFieldHead(line, r) || !splitLogFieldTail(r))
+        return LineTest::PassedOver;
+    // The log is in time order: the first later record ends the reading (a line cut short is no record).
+    if (date > reportDate)
+        return LineTest::Later;
+    if (rules.twiceTested) {
+        const qint64 time = minuteOfDay(r.TimeText);
+        if (time < 0)
+            return LineTest::PassedOver;
+        t.moment = secondsOf(date) + time;
+        if (t.moment <= rules.windowStart || t.moment >= rules.windowEnd)
+            return LineTest::PassedOver;
+    } else if (date != reportDate) {
+        return LineTest::PassedOver;
     }
-    pending.flush();
-    return false;
+    t.lastName = r.LastName;
+    t.firstName = r.FirstName;
+    t.employeeID = r.EmployeeID;
+    t.comFail = r.ComFail;
+    t.letters = {strapLetter(r.WristCode, 'W'), strapLetter(r.LeftCode, 'L'), strapLetter(r.RightCode, 'R')};
+    return LineTest::Counts;
 }
 
 /** What one test does to its employee's day, taken in the log's order. */
@@ -372,72 +222,48 @@ void countTest(const Test& t, EmployeeDay& e, bool twiceTested)
         e.letters.right = t.letters.right;
 }
 
-bool runExceptionReport(bool twiceTested)
+ReportOutcome writeExceptions(const ReportRequest& request, bool twiceTested)
 {
-    Program& p = program();
-    // The look-back window ends at the moment of the run, fixed before anything else.
-    const QDateTime now = Clock::now();
+    const Settings& settings = request.settings;
+    const ReportParameters& report = request.report;
+    // The look-back window ends at the moment of the run.
+    const QDateTime& now = request.now;
     const qint64 windowEnd = secondsOf(now.date()) + now.time().msecsSinceStartOfDay() / 1000;
     const qint64 windowStart = windowEnd - kLookBack;
-    BusyPointer busy;
-    ReloadNamesFileIfChanged();
-    ReportParameters& report = p.report;
-    if (!findSelectedEmployeeAgain(report)) {
-        busy.restore();
-        return false;
-    }
-    const EmployeeTable& table = p.table;
+    const EmployeeTable& table = *request.table;
     const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
     std::vector<EmployeeDay> days(static_cast<size_t>(count));
     const QDate reportDate = report.ReportDate;
     const int dayNumber = reportDate.isValid() ? reportDate.dayOfYear() : 0;
-    // The employees' days and the name index are made on threads of their own while the log's earlier days are
-    // passed over (most lines need no name); the first test to look up waits for the index, the first to count
-    // for the days.
-    std::future<void> prepared = std::async(std::launch::async | std::launch::deferred, [&] {
-        for (qint32 i = 0; i < count; ++i) {
-            const EmployeeRecord& r = table[i];
-            EmployeeDay& e = days[size_t(i)];
-            const char heel = r.FootEnable != 0 ? 'x' : '-';
-            e.letters = {r.WristEnable != 0 ? 'x' : '-', heel, heel};
-            e.wristEnable = r.WristEnable;
-            e.footEnable = r.FootEnable;
-            e.leave = r.attendanceOn(dayNumber);
-            e.listed = isListedEntry(i, report, p.settings);
-        }
-    });
-    const IndexBuild index = std::async(std::launch::async | std::launch::deferred, [&table] {
-                                 return std::make_shared<const EmployeeNameIndex>(table);
-                             }).share();
-    const int threads = logSplitThreads();
+    for (qint32 i = 0; i < count; ++i) {
+        const EmployeeRecord& r = table[i];
+        EmployeeDay& e = days[size_t(i)];
+        const char heel = r.FootEnable != 0 ? 'x' : '-';
+        e.letters = {r.WristEnable != 0 ? 'x' : '-', heel, heel};
+        e.wristEnable = r.WristEnable;
+        e.footEnable = r.FootEnable;
+        e.leave = r.attendanceOn(dayNumber);
+        e.listed = isListedEntry(i, table, report, settings);
+    }
     {
+        const EmployeeNameIndex index(table);
         const DayRules rules{reportDate, twiceTested, windowStart, windowEnd};
-        std::vector<std::vector<Test>> found(size_t(logStretchSlots(threads)));
-        bool daysReady = false;
-        const LogPass read = scanLogInStretches(
-            p.settings.LogPath, LineEnds::LfOnly, threads,
-            [&](int slot, TextLineSplitter& lines) { return scanStretch(lines, rules, index, found[size_t(slot)]); },
-            [&](int slot) {
-                // The stretches' tests count in the log's order, so that a later test overwrites an earlier one.
-                const std::vector<Test>& tests = found[size_t(slot)];
-                if (tests.empty())
-                    return;
-                if (!daysReady) {
-                    prepared.get();
-                    daysReady = true;
-                }
-                for (const Test& t : tests)
-                    countTest(t, days[size_t(t.employee)], twiceTested);
-            });
-        if (read == LogPass::Failed) {
-            // Nothing reads the table any more once the message is up: a reload may come while it shows.
-            prepared.wait();
-            index.wait();
-            return reportFailure(busy,
-                                 QStringLiteral(" Error opening ") + p.settings.LogPath + QStringLiteral(" to read"));
-        }
-        if (!daysReady)
-            prepared.get();
+        // The tests count in the log's order, so that a later test overwrites an earlier one.
+        LogDateCache dates;
+        const LogPass read = readLog(settings.LogPath, LineEnds::LfOnly, [&](QByteArrayView line) {
+            Test t;
+            const LineTest found = readTest(line, rules, dates, t);
+            if (found == LineTest::Later)
+                return false;
+            if (found == LineTest::Counts) {
+                const qint32 i = index.find(t.lastName, t.firstName, t.employeeID);
+                if (i >= 0)
+                    countTest(t, days[size_t(i)], twiceTested);
+            }
+            return true;
+        });
+        if (read == LogPass::Failed)
+            return {{}, QStringLiteral(" Error opening ") + settings.LogPath + QStringLiteral(" to read")};
     }
 
     // High results on straps the employee need not use do not count against the employee.
@@ -453,7 +279,7 @@ bool runExceptionReport(bool twiceTested)
                 l.right = '-';
         }
     };
-    const bool showFailedOnly = p.settings.showFailedExceptions();
+    const bool showFailedOnly = settings.showFailedExceptions();
     const auto listedInText = [&](qint32 i) {
         const EmployeeDay& e = days[size_t(i)];
         const bool listed = hasFault(e) || (twiceTested && !e.twice);
@@ -497,22 +323,22 @@ bool runExceptionReport(bool twiceTested)
             appendClock(row, "  ", e.lastTest > e.firstTest && inWindow(e.lastTest) ? e.lastTest : kNoClock);
         }
     };
-    // A large table's rows are formatted in pieces on threads of their own, while this thread writes the text
-    // file's pieces in turn; the comma-separated file is opened only once the text file is in place.
-    const qint32 piece = g_rowPiece > 0 ? g_rowPiece
-                         : count < 8192 ? count
-                                        : qint32((qint64(count) + 2 * threads - 1) / (2 * threads));
-    RowWork rows(count, piece, threads, finish, textListed, csvListed, textRow, csvRow);
-
-    const QString stamp = reportStamp(now);
-    const auto fail = [&](const QString& message) {
-        rows.stop();
-        return reportFailure(busy, message);
+    for (qint32 i = 0; i < count; ++i)
+        finish(i);
+    const auto writeRows = [&](ReportFile& file, const auto& listed, const auto& format) {
+        qint64 number = 0;
+        for (qint32 i = 0; i < count; ++i) {
+            if (listed(i)) {
+                format(i, ++number, file.bytes());
+                file.endLine();
+            }
+        }
     };
-    ReportFile text(p.settings.ExceptTxtPath);
+    const QString stamp = reportStamp(now);
+    ReportFile text(settings.ExceptTxtPath);
     if (!text.open())
-        return fail(kTextError);
-    text.line(u' ' + p.settings.CompanyName +
+        return {{}, kTextError};
+    text.line(u' ' + settings.CompanyName +
               (twiceTested ? QStringLiteral(" ESD Protection Twice Tested Exception Report for ")
                            : QStringLiteral(" ESD Protection Test Exception Report for ")) +
               formatLongDate(reportDate) + QStringLiteral("    as of ") + stamp);
@@ -528,25 +354,44 @@ bool runExceptionReport(bool twiceTested)
     }
     text.line(u"");
     text.line(u"  #         USER             ID#           WLR");
-    rows.writeTo(0, text);
+    writeRows(text, textListed, textRow);
     if (!text.commit())
-        return fail(kTextError);
+        return {{}, kTextError};
 
-    ReportFile csv(p.settings.ExceptCsvPath);
+    ReportFile csv(settings.ExceptCsvPath);
     if (!csv.open())
-        return fail(kCsvError);
+        return {{}, kCsvError};
     csv.line(FormatShortDate(reportDate) + QStringLiteral(" ,   as of ") + stamp);
-    rows.writeTo(1, csv);
+    writeRows(csv, csvListed, csvRow);
     if (!csv.commit())
-        return fail(kCsvError);
-    return true;
+        return {{}, kCsvError};
+    return {{text.path(), csv.path()}, {}};
+}
+
+bool runExceptionReport(bool twiceTested)
+{
+    // The look-back window ends at the moment of the run, fixed before anything else.
+    const QDateTime now = Clock::now();
+    BusyPointer busy;
+    ReloadNamesFileIfChanged();
+    const RecordsBusy busyRecords;
+    if (!findSelectedEmployeeAgain(program().report)) {
+        busy.restore();
+        return false;
+    }
+    return finishReport(busy, writeExceptions(currentReportRequest(now), twiceTested));
 }
 
 } // namespace
 
-void setExceptionRowPiece(qint32 employees)
+ReportOutcome writeExceptionReport(const ReportRequest& request)
 {
-    g_rowPiece = std::max<qint32>(0, employees);
+    return writeExceptions(request, false);
+}
+
+ReportOutcome writeTwiceTestedExceptionReport(const ReportRequest& request)
+{
+    return writeExceptions(request, true);
 }
 
 bool MakeExceptionReport()

@@ -2,14 +2,14 @@
 
 #include "platform/Blanks.h"
 #include "platform/BusyPointer.h"
+#include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "records/DateText.h"
+#include "records/NamesFile.h"
 #include "records/Program.h"
 #include "reports/LogScan.h"
 #include "reports/ReportCommon.h"
-
-#include <atomic>
-#include <vector>
+#include "reports/ReportRequest.h"
 
 namespace {
 
@@ -24,88 +24,50 @@ const QString kCsvOpenError = QStringLiteral(" Error opening daily log .CSV file
 const QString kLogOpenError = QStringLiteral(" Error opening Log file to read for daily report");
 const QString kGenerateError = QStringLiteral(" Error Generating Daily Log");
 
-/** The lines one stretch of the log lists, encoded as the report files hold them. */
-struct ListedLines {
-    QByteArray text;
-    QByteArray csv;
-};
-
-/** Hands each line `selector` lists to `onLine` (false from it ends the reading); false when the selector stopped. */
-template <typename OnLine> bool scanLines(TextLineSplitter& lines, LogReportSelector& selector, OnLine&& onLine)
+ReportOutcome writeLogReport(const QString& logPath, const QString& textPath, const QString& csvPath,
+                             LogReportSelector selector)
 {
-    QString line, textLine, csvLine;
-    QByteArrayView bytes;
-    while (lines.next(bytes)) {
-        const LogLineAction action = selector.takeBytes(bytes, line, textLine, csvLine);
-        if (action == LogLineAction::Stop)
-            return false;
-        if (action == LogLineAction::List && !onLine(textLine, csvLine))
-            return true;
-        // Most lines of a report's run are of other days, passed over by a compare of their heads.
-        lines.skipLines([&selector](QByteArrayView next) { return selector.passesOverByLayout(next); });
-    }
-    return true;
-}
-
-/**
- * The log read in stretches by several threads, each listing the lines of its own stretch; the stretches' lines are
- * written in the log's order, up to the stretch where the selector stopped, so that the files are the same bytes as
- * one reader would write. False when a read failed.
- */
-bool scanLog(const QString& logPath, const LogReportSelector& selector, ReportFilePair& files)
-{
-    const int threads = logSplitThreads();
-    std::vector<ListedLines> listed(size_t(logStretchSlots(threads)));
-    std::atomic<bool> abandoned{false}; // a file failed: the rest of the log is not worth listing
-    const LogPass pass = scanLogInStretches(
-        logPath, LineEnds::AnyKind, threads,
-        [&](int slot, TextLineSplitter& lines) {
-            ListedLines& mine = listed[size_t(slot)];
-            mine.text.resize(0);
-            mine.csv.resize(0);
-            if (abandoned.load(std::memory_order_relaxed))
-                return true;
-            LogReportSelector own = selector;
-            return !scanLines(lines, own, [&mine](const QString& textLine, const QString& csvLine) {
-                appendReportLine(mine.text, textLine);
-                appendReportLine(mine.csv, csvLine);
-                return true;
-            });
-        },
-        [&](int slot) {
-            files.writeTextBytes(listed[size_t(slot)].text);
-            files.writeCsvBytes(listed[size_t(slot)].csv);
-            if (!files.ok())
-                abandoned.store(true, std::memory_order_relaxed);
-        });
-    return pass == LogPass::Done;
-}
-
-bool runLogReport(const QString& textPath, const QString& csvPath, LogReportSelector selector)
-{
-    BusyPointer busy;
     ReportFilePair files(textPath, csvPath);
     if (!files.openText())
-        return reportFailure(busy, kTextOpenError);
+        return {{}, kTextOpenError};
     if (!files.openCsv()) {
         // The text file was opened first, so it is left empty.
         files.commit();
-        return reportFailure(busy, kCsvOpenError);
+        return {{}, kCsvOpenError};
     }
-    LogLineReader log(program().settings.LogPath);
-    const LogOpen opened = log.open();
-    if (opened == LogOpen::Failed) {
+    TextLineSplitter log(LineEnds::AnyKind);
+    const FileOpen opened = log.open(resolveFileNoCase(logPath));
+    if (opened == FileOpen::Failed) {
         // Both report files were opened before the log: they end empty, never holding an older run's lines.
         files.commit();
-        return reportFailure(busy, kLogOpenError);
+        return {{}, kLogOpenError};
     }
-    log.close();
-    const bool readFailed = opened == LogOpen::Opened && !scanLog(program().settings.LogPath, selector, files);
+    bool readFailed = false;
+    if (opened == FileOpen::Opened) {
+        QString line, textLine, csvLine;
+        QByteArrayView bytes;
+        ReportFile& text = files.text();
+        ReportFile& csv = files.csv();
+        while (log.next(bytes)) {
+            const LogLineAction action = selector.takeBytes(bytes, line, textLine, csvLine);
+            if (action == LogLineAction::Stop)
+                break;
+            if (action != LogLineAction::List)
+                continue;
+            text.line(textLine);
+            csv.line(csvLine);
+            // A failed file: the rest of the log is not worth listing.
+            if (!text.ok() || !csv.ok())
+                break;
+        }
+        readFailed = log.failed();
+    }
     // What was written before a failed read stays in the files; a failed write leaves the old files whole.
+    const QStringList paths{files.text().path(), files.csv().path()};
     const bool written = files.commit();
     if (readFailed || !written)
-        return reportFailure(busy, kGenerateError);
-    return true;
+        return {{}, kGenerateError};
+    return {paths, {}};
 }
 
 } // namespace
@@ -251,9 +213,6 @@ LogLineAction LogReportSelector::take(QStringView line, QString& textLine, QStri
 
 int LogReportSelector::decideByDate(QByteArrayView line)
 {
-    // A line laid out as the last one passed over by its date, with the same date, is passed over too.
-    if (m_skipped.sameAs(line))
-        return int(LogLineAction::Skip);
     // The same four commas as splitLogLine, each with at least one byte since the one before.
     const char* commas[4];
     if (!findFourCommas(line, commas) || commas[0] == line.data())
@@ -273,10 +232,8 @@ int LogReportSelector::decideByDate(QByteArrayView line)
         return int(LogLineAction::Skip);
     if (m_stop.isNull() || date > m_stop)
         return int(LogLineAction::Stop);
-    if (m_daily ? date != m_start : date < m_start) {
-        m_skipped.remember(line, commas);
+    if (m_daily ? date != m_start : date < m_start)
         return int(LogLineAction::Skip);
-    }
     return kUndecided;
 }
 
@@ -324,24 +281,42 @@ LogReportText makeLogReportText(const QStringList& logLines, LogReportSelector s
     return out;
 }
 
+ReportOutcome writeDailyLogReport(const ReportRequest& request)
+{
+    const Settings& s = request.settings;
+    return writeLogReport(s.LogPath, s.DailyTxtPath, s.DailyCsvPath,
+                          LogReportSelector::daily(request.report.ReportDate, request.report.WorkGroupFilter));
+}
+
+ReportOutcome writeIndividualLogReport(const ReportRequest& request)
+{
+    const EmployeeTable& table = *request.table;
+    const ReportParameters& report = request.report;
+    // The logged ID decides only between employees who share the chosen name.
+    const QString& name = report.SelectedEmployeeName;
+    int sharing = 0;
+    if (!name.isEmpty()) {
+        for (qint32 i = 0; i < table.NameCount && static_cast<size_t>(i) < table.records.size(); ++i)
+            sharing += table[i].FullName == name;
+    }
+    const QString id = sharing > 1 ? report.SelectedEmployeeID : QString();
+    const Settings& s = request.settings;
+    return writeLogReport(s.LogPath, s.IndivTxtPath, s.IndivCsvPath,
+                          LogReportSelector::individual(report.ReportStartDate, report.ReportStopDate, name, id));
+}
+
 bool MakeDailyLogReport()
 {
-    const Program& p = program();
-    return runLogReport(p.settings.DailyTxtPath, p.settings.DailyCsvPath,
-                        LogReportSelector::daily(p.report.ReportDate, p.report.WorkGroupFilter));
+    ReloadNamesFileIfChanged();
+    const RecordsBusy busyRecords;
+    BusyPointer busy;
+    return finishReport(busy, writeDailyLogReport(currentReportRequest(Clock::now())));
 }
 
 bool MakeIndividualLogReport()
 {
-    const Program& p = program();
-    // The logged ID decides only between employees who share the chosen name.
-    const QString& name = p.report.SelectedEmployeeName;
-    int sharing = 0;
-    if (!name.isEmpty()) {
-        for (qint32 i = 0; i < p.table.NameCount && static_cast<size_t>(i) < p.table.records.size(); ++i)
-            sharing += p.table[i].FullName == name;
-    }
-    const QString id = sharing > 1 ? p.report.SelectedEmployeeID : QString();
-    return runLogReport(p.settings.IndivTxtPath, p.settings.IndivCsvPath,
-                        LogReportSelector::individual(p.report.ReportStartDate, p.report.ReportStopDate, name, id));
+    ReloadNamesFileIfChanged();
+    const RecordsBusy busyRecords;
+    BusyPointer busy;
+    return finishReport(busy, writeIndividualLogReport(currentReportRequest(Clock::now())));
 }

@@ -68,12 +68,6 @@ public:
     /** take() for the line's Windows-1252 bytes, decoded into `line` only when its date does not decide. */
     LogLineAction takeBytes(QByteArrayView bytes, QString& line, QString& textLine, QString& csvLine);
 
-    /**
-     * True when the line is laid out as the last one passed over by its date and has its date: it is passed over
-     * too, known by one compare of its head. False says nothing.
-     */
-    bool passesOverByLayout(QByteArrayView line) const { return m_skipped.sameAs(line); }
-
 private:
     /** takeByDate as a plain value, kUndecided for empty: it is answered for every line of the log. */
     static constexpr int kUndecided = -1;
@@ -90,7 +84,6 @@ private:
     QString m_takenText;  // the same for the date fields of the lines take() reads, as decoded text
     QDate m_takenDate;
     bool m_takenParsed = false;
-    LogDateLayout m_skipped; // the last line passed over by its date
 };
 
 /** The two files' lines for a whole log held in memory. */

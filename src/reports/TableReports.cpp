@@ -8,6 +8,7 @@
 #include "records/NumberText.h"
 #include "records/Program.h"
 #include "reports/ReportCommon.h"
+#include "reports/ReportRequest.h"
 #include "reports/ReportWriters.h"
 
 #include <charconv>
@@ -45,18 +46,11 @@ void appendJoinedDate(QByteArray& row, int a, int b, int c, int widthA, int widt
     appendPadded(row, c, widthC);
 }
 
-// The certification report leaves the mouse pointer as it is.
-bool showFailure(const QString& message)
-{
-    messages().warningBox(message);
-    return false;
-}
-
-bool certificationListed(qint32 i, const ReportParameters& report)
+bool certificationListed(qint32 i, const EmployeeTable& table, const ReportParameters& report)
 {
     if (report.SelectedEmployeeIndex >= 0 && i != report.SelectedEmployeeIndex)
         return false;
-    const EmployeeRecord& r = program().table[i];
+    const EmployeeRecord& r = table[i];
     // With no filter every group passes, so the ID need not be read.
     if (!report.WorkGroupFilter.isEmpty() && !passesWorkGroupTest(report.WorkGroupFilter, workGroupOf(r.EmployeeID)))
         return false;
@@ -86,31 +80,28 @@ void appendLetters(QByteArray& row, const EmployeeRecord& r, int firstDay, int d
 
 } // namespace
 
-bool MakeCertificationReport()
+ReportOutcome writeCertificationReport(const ReportRequest& request)
 {
-    Program& p = program();
-    ReloadNamesFileIfChanged();
-    ReportParameters& report = p.report;
-    if (!findSelectedEmployeeAgain(report))
-        return false;
-    const QString stamp = reportStamp(Clock::now());
+    const Settings& settings = request.settings;
+    const ReportParameters& report = request.report;
+    const QString stamp = reportStamp(request.now);
     const QString sep = dateSeparator();
     QByteArray sepBytes;
     appendCp1252(sepBytes, sep);
-    const EmployeeTable& table = p.table;
+    const EmployeeTable& table = *request.table;
     const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
 
-    ReportFile text(p.settings.CertifTxtPath);
+    ReportFile text(settings.CertifTxtPath);
     if (!text.open())
-        return showFailure(kCertifTextError);
-    text.line(u' ' + p.settings.CompanyName + QStringLiteral(" ESD Protection Test Certification Report for ") +
+        return {{}, kCertifTextError};
+    text.line(u' ' + settings.CompanyName + QStringLiteral(" ESD Protection Test Certification Report for ") +
               formatLongDate(report.ReportDate) + QStringLiteral("    as of ") + stamp);
     text.line(u"");
     text.line(u"");
     text.line(u"  #         USER             ID#         TYPE  CERTIFICATION EXPIRATION DATE");
     qint64 number = 0;
     for (qint32 i = 0; i < count; ++i) {
-        if (!certificationListed(i, report))
+        if (!certificationListed(i, table, report))
             continue;
         const EmployeeRecord& r = table[i];
         int year = 0, month = 0, day = 0;
@@ -125,16 +116,16 @@ bool MakeCertificationReport()
         text.endLine();
     }
     if (!text.commit())
-        return showFailure(kCertifTextError);
+        return {{}, kCertifTextError};
 
-    ReportFile csv(p.settings.CertifCsvPath);
+    ReportFile csv(settings.CertifCsvPath);
     if (!csv.open())
-        return showFailure(kCertifCsvError);
+        return {{}, kCertifCsvError};
     const QDate& d = report.ReportDate;
     csv.line(joinedDate(d.month(), d.day(), d.year(), 2, 2, 4, sep));
     number = 0;
     for (qint32 i = 0; i < count; ++i) {
-        if (!certificationListed(i, report))
+        if (!certificationListed(i, table, report))
             continue;
         const EmployeeRecord& r = table[i];
         int year = 0, month = 0, day = 0;
@@ -147,38 +138,44 @@ bool MakeCertificationReport()
         csv.endLine();
     }
     if (!csv.commit())
-        return showFailure(kCertifCsvError);
-    return true;
+        return {{}, kCertifCsvError};
+    return {{text.path(), csv.path()}, {}};
 }
 
-bool MakeVacationReport()
+bool MakeCertificationReport()
 {
-    Program& p = program();
     ReloadNamesFileIfChanged();
-    ReportParameters& report = p.report;
-    if (!findSelectedEmployeeAgain(report))
+    const RecordsBusy busyRecords;
+    if (!findSelectedEmployeeAgain(program().report))
         return false;
-    BusyPointer busy;
+    const ReportOutcome outcome = writeCertificationReport(currentReportRequest(Clock::now()));
+    // The certification report leaves the mouse pointer as it is.
+    if (!outcome.written())
+        messages().warningBox(outcome.failure);
+    return outcome.written();
+}
+
+ReportOutcome writeVacationReport(const ReportRequest& request)
+{
+    const Settings& settings = request.settings;
+    const ReportParameters& report = request.report;
     const int month = report.ReportMonth;
     // A month that names no month has no grid: the text phase fails before it touches a file.
     if (month < 1 || month > 12)
-        return reportFailure(busy, kVacationTextError);
-    const QDateTime now = Clock::now();
-    bool laterMonth = false;
-    const int year = reportYearOf(month, now.date(), &laterMonth);
-    if (laterMonth)
-        messages().warningBox(kPreviousYearMessage);
+        return {{}, kVacationTextError};
+    const QDateTime& now = request.now;
+    const int year = reportYearOf(month, now.date());
     const QString stamp = reportStamp(now);
     const QDate first(year, month, 1);
     const int days = first.daysInMonth();
     const int firstDay = first.dayOfYear();
-    const EmployeeTable& table = p.table;
+    const EmployeeTable& table = *request.table;
     const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
 
-    ReportFile text(p.settings.VacationTxtPath);
+    ReportFile text(settings.VacationTxtPath);
     if (!text.open())
-        return reportFailure(busy, kVacationTextError);
-    text.line(QString(45, u' ') + p.settings.CompanyName + QStringLiteral(" Monthly Vacation Report for ") +
+        return {{}, kVacationTextError};
+    text.line(QString(45, u' ') + settings.CompanyName + QStringLiteral(" Monthly Vacation Report for ") +
               monthName(month) + u' ' + numtext::basicInt(year) + QStringLiteral("    as of ") + stamp);
     text.line(u"");
     QString days3 = QString(43, u' ');
@@ -188,7 +185,7 @@ bool MakeVacationReport()
     text.line(u"  #         USER             ID#           ");
     qint64 number = 0;
     for (qint32 i = 0; i < count; ++i) {
-        if (!isListedEntry(i, report, p.settings))
+        if (!isListedEntry(i, table, report, settings))
             continue;
         const EmployeeRecord& r = table[i];
         QByteArray& row = text.bytes();
@@ -198,15 +195,15 @@ bool MakeVacationReport()
         text.endLine();
     }
     if (!text.commit())
-        return reportFailure(busy, kVacationTextError);
+        return {{}, kVacationTextError};
 
-    ReportFile csv(p.settings.VacationCsvPath);
+    ReportFile csv(settings.VacationCsvPath);
     if (!csv.open())
-        return reportFailure(busy, kVacationCsvError);
+        return {{}, kVacationCsvError};
     csv.line(numtext::basicInt(month) + QStringLiteral(", =Month, ") + numtext::basicInt(year) +
              QStringLiteral(", =Year, as of ") + stamp);
     for (qint32 i = 0; i < count; ++i) {
-        if (!isListedEntry(i, report, p.settings))
+        if (!isListedEntry(i, table, report, settings))
             continue;
         const EmployeeRecord& r = table[i];
         QByteArray& row = csv.bytes();
@@ -215,6 +212,24 @@ bool MakeVacationReport()
         csv.endLine();
     }
     if (!csv.commit())
-        return reportFailure(busy, kVacationCsvError);
-    return true;
+        return {{}, kVacationCsvError};
+    return {{text.path(), csv.path()}, {}};
+}
+
+bool MakeVacationReport()
+{
+    ReloadNamesFileIfChanged();
+    const RecordsBusy busyRecords;
+    if (!findSelectedEmployeeAgain(program().report))
+        return false;
+    BusyPointer busy;
+    const int month = program().report.ReportMonth;
+    if (month < 1 || month > 12)
+        return reportFailure(busy, kVacationTextError);
+    const QDateTime now = Clock::now();
+    bool laterMonth = false;
+    reportYearOf(month, now.date(), &laterMonth);
+    if (laterMonth)
+        messages().warningBox(kPreviousYearMessage);
+    return finishReport(busy, writeVacationReport(currentReportRequest(now)));
 }

@@ -1,5 +1,6 @@
 #include "platform/TextFile.h"
 #include "platform/Cp1252.h"
+#include "support/FaultyFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,10 @@
 #include <QBuffer>
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 
 TEST(Cp1252, EveryByteSurvivesDecodeAndEncode)
 {
@@ -190,140 +193,101 @@ TEST(TextFile, NamesMatchWithoutRegardToCase)
     EXPECT_EQ(resolveInDir(dir.path(), "NAMES.TXT"), dir.file("names.TXT"));
 }
 
-TEST(TextFile, ReadsOneAfterAnotherAndOneWithinAnotherKeepTheirOwnLines)
+TEST(TextFile, ALineTooLongIsPassedOverWholeAndTheOthersStayByteExact)
 {
-    // The buffer a read leaves behind serves the next: none of its bytes may show in a shorter file read after it,
-    // and a read started while another is at work must not take the buffer from under it.
-    const auto linesOf = [](const QByteArray& bytes, const std::function<void()>& withinFirstLine = {}) {
-        QBuffer device;
-        device.setData(bytes);
-        device.open(QIODevice::ReadOnly);
+    // Lines shorter than the limit come out whole across every refill; one that reaches it is dropped up to its
+    // line end (a CR LF split by a refill included) and counted, whatever its kind of line end.
+    constexpr qsizetype kLongest = 16;
+    const QByteArray tooLong(40, 'z');
+    struct Case {
+        QByteArray bytes;
+        LineEnds ends;
         QList<QByteArray> lines;
-        EXPECT_TRUE(forEachTextLine(&device, {}, [&](QByteArrayView line) {
-            if (lines.isEmpty() && withinFirstLine)
-                withinFirstLine();
-            lines.append(line.toByteArray());
-            return true;
-        }));
-        return lines;
+        qint64 cut;
+    } cases[] = {
+        {"a\r\n" + tooLong + "\r\nb\r\n", LineEnds::LfOnly, {"a", "b"}, 1},
+        {"a\r\n" + tooLong + "\r\nb\r\n", LineEnds::AnyKind, {"a", "b"}, 1},
+        {"a\r" + tooLong + "\rb\r" + tooLong, LineEnds::AnyKind, {"a", "b"}, 2},
+        // A log with lone CRs under the log's rule is one line: none of it is handed out.
+        {"a\r" + tooLong + "\rb\r", LineEnds::LfOnly, {}, 1},
+        {QByteArray(15, 'y') + "\n" + QByteArray(15, 'w'),
+         LineEnds::LfOnly,
+         {QByteArray(15, 'y'), QByteArray(15, 'w')},
+         0},
+        {QByteArray(100, '\0') + "\nlast", LineEnds::LfOnly, {"last"}, 1},
     };
-    const QByteArray longLine(3 << 20, 'y');
-    const QByteArray big = "first\r\n" + QByteArray(1 << 20, 'x') + "\r\n" + longLine + "\nlast";
-    const QList<QByteArray> bigLines = {"first", QByteArray(1 << 20, 'x'), longLine, "last"};
-    EXPECT_EQ(linesOf(big), bigLines);
-    EXPECT_EQ(linesOf("ab"), QList<QByteArray>{"ab"});
-    EXPECT_EQ(linesOf("a\r"), QList<QByteArray>{"a"});
-    QList<QByteArray> inner;
-    EXPECT_EQ(linesOf(big, [&] { inner = linesOf(big); }), bigLines);
-    EXPECT_EQ(inner, bigLines);
-    EXPECT_EQ(linesOf("c\nd"), (QList<QByteArray>{"c", "d"}));
-}
-
-namespace {
-
-/**
- * The lines of the file read as readLinesAt's parts of `piece` bytes, one after another until a part says the file
- * ends in it, as a reader splits them.
- */
-QList<QByteArray> splitInParts(QFile& file, LineEnds ends, qint64 piece)
-{
-    QList<QByteArray> lines;
-    QByteArray buffer;
-    bool ended = false;
-    for (qint64 k = 0; !ended; ++k) {
-        QByteArrayView part;
-        EXPECT_TRUE(readLinesAt(file, k * piece, (k + 1) * piece, ends, buffer, part, &ended));
-        EXPECT_EQ(ended, file.size() <= (k + 1) * piece) << k;
-        TextLineSplitter splitter(ends);
-        if (k == 0)
-            splitter.start(part);
-        else
-            splitter.startWithin(part);
-        for (QByteArrayView line; splitter.next(line);)
-            lines.append(line.toByteArray());
+    for (const Case& c : cases) {
+        for (const qsizetype chunk : {1, 3, 7, 16, 64}) {
+            TextLineSplitter splitter(c.ends, chunk, kLongest);
+            QBuffer device;
+            device.setData(c.bytes);
+            device.open(QIODevice::ReadOnly);
+            splitter.start(&device);
+            QList<QByteArray> lines;
+            for (QByteArrayView line; splitter.next(line);)
+                lines.append(line.toByteArray());
+            const std::string what = c.bytes.toHex().toStdString() + " chunk " + std::to_string(chunk);
+            // A read that takes the whole long line at once may hand it out; a short read never does.
+            if (chunk < kLongest) {
+                EXPECT_EQ(lines, c.lines) << what;
+                EXPECT_EQ(splitter.cutLines(), c.cut) << what;
+            }
+            EXPECT_FALSE(splitter.failed()) << what;
+            EXPECT_TRUE(splitter.atEnd()) << what;
+        }
     }
-    return lines;
 }
 
-} // namespace
-
-TEST(TextFile, PartsReadByOffsetSplitIntoTheLinesOfTheWholeFile)
+TEST(TextFile, AFileReadThroughTheFileLayerTellsMissingFolderAndAFailedRead)
 {
-    // Every part boundary falls inside a CR LF, just after a lone CR, inside a byte-order mark or a long line.
-    const QByteArray cases[] = {
-        "a\r\nb\r\n",
-        "a\rb\r\nc\r",
-        "a\r\r\nb\n\n\rc",
-        "\r\n\n\r",
-        "\xEF\xBB\xBFx\r\n\xEF\xBB\xBFy\n",
-        "short\r\n" + QByteArray(300, 'L') + "\r\nx\ry",
-        "",
-        "no line end",
-    };
     ScratchDir dir;
-    for (const QByteArray& bytes : cases) {
-        dir.write("f.txt", bytes);
-        QFile file(dir.file("f.txt"));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
-        for (const LineEnds ends : {LineEnds::AnyKind, LineEnds::LfOnly}) {
-            const QList<QByteArray> whole = splitAll(ends, bytes, 0);
-            for (const qint64 piece : {1, 2, 3, 5, 64, 1000})
-                EXPECT_EQ(splitInParts(file, ends, piece), whole)
-                    << bytes.toHex().constData() << " ends " << int(ends) << " piece " << piece;
-        }
-    }
-    // A file that has grown since its size was taken is read to its new end by the last part.
-    dir.write("g.txt", "one\r\ntwo\r\n");
-    QFile grown(dir.file("g.txt"));
-    ASSERT_TRUE(grown.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
-    QByteArray buffer;
-    QByteArrayView part;
-    ASSERT_TRUE(readLinesAt(grown, 4, kToFileEnd, LineEnds::AnyKind, buffer, part));
-    EXPECT_EQ(part, "two\r\n");
-    ASSERT_TRUE(readLinesAt(grown, 0, 3, LineEnds::AnyKind, buffer, part));
-    EXPECT_EQ(part, "one\r\n");
-    ASSERT_TRUE(readLinesAt(grown, 6, 8, LineEnds::AnyKind, buffer, part));
-    EXPECT_TRUE(part.isEmpty());
-    // The part that holds the file's last byte says so, and none before it; a line longer than the read-ahead too.
-    dir.write("l.txt", "one\r\ntwo\r\n" + QByteArray(100000, 'x'));
-    QFile longer(dir.file("l.txt"));
-    ASSERT_TRUE(longer.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
-    bool ended = true;
-    ASSERT_TRUE(readLinesAt(longer, 6, 11, LineEnds::AnyKind, buffer, part, &ended));
-    EXPECT_EQ(part.size(), 100000);
-    EXPECT_FALSE(ended);
-    ASSERT_TRUE(readLinesAt(longer, 11, 100010, LineEnds::AnyKind, buffer, part, &ended));
-    EXPECT_TRUE(part.isEmpty());
-    EXPECT_TRUE(ended);
+    TextLineSplitter splitter(LineEnds::LfOnly, 4);
+    EXPECT_EQ(splitter.open(dir.file("none.txt")), FileOpen::Missing);
+    EXPECT_EQ(splitter.open(dir.path()), FileOpen::Failed);
+    dir.write("f.txt", "one\r\ntwo\r\nthree\r\n");
+    ASSERT_EQ(splitter.open(dir.file("f.txt")), FileOpen::Opened);
+    QList<QByteArray> lines;
+    for (QByteArrayView line; splitter.next(line);)
+        lines.append(line.toByteArray());
+    EXPECT_EQ(lines, (QList<QByteArray>{"one", "two", "three"}));
+    EXPECT_FALSE(splitter.failed());
+
+    FaultyFileSystem faults;
+    faults.readRoom = 7;
+    ASSERT_EQ(splitter.open(dir.file("f.txt")), FileOpen::Opened);
+    lines.clear();
+    for (QByteArrayView line; splitter.next(line);)
+        lines.append(line.toByteArray());
+    EXPECT_TRUE(splitter.failed());
+    EXPECT_EQ(lines, QList<QByteArray>{"one"});
+    EXPECT_GE(faults.reads, 2);
 }
 
-TEST(TextFile, SkippedLinesAreTheOnesTheSkipAcceptsAndNoOther)
+TEST(TextFile, MemoryStaysBoundedForALargeInputWithoutALineEnd)
 {
-    // Lines starting with "s" are passed over by skipLines between calls of next(); the others must all come out,
-    // whole, across every refill and kind of line end. Where the buffer holds the whole input, next() hands out no
-    // line the skip accepts.
-    QByteArray bytes;
-    QList<QByteArray> kept;
-    for (int i = 0; i <= 300; ++i) {
-        const QByteArray line = (i % 4 == 0 ? "k" : "s") + QByteArray(i % 70, char('a' + i % 26));
-        if (line.startsWith('k'))
-            kept.append(line);
-        bytes += line + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
-    }
-    for (const qsizetype chunk : kChunks) {
-        TextLineSplitter splitter(LineEnds::AnyKind, chunk);
-        QBuffer device;
-        startOn(splitter, device, bytes, chunk);
-        QList<QByteArray> out, handed;
-        for (QByteArrayView line; splitter.next(line);) {
-            handed.append(line.toByteArray());
-            if (!line.startsWith('s'))
-                out.append(line.toByteArray());
-            splitter.skipLines([](QByteArrayView next) { return next.startsWith('s'); });
+    // Eight megabytes of lone CRs read by the log's rule: one line, never held whole.
+    class Endless final : public QIODevice {
+    public:
+        qint64 left = qint64(8) << 20;
+        qint64 mostAsked = 0;
+        Endless() { open(QIODevice::ReadOnly); }
+
+    protected:
+        qint64 readData(char* data, qint64 size) override
+        {
+            mostAsked = std::max(mostAsked, size);
+            const qint64 n = std::min(size, left);
+            std::memset(data, '\r', size_t(n));
+            left -= n;
+            return n;
         }
-        EXPECT_EQ(out, kept) << chunk;
-        if (chunk == 0 || chunk >= bytes.size()) {
-            EXPECT_EQ(handed, kept) << chunk;
-        }
-    }
+        qint64 writeData(const char*, qint64) override { return -1; }
+    } device;
+    TextLineSplitter splitter(LineEnds::LfOnly, 1 << 16, 1 << 16);
+    splitter.start(&device);
+    QByteArrayView line;
+    EXPECT_FALSE(splitter.next(line));
+    EXPECT_EQ(splitter.cutLines(), 1);
+    EXPECT_EQ(device.left, 0);
+    EXPECT_LE(device.mostAsked, qint64(1) << 16);
 }

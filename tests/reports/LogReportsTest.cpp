@@ -4,6 +4,7 @@
 #include "records/LogFile.h"
 #include "records/Program.h"
 #include "reports/LogScan.h"
+#include "support/FaultyFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -277,67 +278,29 @@ TEST_F(LogReportRun, FailuresNameTheirPhase)
                            " Error opening daily log .CSV file to write", " Error opening daily log file to write"}));
 }
 
-TEST_F(LogReportRun, ALogReadInPiecesByThreadsGivesTheSameFilesAsOneRead)
+TEST_F(LogReportRun, AReadThatFailsPartWayLeavesTheOldFilesAndSaysSo)
 {
-    // Days 13 to 16 with every kind of line the reports pass over or stop at: torn lines, a date that is no date,
-    // a lone CR and LF alone as line ends, a name outside ASCII, a line longer than many pieces, a byte-order mark,
-    // and a line of the 15th amid those of the 14th (the daily report of the 14th stops there).
-    const TestReading pass = testReading("Wok", "Lok", "Rok", 5.67f, 30.12f, 50.45f);
-    QByteArray log = "\xEF\xBB\xBF";
-    const char* ends[] = {"\r\n", "\n", "\r"};
-    int n = 0;
-    const auto add = [&](const QByteArray& line) { log += line + ends[n++ % 3]; };
-    for (int day = 13; day <= 16; ++day) {
-        for (int i = 0; i < 12; ++i) {
-            const QString id = (i % 3 ? "M2-" : "M1-") + QString::number(i);
-            add(cp1252::encode(logLine(i % 5 ? "Orban, Tessa" : "Sk\u00f6ld, \u00c5sa", id, day,
-                                       i % 4 ? pass : comFailReading(), 6 + i)));
-            if (day == 14 && i == 6)
-                add(logLine("Pellwick, Arlo", "M1-9", 15, pass).toLatin1());
-            if (i == 9)
-                add("\xEF\xBB\xBF" + logLine("Pellwick, Arlo", "M1-9", day, pass).toLatin1());
-        }
-        add("Orban, Tessa        , M2-7 , 1");
-        add("Orban, Tessa        , M2-7               , someday, 13:05:09, Wok, Lok, Rok, 05.67, 30.12, 50.45");
-        add("");
-        add(logLine("Kessel, Ida", "4711", day, pass).toLatin1() + QByteArray(700, 'x'));
+    const QString pass = "13:05:09, Wok, Lok, Rok, 05.67, 30.12, 50.45";
+    QStringList lines;
+    for (int i = 0; i < 2000; ++i)
+        lines << QString("Orban, Tessa, M2-%1, 12-14-2005, ").arg(i) + pass;
+    dir.write("LOG.TXT", crlf(lines));
+    dir.write("DAILY.TXT", "an older report\r\n");
+    dir.write("DAILY.CSV", "an older list\r\n");
+    program().report.ReportDate = QDate(2005, 12, 14);
+    {
+        FaultyFileSystem faults;
+        faults.readRoom = 40000;
+        EXPECT_FALSE(MakeDailyLogReport());
+        EXPECT_GT(faults.reads, 0);
     }
-    dir.write("LOG.TXT", log);
-    ReportParameters& report = program().report;
-    struct Run {
-        bool daily;
-        QDate day;
-        QString filter;
-        QString name;
-    } const runs[] = {
-        {true, QDate(2005, 12, 13), "", ""},   {true, QDate(2005, 12, 14), "", ""},
-        {true, QDate(2005, 12, 16), "M1", ""}, {true, QDate(2005, 12, 15), "", ""},
-        {false, QDate(2005, 12, 14), "", ""},  {false, QDate(2005, 12, 13), "", "Sk\u00f6ld, \u00c5sa"},
-    };
-    const auto make = [&](const Run& run) {
-        report.ReportDate = run.day;
-        report.WorkGroupFilter = run.filter;
-        report.ReportStartDate = run.day;
-        report.ReportStopDate = QDate(2005, 12, 16);
-        report.SelectedEmployeeName = run.name;
-        EXPECT_TRUE(run.daily ? MakeDailyLogReport() : MakeIndividualLogReport());
-        return run.daily ? dir.read("DAILY.TXT") + dir.read("DAILY.CSV")
-                         : dir.read("INDIV.TXT") + dir.read("INDIV.CSV");
-    };
-    struct RestoreSplit {
-        ~RestoreSplit() { logSplit() = LogSplit(); }
-    } restore;
-    for (const Run& run : runs) {
-        logSplit() = LogSplit{1, qint64(1) << 30}; // the log is one stretch: read by one thread alone
-        const QByteArray whole = make(run);
-        EXPECT_FALSE(whole.isEmpty());
-        for (const qint64 piece : {1, 2, 3, 50, 101, 1000}) {
-            logSplit() = LogSplit{3, piece};
-            EXPECT_EQ(make(run), whole) << run.day.toString().toStdString() << " " << run.daily << ", pieces of "
-                                        << piece;
-        }
-    }
-    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(boxes(), QStringList{" Error Generating Daily Log"});
+    // The files hold what was listed before the read failed, no more.
+    const QByteArray text = dir.read("DAILY.TXT");
+    EXPECT_TRUE(text.contains("M2-0 ")) << text.left(200).toStdString();
+    EXPECT_FALSE(text.contains("M2-1999 "));
+    EXPECT_TRUE(MakeDailyLogReport());
+    EXPECT_EQ(dir.read("DAILY.CSV").count("\r\n"), 2000);
 }
 
 } // namespace
@@ -348,20 +311,20 @@ TEST(LogScan, LinesEndAtLfOnlyAndAMissingLogReadsAsEmpty)
     // A CR of its own is part of its line in the log, unlike in the program's other text files.
     dir.write("LOG.TXT", "\xEF\xBB\xBF"
                          "one\r\ntwo\rstill two\nthree\r");
-    LogScanner log(dir.file("log.txt")); // the log's name matches without regard to case
-    ASSERT_EQ(log.open(), LogOpen::Opened);
     QList<QByteArray> lines;
-    QByteArrayView line;
-    while (log.next(line))
+    const auto take = [&lines](QByteArrayView line) {
         lines.append(line.toByteArray());
-    EXPECT_FALSE(log.failed());
+        return true;
+    };
+    // The log's name matches without regard to case.
+    EXPECT_EQ(readLog(dir.file("log.txt"), LineEnds::LfOnly, take), LogPass::Done);
     EXPECT_EQ(lines, (QList<QByteArray>{"one", "two\rstill two", "three"}));
 
-    LogScanner missing(dir.file("none.txt"));
-    EXPECT_EQ(missing.open(), LogOpen::Missing);
+    lines.clear();
+    EXPECT_EQ(readLog(dir.file("none.txt"), LineEnds::LfOnly, take), LogPass::Done);
     QDir(dir.path()).mkdir("folder");
-    LogScanner folder(dir.file("folder"));
-    EXPECT_EQ(folder.open(), LogOpen::Failed);
+    EXPECT_EQ(readLog(dir.file("folder"), LineEnds::LfOnly, take), LogPass::Failed);
+    EXPECT_TRUE(lines.isEmpty());
 }
 
 TEST(LogScan, FieldsSplitAtEveryCommaWithTheirBlanksDropped)

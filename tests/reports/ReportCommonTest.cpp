@@ -1,7 +1,9 @@
 #include "reports/ReportCommon.h"
+#include "reports/LogScan.h"
 
 #include "platform/Cp1252.h"
 #include "records/Program.h"
+#include "support/FaultyFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -104,7 +106,7 @@ protected:
     {
         std::vector<int> out;
         for (int i = 0; i < 4; ++i)
-            if (isListedEntry(i, program().report, program().settings))
+            if (isListedEntry(i, program().table, program().report, program().settings))
                 out.push_back(i);
         return out;
     }
@@ -148,62 +150,72 @@ TEST(TextForms, StampCountsAndRowNumbers)
 
 TEST(LogFields, RecordsAndLinesPassedOver)
 {
-    LogFieldRecord r;
-    ASSERT_TRUE(parseLogFields(u"Pellwick, Arlo      , 12-345             , 12-14-2005, 13:05:09, Wok, L- , Rhi, "
-                               u"05.67, -, - ",
-                               r));
-    EXPECT_EQ(r.fullName(), "Pellwick, Arlo");
+    LogFieldBytes r;
+    ASSERT_TRUE(splitLogFieldBytes("Pellwick, Arlo      , 12-345             , 12-14-2005, 13:05:09, Wok, L- , Rhi, "
+                                   "05.67, -, - ",
+                                   r));
+    EXPECT_EQ(r.LastName, "Pellwick");
+    EXPECT_EQ(r.FirstName, "Arlo");
     EXPECT_EQ(r.EmployeeID, "12-345");
-    EXPECT_EQ(r.Date, QDate(2005, 12, 14));
+    EXPECT_EQ(r.DateText, "12-14-2005");
     EXPECT_EQ(r.TimeText, "13:05:09");
     EXPECT_EQ(r.WristCode, "Wok");
     EXPECT_EQ(r.LeftCode, "L-");
     EXPECT_EQ(r.RightCode, "Rhi");
     EXPECT_FALSE(r.ComFail);
 
-    ASSERT_TRUE(parseLogFields(u"Pellwick, Arlo, 12-345, 12-14-2005, 13:05:09, ComFail,  *,  *,  *,  *,  *,  *", r));
+    ASSERT_TRUE(splitLogFieldBytes("Pellwick, Arlo, 12-345, 12-14-2005, 13:05:09, ComFail,  *,  *,  *,  *,  *,  *", r));
     EXPECT_TRUE(r.ComFail);
     EXPECT_EQ(r.WristCode, "ComFail");
     EXPECT_TRUE(r.LeftCode.isEmpty());
     // A communication failure needs no more than its six fields.
-    EXPECT_TRUE(parseLogFields(u"Pellwick, Arlo, 12-345, 12-14-2005, 13:05:09, ComFail", r));
+    EXPECT_TRUE(splitLogFieldBytes("Pellwick, Arlo, 12-345, 12-14-2005, 13:05:09, ComFail", r));
 
-    const char16_t* passedOver[] = {
-        u"",
-        u" , Arlo, 12-345, 12-14-2005, 13:05:09, Wok, Lok, Rok, 1, 2, 3",
-        u"*, Arlo, 12-345, 12-14-2005, 13:05:09, Wok, Lok, Rok, 1, 2, 3",
-        u"Pellwick, Arlo, 12-345, 12-14-2005, 13:05:09, Wok, Lok",
-        u"Pellwick, Arlo, 12-345, 12-14-20",
-        u"Pellwick, Arlo, 12-345, no date, 13:05:09, Wok, Lok, Rok, 1, 2, 3",
-        u"Pellwick, Arlo, 12-345, 12-14-99999, 13:05:09, Wok, Lok, Rok, 1, 2, 3",
+    const char* passedOver[] = {
+        "",
+        " , Arlo, 12-345, 12-14-2005, 13:05:09, Wok, Lok, Rok, 1, 2, 3",
+        "*, Arlo, 12-345, 12-14-2005, 13:05:09, Wok, Lok, Rok, 1, 2, 3",
+        "Pellwick, Arlo, 12-345, 12-14-2005, 13:05:09, Wok, Lok",
+        "Pellwick, Arlo, 12-345, 12-14-20",
     };
-    for (const char16_t* line : passedOver)
-        EXPECT_FALSE(parseLogFields(QStringView(line), r)) << QString::fromUtf16(line).toStdString();
+    for (const char* line : passedOver)
+        EXPECT_FALSE(splitLogFieldBytes(line, r)) << line;
 }
 
 TEST(LogFields, MissingLogReadsEmptyUnreadableFails)
 {
     ScratchDir dir;
-    EXPECT_EQ(LogFieldReader(dir.file("LOG.TXT")).open(), LogOpen::Missing);
+    int lines = 0;
+    const auto count = [&lines](QByteArrayView) { return ++lines > 0; };
+    EXPECT_EQ(readLog(dir.file("LOG.TXT"), LineEnds::LfOnly, count), LogPass::Done);
     QDir(dir.path()).mkdir("LOG.TXT");
-    EXPECT_EQ(LogFieldReader(dir.file("LOG.TXT")).open(), LogOpen::Failed);
+    EXPECT_EQ(readLog(dir.file("LOG.TXT"), LineEnds::LfOnly, count), LogPass::Failed);
+    EXPECT_EQ(lines, 0);
 }
 
-TEST(LogFields, ReaderStreamsRecordsOnly)
+TEST(LogFields, LogIsReadOnceInItsOrderAndAFailedReadFails)
 {
     ScratchDir dir;
     // Found without regard to the case of its name.
-    dir.write("log.txt", crlf({"A, B, 1, 01-02-2006, 08:00:00, Wok, Lok, Rok, 1, 2, 3", "cut, short",
-                               "*, B, 1, 01-02-2006, 08:00:00, Wok, Lok, Rok, 1, 2, 3",
-                               "C, D, 2, 01-03-2006, 08:00:00, ComFail,  *,  *,  *,  *,  *,  *"}));
-    LogFieldReader reader(dir.file("LOG.TXT"));
-    ASSERT_EQ(reader.open(), LogOpen::Opened);
-    LogFieldRecord r;
+    const QStringList log = {"A, B, 1, 01-02-2006, 08:00:00, Wok, Lok, Rok, 1, 2, 3", "cut, short",
+                             "*, B, 1, 01-02-2006, 08:00:00, Wok, Lok, Rok, 1, 2, 3",
+                             "C, D, 2, 01-03-2006, 08:00:00, ComFail,  *,  *,  *,  *,  *,  *"};
+    dir.write("log.txt", crlf(log));
     QStringList names;
-    while (reader.next(r))
-        names << r.fullName();
-    EXPECT_FALSE(reader.failed());
+    const auto take = [&names](QByteArrayView line) {
+        LogFieldBytes r;
+        if (splitLogFieldBytes(line, r))
+            names << QString::fromLatin1(r.LastName) + ", " + QString::fromLatin1(r.FirstName);
+        return true;
+    };
+    EXPECT_EQ(readLog(dir.file("LOG.TXT"), LineEnds::LfOnly, take), LogPass::Done);
     EXPECT_EQ(names, (QStringList{"A, B", "C, D"}));
+    // A read that fails part-way fails the reading, after the lines read before it.
+    names.clear();
+    FaultyFileSystem faults;
+    faults.readRoom = crlf(log.first(1)).size() + 3;
+    EXPECT_EQ(readLog(dir.file("LOG.TXT"), LineEnds::LfOnly, take), LogPass::Failed);
+    EXPECT_EQ(names, QStringList{"A, B"});
 }
 
 TEST(EmployeeNameIndex, CaseBlindNameAndTheIdDecides)
@@ -226,10 +238,10 @@ TEST(EmployeeNameIndex, CaseBlindNameAndTheIdDecides)
     EXPECT_EQ(index.find(u"Pellwick,Arlo", u"M1-1"), -1);
 }
 
-TEST(EmployeeNameIndex, BatchedLookUpsAnswerAsSingleOnes)
+TEST(EmployeeNameIndex, ALargeTableAnswersAsASearchOfItWould)
 {
-    // Enough employees that slots collide, two of one name, and lines across several batches whose neighbours
-    // repeat a name with another ID, another case, or a name of no employee.
+    // Enough employees for the buckets to collide, two of one name, and lines that repeat a name with another ID,
+    // another case, or a name of no employee.
     EmployeeTable table;
     constexpr int kCount = 3000;
     table.records.resize(kCount);
@@ -240,58 +252,43 @@ TEST(EmployeeNameIndex, BatchedLookUpsAnswerAsSingleOnes)
     table.records[17].FullName = table.records[5].FullName;
     table.NameCount = kCount;
     const EmployeeNameIndex index(table);
-    struct Line {
-        QByteArray last, first, id;
-    };
-    std::vector<Line> lines;
-    for (int k = 0; k < 200; ++k) {
-        const int i = (k * 37) % kCount;
-        const QByteArray last = "Last" + QByteArray::number(i);
-        const QByteArray first = "First" + QByteArray::number(i % 7);
-        lines.push_back({last, first, "G-" + QByteArray::number(i)});
-        if (k % 3 == 0)
-            lines.push_back({last, first, "G-" + QByteArray::number(i)});
-        if (k % 5 == 0)
-            lines.push_back({last.toUpper(), first, "other"});
-        if (k % 11 == 0)
-            lines.push_back({"Gone" + QByteArray::number(k), first, "G-1"});
-        if (k % 13 == 0) {
-            lines.push_back({"Last5", "First5", "G-17"});
-            lines.push_back({"Last5", "First5", "G-5"});
-            lines.push_back({"Last5", "First5", "G-17"});
+    // The first employee of the name, or among several of it the first with the ID.
+    const auto search = [&table](const QString& name, const QString& id) {
+        qint32 first = -1;
+        int sharing = 0;
+        for (qint32 i = 0; i < kCount; ++i) {
+            if (table.records[i].FullName.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            first = first < 0 ? i : first;
+            ++sharing;
         }
-    }
-    ASSERT_GT(lines.size(), size_t(4 * EmployeeNameIndex::Batch::kSize));
-    EmployeeNameIndex::Batch batch;
-    std::vector<qint32> found;
-    const auto answer = [&] {
-        index.resolve(batch);
-        for (int k = 0; k < batch.size(); ++k)
-            found.push_back(batch.result(k));
-        batch.clear();
+        for (qint32 i = 0; sharing > 1 && i < kCount; ++i)
+            if (table.records[i].FullName.compare(name, Qt::CaseInsensitive) == 0 && table.records[i].EmployeeID == id)
+                return i;
+        return first;
     };
-    for (const Line& line : lines) {
-        if (batch.full())
-            answer();
-        ASSERT_TRUE(batch.add(line.last, line.first, line.id));
-    }
-    answer();
-    ASSERT_EQ(found.size(), lines.size());
     int matched = 0;
-    for (size_t k = 0; k < lines.size(); ++k) {
-        const Line& line = lines[k];
-        EXPECT_EQ(found[k], index.find(line.last, line.first, line.id)) << k << ' ' << line.last.toStdString();
-        matched += found[k] >= 0;
+    for (int k = 0; k < 400; ++k) {
+        const int i = (k * 37) % kCount;
+        const QByteArray last = k % 5 == 0    ? "LAST" + QByteArray::number(i)
+                                : k % 11 == 0 ? "Gone" + QByteArray::number(k)
+                                : k % 13 == 0 ? QByteArray("Last5")
+                                              : "Last" + QByteArray::number(i);
+        const QByteArray first = k % 13 == 0 ? QByteArray("First5") : "First" + QByteArray::number(i % 7);
+        const QByteArray id = k % 13 == 0 ? QByteArray(k % 2 ? "G-17" : "G-5") : "G-" + QByteArray::number(i);
+        const qint32 expected = search(QString::fromLatin1(last + ", " + first), QString::fromLatin1(id));
+        EXPECT_EQ(index.find(last, first, id), expected) << last.toStdString();
+        matched += expected >= 0;
     }
-    EXPECT_GT(matched, 200);
+    EXPECT_GT(matched, 300);
     EXPECT_EQ(index.find(QByteArrayView("Last5"), "First5", "G-17"), 17);
     EXPECT_EQ(index.find(QByteArrayView("LAST5"), "first5", "G-9"), 5);
 }
 
-TEST(EmployeeNameIndex, BuiltInPiecesAnswersAsBuiltWhole)
+TEST(EmployeeNameIndex, NamesBeyondAsciiAreFoldedAsTheLogsBytesAre)
 {
-    // Pieces of one, two and seven employees cut between namesakes, so that the first of a name and the ID that
-    // decides between them are found whatever thread folded them; names beyond ASCII folded as the log's bytes are.
+    // The first of a name and the ID that decides between namesakes, for names beyond ASCII folded as the log's
+    // bytes are.
     EmployeeTable table;
     const char16_t* rows[][2] = {{u"Pellwick, Arlo", u"M1-1"}, {u"Øberg, Åsa", u"M1-2"},  {u"PELLWICK, ARLO", u"M2-3"},
                                  {u"Orban, Tessa", u"M1-4"},   {u"øBERG, åSA", u"M2-5"},  {u"pellwick, arlo", u"M2-3"},
@@ -311,17 +308,17 @@ TEST(EmployeeNameIndex, BuiltInPiecesAnswersAsBuiltWhole)
                         {u"øberg, ÅSA", u"M2-5", 4},     {u"ØBERG, åsa", u"", 1},
                         {u"ORBAN, tessa", u"M3-8", 7},   {u"Orban, Tessa", u"M1-4", 3},
                         {u"šIMEK, łUCJA", u"", 6},       {u"Simek, Lucja", u"", -1}};
-    for (const qint32 piece : {0, 1, 2, 7}) {
-        const EmployeeNameIndex index(table, piece);
+    const EmployeeNameIndex index(table);
+    {
         for (const Ask& ask : asks) {
             const QString name = QString::fromUtf16(ask.name);
-            EXPECT_EQ(index.find(name, QString::fromUtf16(ask.id)), ask.found) << piece << ' ' << name.toStdString();
+            EXPECT_EQ(index.find(name, QString::fromUtf16(ask.id)), ask.found) << name.toStdString();
             const QByteArray bytes = cp1252::encode(name);
             const qsizetype comma = bytes.indexOf(", ");
             EXPECT_EQ(index.find(QByteArrayView(bytes).first(comma), QByteArrayView(bytes).sliced(comma + 2),
                                  cp1252::encode(QString::fromUtf16(ask.id))),
                       ask.found)
-                << piece << ' ' << name.toStdString();
+                << name.toStdString();
         }
     }
 }

@@ -6,7 +6,6 @@
 #include "records/LogFile.h"
 #include "records/Program.h"
 #include "reports/AttendanceReport.h"
-#include "reports/ExceptionReports.h"
 #include "reports/ui/YearEntryPrompt.h"
 #include "support/TestSupport.h"
 
@@ -404,29 +403,6 @@ TEST_F(ExceptionDay, AnEarlierYearTakesTheSameDayNumber)
     ASSERT_TRUE(MakeExceptionReport());
     EXPECT_EQ(lines("EXCEPT.TXT").value(7), "    1  Abel, Ann                        M1-1 VVV");
     EXPECT_TRUE(lines("EXCEPT.TXT").value(0).contains("Sunday, March 9, 2025"));
-}
-
-TEST_F(ExceptionDay, RowsFormattedInPiecesJoinAsOne)
-{
-    // Pieces of one, two, three and seven employees: listed and passed-over employees at every cut, so that each
-    // piece must number on from the rows before it, for both files of both reports.
-    Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(18, 0))); // the day's tests inside the look-back window
-    struct Reset {
-        ~Reset() { setExceptionRowPiece(0); }
-    } reset;
-    for (bool (*writer)() : {MakeExceptionReport, MakeTwiceTestedExceptionReport}) {
-        setExceptionRowPiece(0);
-        ASSERT_TRUE(writer());
-        const QByteArray text = dir.read("EXCEPT.TXT"), csv = dir.read("EXCEPT.CSV");
-        ASSERT_GT(lines("EXCEPT.TXT").size(), 8);
-        ASSERT_GT(lines("EXCEPT.CSV").size(), 3);
-        for (const qint32 piece : {1, 2, 3, 7}) {
-            setExceptionRowPiece(piece);
-            ASSERT_TRUE(writer());
-            EXPECT_EQ(dir.read("EXCEPT.TXT"), text) << piece;
-            EXPECT_EQ(dir.read("EXCEPT.CSV"), csv) << piece;
-        }
-    }
 }
 
 // ----- not tested twice -----

@@ -16,7 +16,8 @@
 /**
  * The system's file calls with faults on request, installed while it lives: a folder that refuses new files
  * (which permissions cannot show when the tests run as root), a disk that fills up, a kill or power cut after a
- * given write (every later call fails, as if the program had ended there), a cut that cannot be made.
+ * given write (every later call fails, as if the program had ended there), a cut that cannot be made, a read
+ * that fails once some bytes are read.
  */
 class FaultyFileSystem final : public FileSystem {
 public:
@@ -30,11 +31,13 @@ public:
     qint64 limitedSize = 0;
     bool deadWhenLimitReached = false; // a kill or power cut there: nothing reaches the disk any more
     QByteArray othersAppend;           // another station's line, appended to limitedFile just before its next write
+    qint64 readRoom = -1;              // bytes that reads may still give before one fails; -1 without limit
     bool refuseCut = false;
     bool refuseLinks = false; // a file system without hard links
     bool dead = false;
 
     int writes = 0;
+    int reads = 0;
     int fileSyncs = 0;
     int folderSyncs = 0;
     QStringList calls; // "rename", "sync folder", ... in order
@@ -79,6 +82,18 @@ public:
             diskRoom -= n;
         if (limited && at + n == limitedSize && deadWhenLimitReached)
             dead = true;
+        return n;
+    }
+    qint64 read(int fd, char* data, qint64 size) override
+    {
+        if (dead)
+            return fault(EIO);
+        ++reads;
+        if (readRoom == 0)
+            return fault(EIO);
+        const qint64 n = FileSystem::read(fd, data, readRoom < 0 ? size : std::min(size, readRoom));
+        if (readRoom > 0 && n > 0)
+            readRoom -= n;
         return n;
     }
     int fsync(int fd) override

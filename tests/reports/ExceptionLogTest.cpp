@@ -1,8 +1,7 @@
-// The exceptions reports read their log in stretches on several threads and give the files of one reading.
+// The exceptions reports read their log once, in its order, up to the line that ends the reading.
 #include "platform/Clock.h"
 #include "records/LogFile.h"
 #include "records/Program.h"
-#include "reports/ExceptionReports.h"
 #include "reports/LogScan.h"
 #include "reports/ReportWriters.h"
 #include "support/TestSupport.h"
@@ -13,7 +12,7 @@
 
 namespace {
 
-class ExceptionStretches : public ::testing::Test {
+class ExceptionLog : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -31,11 +30,7 @@ protected:
         // The look-back window, 08:00 to 20:00, holds most of the report day's tests.
         Clock::setFixed(QDateTime(kDay, QTime(20, 0)));
     }
-    void TearDown() override
-    {
-        logSplit() = LogSplit();
-        Clock::reset();
-    }
+    void TearDown() override { Clock::reset(); }
 
     static constexpr int kPeople = 40;
     static constexpr int kAfterCut = kPeople - 2;  // tested only after the later line cut short
@@ -95,7 +90,7 @@ protected:
     ScratchDir dir;
 };
 
-TEST_F(ExceptionStretches, EveryCutGivesTheFilesOfOneReading)
+TEST_F(ExceptionLog, TheLinesAfterACutLineCountAndThoseAfterALaterOneDoNot)
 {
     for (const bool sharedName : {false, true}) {
         setTable(sharedName);
@@ -104,7 +99,6 @@ TEST_F(ExceptionStretches, EveryCutGivesTheFilesOfOneReading)
             const bool twice = writer == MakeTwiceTestedExceptionReport;
             const std::string what =
                 std::string(twice ? "twice tested" : "exceptions") + (sharedName ? ", a shared name" : "");
-            logSplit() = LogSplit{1, qint64(1) << 30};
             ASSERT_TRUE(writer()) << what;
             const QByteArray text = dir.read("EXCEPT.TXT");
             const QByteArray csv = dir.read("EXCEPT.CSV");
@@ -114,12 +108,6 @@ TEST_F(ExceptionStretches, EveryCutGivesTheFilesOfOneReading)
             EXPECT_TRUE(text.contains("G-38 LHx")) << what;
             EXPECT_GT(text.count("\r\n"), 20) << what;
             EXPECT_TRUE(csv.contains("*")) << what;
-            for (const qint64 chunk : {97, 150, 1000, 4096, 30000}) {
-                logSplit() = LogSplit{3, chunk};
-                ASSERT_TRUE(writer()) << what;
-                EXPECT_EQ(dir.read("EXCEPT.TXT"), text) << what << ", pieces of " << chunk;
-                EXPECT_EQ(dir.read("EXCEPT.CSV"), csv) << what << ", pieces of " << chunk;
-            }
         }
     }
 }

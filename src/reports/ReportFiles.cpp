@@ -1,0 +1,109 @@
+#include "reports/ReportFiles.h"
+
+#include "platform/Cp1252.h"
+#include "platform/TextFile.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Large enough that the writes are few; the buffer is reused, so its pages are touched once.
+constexpr qsizetype kWriteChunk = qsizetype(1) << 20;
+
+} // namespace
+
+ReportFile::ReportFile(const QString& path) : m_path(resolveFileNoCase(path)), m_file(m_path) {}
+
+bool ReportFile::open()
+{
+    m_pending.clear();
+    m_pending.reserve(kWriteChunk + 4096);
+    // A folder of the report's name is no report file, whatever the rename would make of it.
+    m_ok = m_open = !QFileInfo(m_path).isDir() && m_file.open();
+    return m_ok;
+}
+
+void ReportFile::line(QStringView text)
+{
+    appendCp1252(m_pending, text);
+    endLine();
+}
+
+void ReportFile::endLine()
+{
+    m_pending += "\r\n";
+    if (m_pending.size() >= kWriteChunk)
+        flush();
+}
+
+void ReportFile::lines(QByteArrayView encoded)
+{
+    m_pending += encoded;
+    if (m_pending.size() >= kWriteChunk)
+        flush();
+}
+
+void ReportFile::flush()
+{
+    if (m_ok && !m_pending.isEmpty() && !m_file.write(m_pending))
+        m_ok = false;
+    m_pending.resize(0); // keeps its room, so the next chunk is not grown again
+}
+
+bool ReportFile::commit()
+{
+    if (!m_open)
+        return false;
+    flush();
+    m_open = false;
+    if (!m_ok) {
+        m_file.cancel();
+        return false;
+    }
+    return m_file.commit();
+}
+
+void ReportFile::cancel()
+{
+    if (m_open)
+        m_file.cancel();
+    m_open = false;
+}
+
+bool ReportFilePair::commit()
+{
+    // Either file failed: both stay as they were.
+    const bool ok = (!m_text.isOpen() || m_text.ok()) && (!m_csv.isOpen() || m_csv.ok());
+    if (!ok) {
+        m_text.cancel();
+        m_csv.cancel();
+        return false;
+    }
+    bool done = true;
+    if (m_text.isOpen())
+        done = m_text.commit() && done;
+    if (m_csv.isOpen())
+        done = m_csv.commit() && done;
+    return done;
+}
+
+void appendCp1252(QByteArray& out, QStringView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* p = out.data() + start;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            out.resize(start);
+            out += cp1252::encode(text.toString());
+            return;
+        }
+        *p++ = static_cast<char>(c.unicode());
+    }
+}
+
+void appendReportLine(QByteArray& out, QStringView line)
+{
+    appendCp1252(out, line);
+    out += "\r\n";
+}

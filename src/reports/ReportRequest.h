@@ -1,0 +1,42 @@
+#pragma once
+
+#include "records/EmployeeTable.h"
+#include "records/ReportParameters.h"
+#include "records/Settings.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+/**
+ * Everything one run of a report writer reads: the table, the settings and the report parameters as they stood when
+ * the run began, and the run's time. The writers' cores read nothing else, so that they run without windows and
+ * without the program's state.
+ */
+struct ReportRequest {
+    const EmployeeTable* table = nullptr;
+    Settings settings;
+    ReportParameters report;
+    QDateTime now;
+    int year = 0; // the attendance report's year, as answered
+};
+
+/** What a run made: the files it wrote, or its failure with the message shown for it. */
+struct ReportOutcome {
+    QStringList files;
+    QString failure;
+    bool written() const { return failure.isEmpty(); }
+};
+
+/** The request of a run from the program's table, settings and report parameters now, at `now`. */
+ReportRequest currentReportRequest(const QDateTime& now);
+
+/** The core of each writer: the files of its report for `request`, or the failure and its message. */
+ReportOutcome writeMonthlyReport(const ReportRequest& request);
+ReportOutcome writeExceptionReport(const ReportRequest& request);
+ReportOutcome writeTwiceTestedExceptionReport(const ReportRequest& request);
+ReportOutcome writeCertificationReport(const ReportRequest& request);
+ReportOutcome writeVacationReport(const ReportRequest& request);
+ReportOutcome writeAttendanceReport(const ReportRequest& request);
+ReportOutcome writeDailyLogReport(const ReportRequest& request);
+ReportOutcome writeIndividualLogReport(const ReportRequest& request);
