@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -530,6 +531,50 @@ TEST_F(NameFormTest, WindowGoesBackToMaximizedWhileTheAdministratorIsLoggedOut)
     form.resize(640, 480);
     QTest::qWait(100);
     EXPECT_FALSE(form.isMaximized());
+}
+
+// A window manager may minimize the window, which hides it without resizing it: it comes back all the same.
+TEST_F(NameFormTest, MinimizedWindowComesBackMaximizedWhileTheAdministratorIsLoggedOut)
+{
+    form.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form.isMaximized(); }, 2000));
+
+    form.AskingAdminPassword = true;
+    form.showMinimized();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return form.isMaximized() && !form.isMinimized(); }, 2000));
+
+    form.AskingAdminPassword = false;
+    form.showMinimized();
+    QTest::qWait(100);
+    EXPECT_TRUE(form.isMinimized());
+}
+
+// During a test the window takes no input, but what it shows stays as it was: the next employee reads it.
+TEST_F(NameFormTest, DisabledWindowDrawsItsListMenusAndPromptAsBefore)
+{
+    for (const qint16 namesHidden : {qint16(0), qint16(-1)}) {
+        SCOPED_TRACE(namesHidden);
+        settings().DontShowNamesFlag = namesHidden;
+        ReadNamesFile();
+        form.LayoutMainScreen();
+        form.resize(1024, 768);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        if (namesHidden)
+            form.NameOrIDText->setText("1-10");
+        QList<QWidget*> shown{form.menuBar()};
+        shown << (namesHidden ? QList<QWidget*>{form.NameOrIDText, form.TypeYourNameLabel}
+                              : QList<QWidget*>{form.List1, form.SelectYourNameLabel});
+        form.setFocus();
+        QList<QImage> before;
+        for (QWidget* w : shown)
+            before << w->grab().toImage();
+        form.setEnabled(false);
+        for (int i = 0; i < shown.size(); ++i)
+            EXPECT_TRUE(shown[i]->grab().toImage() == before[i]) << shown[i]->objectName().toStdString();
+        form.setEnabled(true);
+    }
 }
 
 TEST_F(NameFormTest, ListAndPromptFollowTheWindowsSize)
