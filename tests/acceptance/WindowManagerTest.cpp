@@ -104,6 +104,8 @@ TEST_F(WindowManagerTest, MainWindowHasNoButtonsAndComesBackFromAMinimize)
     EXPECT_TRUE(state->contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT")) &&
                 state->contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ")))
         << state->toStdString();
+    // The next employee's name or badge reaches it again.
+    EXPECT_TRUE(XServer::waitUntil(3000, [&] { return station.focusedWindow() == main; }));
     EXPECT_TRUE(station.isRunning());
 }
 
