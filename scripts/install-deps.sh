@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev
     clang libclang-rt-14-dev clang-format clang-tidy
     fonts-liberation2 fonts-urw-base35
-    xvfb xauth xdotool openbox wmctrl x11-utils socat poppler-utils ntpsec-ntpdate
+    xvfb xauth xdotool openbox wmctrl x11-utils imagemagick socat poppler-utils ntpsec-ntpdate
     xdg-utils xclip
     libgmime-3.0-dev msmtp msmtp-mta python3-aiosmtpd
     mawk

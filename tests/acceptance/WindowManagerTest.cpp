@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 
@@ -26,6 +29,19 @@ std::optional<QString> xtool(const XServer& x, const QString& program, const QSt
     if (!tool.waitForFinished(5000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
         return std::nullopt;
     return QString::fromLocal8Bit(tool.readAllStandardOutput());
+}
+
+/** What the screen shows of a window, taken as a picture from outside; a null image when that failed. */
+QImage screenshot(const XServer& x, const QString& windowId)
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.display());
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("import"), {QStringLiteral("-window"), windowId, QStringLiteral("png:-")});
+    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return {};
+    return QImage::fromData(tool.readAllStandardOutput(), "PNG");
 }
 
 /** A property of a window as xprop prints it ("NAME(TYPE) = values"), or nothing. */
@@ -107,6 +123,47 @@ TEST_F(WindowManagerTest, MainWindowHasNoButtonsAndComesBackFromAMinimize)
     // The next employee's name or badge reaches it again.
     EXPECT_TRUE(XServer::waitUntil(3000, [&] { return station.focusedWindow() == main; }));
     EXPECT_TRUE(station.isRunning());
+}
+
+// No title bar shows the main window's caption: the window draws it whole in a strip across its top, and the
+// menu bar begins below it.
+TEST_F(WindowManagerTest, MainWindowDrawsItsWholeCaptionAcrossItsTop)
+{
+    const QString caption = QStringLiteral("Acme Industrial Electronics Inc. ESD PROTECTION TEST LOG");
+    dir.writeSettings({{4, QStringLiteral("Acme Industrial Electronics Inc.")}});
+    ASSERT_TRUE(station.start(dir.path()));
+    const auto main = station.waitForMainWindow(20000, caption);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(station.waitForNoWindow(QStringLiteral("GRINTALLO TEST LOG"), 10000));
+    QTest::qWait(500);
+    const QImage shot = screenshot(x, *main);
+    ASSERT_FALSE(shot.isNull()) << "no picture of the main window";
+    ASSERT_EQ(shot.size(), QSize(1024, 768));
+    const QColor strip(0, 0, 128);
+    const auto isStrip = [&](int px, int py) { return shot.pixelColor(px, py) == strip; };
+    ASSERT_TRUE(isStrip(1, 1)) << "no caption strip at the top left";
+    int height = 0;
+    while (height < shot.height() && isStrip(1, height))
+        ++height;
+    EXPECT_GE(height, 12);
+    EXPECT_LE(height, 40);
+    EXPECT_TRUE(isStrip(shot.width() - 2, height / 2)) << "the strip does not reach across the window";
+    EXPECT_FALSE(isStrip(1, height)) << "the menu bar is not below the strip";
+    // The caption's letters lie within the strip, clear of both ends: nothing of it is cut off.
+    int left = shot.width();
+    int right = -1;
+    for (int py = 0; py < height; ++py)
+        for (int px = 0; px < shot.width(); ++px)
+            if (shot.pixelColor(px, py).lightness() > 200) {
+                left = std::min(left, px);
+                right = std::max(right, px);
+            }
+    ASSERT_GE(right, 0) << "the strip shows no caption";
+    EXPECT_GT(left, 8);
+    EXPECT_LT(right, shot.width() - 8);
+    // Centred in the strip, as the caption's length on the screen gives it.
+    EXPECT_NEAR(left + right, shot.width(), 8);
+    EXPECT_GT(right - left, 250);
 }
 
 // The prompt and the simulator have no control box either: no close button, their captions drawn whole, and a

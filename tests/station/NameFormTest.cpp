@@ -577,6 +577,47 @@ TEST_F(NameFormTest, DisabledWindowDrawsItsListMenusAndPromptAsBefore)
     }
 }
 
+// Without a title bar the window draws its caption itself, whole, in a strip across its top; the menu bar and both
+// screens lie below it, and the strip follows the window's title.
+TEST_F(NameFormTest, CaptionStripShowsTheWholeTitleAboveTheMenusAndEitherScreen)
+{
+    dir.write("KESTROVA.INI", settingsFile({{4, "Acme Industrial Electronics Manufacturing Inc."}}));
+    load();
+    auto* caption = form.findChild<QLabel*>(QStringLiteral("Caption"));
+    ASSERT_NE(caption, nullptr);
+    ASSERT_EQ(form.windowTitle(), "Acme Industrial Electronics Manufacturing Inc. ESD PROTECTION TEST LOG");
+    for (const qint16 namesHidden : {qint16(0), qint16(-1)}) {
+        SCOPED_TRACE(namesHidden);
+        settings().DontShowNamesFlag = namesHidden;
+        form.LayoutMainScreen();
+        form.resize(1024, 768);
+        QTest::qWait(20);
+        EXPECT_TRUE(caption->isVisible());
+        EXPECT_EQ(caption->text(), form.windowTitle());
+        EXPECT_GE(caption->contentsRect().width(), caption->fontMetrics().horizontalAdvance(caption->text()));
+        const QRect strip = caption->geometry();
+        EXPECT_EQ(strip.topLeft(), QPoint(0, 0));
+        EXPECT_EQ(strip.width(), form.width());
+        EXPECT_GE(strip.height(), caption->fontMetrics().height());
+        EXPECT_GT(form.menuBar()->y(), strip.bottom());
+        const QList<QWidget*> screen =
+            namesHidden ? QList<QWidget*>{form.TimeLabel, form.WelcomeLabel, form.TypeYourNameLabel, form.NameOrIDText}
+                        : QList<QWidget*>{form.List1, form.SelectYourNameLabel};
+        for (const QWidget* w : screen) {
+            EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+            EXPECT_FALSE(QRect(w->mapTo(&form, QPoint(0, 0)), w->size()).intersects(strip))
+                << w->objectName().toStdString();
+        }
+    }
+    // During a test the caption stays as it was, as a title bar would.
+    const QImage enabled = caption->grab().toImage();
+    form.setEnabled(false);
+    EXPECT_TRUE(caption->grab().toImage() == enabled);
+    form.setEnabled(true);
+    form.setWindowTitle("Beta ESD PROTECTION TEST LOG");
+    EXPECT_EQ(caption->text(), "Beta ESD PROTECTION TEST LOG");
+}
+
 TEST_F(NameFormTest, ListAndPromptFollowTheWindowsSize)
 {
     form.show();

@@ -149,6 +149,8 @@ NameForm::NameForm(QWidget* parent) : EntryWindow(parent)
     setPalette(palette);
     setAutoFillBackground(true);
     setFont(boldFont(QStringLiteral("MS Sans Serif"), 8.25));
+    // Without a title bar nobody would see the window's caption otherwise.
+    addCaptionBar(*this);
     buildControls();
     buildMenus();
     Identification::attach(*this);

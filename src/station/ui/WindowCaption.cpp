@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPalette>
 #include <QWidget>
 
@@ -24,6 +25,37 @@ protected:
     }
 
 private:
+    QLabel& m_strip;
+};
+
+/** Keeps the strip across the top of its main window, and the window's own layout below it. */
+class CaptionBarPlacer : public QObject {
+public:
+    CaptionBarPlacer(QMainWindow& window, QLabel& strip) : QObject(&strip), m_window(window), m_strip(strip)
+    {
+        window.installEventFilter(this);
+        place();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            place();
+        return false;
+    }
+
+private:
+    void place()
+    {
+        // The menu bar and the central widget are placed in the window's contents rectangle.
+        const int height = m_strip.sizeHint().height();
+        if (m_window.contentsMargins().top() != height)
+            m_window.setContentsMargins(0, height, 0, 0);
+        m_strip.setGeometry(0, 0, m_window.width(), height);
+    }
+
+    QMainWindow& m_window;
     QLabel& m_strip;
 };
 
@@ -50,5 +82,13 @@ QLabel* addCaptionStrip(QWidget& window)
     palette.setColor(QPalette::WindowText, Qt::white);
     strip->setPalette(palette);
     new CaptionFollower(window, *strip);
+    return strip;
+}
+
+QLabel* addCaptionBar(QMainWindow& window)
+{
+    QLabel* strip = addCaptionStrip(window);
+    new CaptionBarPlacer(window, *strip);
+    strip->show();
     return strip;
 }

@@ -3,6 +3,7 @@
 #include <Qt>
 
 class QLabel;
+class QMainWindow;
 class QWidget;
 
 /**
@@ -16,3 +17,9 @@ Qt::WindowFlags withoutControlBox(Qt::WindowType type);
  * the window's title.
  */
 QLabel* addCaptionStrip(QWidget& window);
+
+/**
+ * The same caption across the top of a main window, above its menu bar: the window lays out its menu bar and
+ * client area below the strip, as they were below a title bar.
+ */
+QLabel* addCaptionBar(QMainWindow& window);
