@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev
     clang libclang-rt-14-dev clang-format clang-tidy
     fonts-liberation2 fonts-urw-base35
-    xvfb xauth xdotool openbox wmctrl socat poppler-utils ntpsec-ntpdate x11vnc
+    xvfb xauth xdotool openbox wmctrl x11-utils imagemagick socat poppler-utils ntpsec-ntpdate x11vnc
     xdg-utils xclip
     libgmime-3.0-dev msmtp msmtp-mta python3-aiosmtpd
     mawk

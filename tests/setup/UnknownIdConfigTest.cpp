@@ -161,4 +161,21 @@ TEST_F(UnknownIdConfigTest, WindowShowsTheSettingsOkStoresAndCancelDoesNot)
     EXPECT_EQ(s().DefaultFootRequired, kTrue);
 }
 
+TEST_F(UnknownIdConfigTest, MessageBoxShowsTheMessageFromItsStart)
+{
+    const QString messages[] = {stringText(158), "Who?", QString(120, u'x')};
+    for (const QString& message : messages) {
+        s().UnknownIDMessage = message;
+        UnKnowFo w;
+        w.show();
+        QLineEdit* box = w.UnknownIDmessageText;
+        EXPECT_EQ(box->cursorPosition(), 0) << message.toStdString();
+        // A message of the usual length is read whole, without scrolling the box.
+        if (message.size() < 100) {
+            EXPECT_LE(box->fontMetrics().horizontalAdvance(message), box->contentsRect().width() - 8)
+                << message.toStdString();
+        }
+    }
+}
+
 } // namespace

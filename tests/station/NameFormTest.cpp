@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -530,6 +531,91 @@ TEST_F(NameFormTest, WindowGoesBackToMaximizedWhileTheAdministratorIsLoggedOut)
     form.resize(640, 480);
     QTest::qWait(100);
     EXPECT_FALSE(form.isMaximized());
+}
+
+// A window manager may minimize the window, which hides it without resizing it: it comes back all the same.
+TEST_F(NameFormTest, MinimizedWindowComesBackMaximizedWhileTheAdministratorIsLoggedOut)
+{
+    form.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form.isMaximized(); }, 2000));
+
+    form.AskingAdminPassword = true;
+    form.showMinimized();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return form.isMaximized() && !form.isMinimized(); }, 2000));
+
+    form.AskingAdminPassword = false;
+    form.showMinimized();
+    QTest::qWait(100);
+    EXPECT_TRUE(form.isMinimized());
+}
+
+// During a test the window takes no input, but what it shows stays as it was: the next employee reads it.
+TEST_F(NameFormTest, DisabledWindowDrawsItsListMenusAndPromptAsBefore)
+{
+    for (const qint16 namesHidden : {qint16(0), qint16(-1)}) {
+        SCOPED_TRACE(namesHidden);
+        settings().DontShowNamesFlag = namesHidden;
+        ReadNamesFile();
+        form.LayoutMainScreen();
+        form.resize(1024, 768);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        if (namesHidden)
+            form.NameOrIDText->setText("1-10");
+        QList<QWidget*> shown{form.menuBar()};
+        shown << (namesHidden ? QList<QWidget*>{form.NameOrIDText, form.TypeYourNameLabel}
+                              : QList<QWidget*>{form.List1, form.SelectYourNameLabel});
+        form.setFocus();
+        QList<QImage> before;
+        for (QWidget* w : shown)
+            before << w->grab().toImage();
+        form.setEnabled(false);
+        for (int i = 0; i < shown.size(); ++i)
+            EXPECT_TRUE(shown[i]->grab().toImage() == before[i]) << shown[i]->objectName().toStdString();
+        form.setEnabled(true);
+    }
+}
+
+// Without a title bar the window draws its caption itself, whole, in a strip across its top; the menu bar and both
+// screens lie below it, and the strip follows the window's title.
+TEST_F(NameFormTest, CaptionStripShowsTheWholeTitleAboveTheMenusAndEitherScreen)
+{
+    dir.write("KESTROVA.INI", settingsFile({{4, "Acme Industrial Electronics Manufacturing Inc."}}));
+    load();
+    auto* caption = form.findChild<QLabel*>(QStringLiteral("Caption"));
+    ASSERT_NE(caption, nullptr);
+    ASSERT_EQ(form.windowTitle(), "Acme Industrial Electronics Manufacturing Inc. ESD PROTECTION TEST LOG");
+    for (const qint16 namesHidden : {qint16(0), qint16(-1)}) {
+        SCOPED_TRACE(namesHidden);
+        settings().DontShowNamesFlag = namesHidden;
+        form.LayoutMainScreen();
+        form.resize(1024, 768);
+        QTest::qWait(20);
+        EXPECT_TRUE(caption->isVisible());
+        EXPECT_EQ(caption->text(), form.windowTitle());
+        EXPECT_GE(caption->contentsRect().width(), caption->fontMetrics().horizontalAdvance(caption->text()));
+        const QRect strip = caption->geometry();
+        EXPECT_EQ(strip.topLeft(), QPoint(0, 0));
+        EXPECT_EQ(strip.width(), form.width());
+        EXPECT_GE(strip.height(), caption->fontMetrics().height());
+        EXPECT_GT(form.menuBar()->y(), strip.bottom());
+        const QList<QWidget*> screen =
+            namesHidden ? QList<QWidget*>{form.TimeLabel, form.WelcomeLabel, form.TypeYourNameLabel, form.NameOrIDText}
+                        : QList<QWidget*>{form.List1, form.SelectYourNameLabel};
+        for (const QWidget* w : screen) {
+            EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+            EXPECT_FALSE(QRect(w->mapTo(&form, QPoint(0, 0)), w->size()).intersects(strip))
+                << w->objectName().toStdString();
+        }
+    }
+    // During a test the caption stays as it was, as a title bar would.
+    const QImage enabled = caption->grab().toImage();
+    form.setEnabled(false);
+    EXPECT_TRUE(caption->grab().toImage() == enabled);
+    form.setEnabled(true);
+    form.setWindowTitle("Beta ESD PROTECTION TEST LOG");
+    EXPECT_EQ(caption->text(), "Beta ESD PROTECTION TEST LOG");
 }
 
 TEST_F(NameFormTest, ListAndPromptFollowTheWindowsSize)

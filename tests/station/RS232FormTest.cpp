@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -677,6 +678,25 @@ TEST(PressFormAnimation, RunsDownRestsAndRunsBackInTwoSeconds)
     EXPECT_EQ(shown, QList<int>({1, 2, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 2, 1, 0, 0, 0}));
     EXPECT_EQ(f.step(), 0);
     EXPECT_EQ(f.direction(), 1);
+}
+
+// No control box: the caption is drawn whole in the window, and a close request leaves the prompt up.
+TEST(PressFormWindow, ShowsItsWholeCaptionAndIgnoresCloseRequests)
+{
+    ScratchDir dir;
+    PressForm f(-1, -1);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    EXPECT_TRUE(f.windowFlags().testFlag(Qt::FramelessWindowHint));
+    const auto* caption = f.findChild<QLabel*>(QStringLiteral("Caption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), "Press Button");
+    EXPECT_GE(caption->contentsRect().width(), caption->fontMetrics().horizontalAdvance(caption->text()));
+    QCloseEvent request;
+    QCoreApplication::sendEvent(&f, &request);
+    EXPECT_FALSE(request.isAccepted());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(program().TestActive, 1);
 }
 
 TEST(CartoonFormBlink, FaultPicturesBlinkFromTheSecondTickForever)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,6 +174,24 @@ TEST_F(SimFormTest, EscOnTheSimulatorEndsTheTestWithoutJudging)
     EXPECT_EQ(program().TestActive, 0);
     EXPECT_TRUE(program().reading.TesterBuffer.isEmpty());
     EXPECT_TRUE(log().empty());
+}
+
+// No control box: the caption is drawn whole in the window, and a close request leaves the simulator up.
+TEST_F(SimFormTest, ShowsItsWholeCaptionAndIgnoresCloseRequests)
+{
+    SimForm* sim = startTest();
+    ASSERT_NE(sim, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sim));
+    EXPECT_TRUE(sim->windowFlags().testFlag(Qt::FramelessWindowHint));
+    const auto* caption = sim->findChild<QLabel*>(QStringLiteral("Caption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), "Simulate Test Button Press");
+    EXPECT_GE(caption->contentsRect().width(), caption->fontMetrics().horizontalAdvance(caption->text()));
+    QCloseEvent request;
+    QCoreApplication::sendEvent(sim, &request);
+    EXPECT_FALSE(request.isAccepted());
+    EXPECT_TRUE(sim->isVisible());
+    EXPECT_EQ(SimForm::openWindow(), sim);
 }
 
 } // namespace

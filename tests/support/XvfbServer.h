@@ -20,8 +20,11 @@ public:
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
-    /** Starts the server and waits until it answers; false with the reason when Xvfb or xdotool is missing. */
-    bool start(QString* why)
+    /**
+     * Starts the server with a screen of `screen` (width x height x depth) and waits until it answers; false with
+     * the reason when Xvfb or xdotool is missing.
+     */
+    bool start(QString* why, const QString& screen = QStringLiteral("1280x1024x24"))
     {
         for (const char* tool : {"Xvfb", "xdotool"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
@@ -38,7 +41,7 @@ public:
             const QString display = QStringLiteral(":%1").arg(n);
             m_server.setProcessChannelMode(QProcess::MergedChannels);
             m_server.start(QStringLiteral("Xvfb"),
-                           {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                           {display, QStringLiteral("-screen"), QStringLiteral("0"), screen,
                             QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
             if (!m_server.waitForStarted(5000)) {
                 *why = QStringLiteral("Xvfb did not start: ") + m_server.errorString();

@@ -76,12 +76,18 @@ ConFigReaderForm::ConFigReaderForm(QWidget* parent) : QDialog(parent)
     wedgeLayout->addWidget(SkipFrame);
 
     ProxComPortTextBox = box("ProxComPortTextBox", this);
-    auto* portLayout = new QHBoxLayout;
-    portLayout->addWidget(label("Comm Port for all HID, Cassi Rusco, and general RS232 readers:", this));
-    portLayout->addWidget(ProxComPortTextBox);
-    portLayout->addWidget(label("( Ususlly 1-4 depending on which comm board.)  Must be a different number than the "
-                                "combo meter port.",
-                                this));
+    // The hint goes under the port box: beside it the window grew wider than a 1024-pixel screen.
+    auto* portHint = label("( Ususlly 1-4 depending on which comm board.)  Must be a different number than the "
+                           "combo meter port.",
+                           this);
+    portHint->setWordWrap(true);
+    auto* portRow = new QHBoxLayout;
+    portRow->addWidget(label("Comm Port for all HID, Cassi Rusco, and general RS232 readers:", this));
+    portRow->addWidget(ProxComPortTextBox);
+    portRow->addStretch();
+    auto* portLayout = new QVBoxLayout;
+    portLayout->addLayout(portRow);
+    portLayout->addWidget(portHint);
 
     ProxFrame = new QGroupBox(QStringLiteral("HID and Casi-Rusco reader parameters"), this);
     ProxFrame->setObjectName(QStringLiteral("ProxFrame"));

@@ -4,7 +4,6 @@
 #include "setup/ui/ConFigReaderForm.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,15 +63,23 @@ SelConfigForm::SelConfigForm(QWidget* parent) : QDialog(parent)
         identifyLayout->addWidget(Identify[i]);
     }
 
-    auto* checks = new QGridLayout;
-    int row = 0;
+    auto* checks = new QVBoxLayout;
     auto addCheck = [&](QCheckBox*& box, const char* name, const char* caption, const char* beside) {
         box = new QCheckBox(QString::fromLatin1(caption), this);
         box->setObjectName(QString::fromLatin1(name));
-        checks->addWidget(box, row, 0);
-        if (beside)
-            checks->addWidget(note(QString::fromLatin1(beside), this), row, 1);
-        ++row;
+        // The label ends the check box's caption ("Allow employee" "to change own sick time"): it stands
+        // right after it, not in a column of its own.
+        auto* line = new QHBoxLayout;
+        line->setSpacing(0);
+        line->addWidget(box);
+        if (beside) {
+            QLabel* rest = note(QString::fromLatin1(beside), this);
+            rest->setObjectName(QString::fromLatin1(name) + QStringLiteral("Note"));
+            rest->setContentsMargins(4, 0, 0, 0);
+            line->addWidget(rest);
+        }
+        line->addStretch();
+        checks->addLayout(line);
     };
     addCheck(NoNumbersCheck, "NoNumbersCheck", "Don't show numbers",
              "( Do not display badge or ID numbers while scanning badges )");

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QLabel* label(const char* text, QWidget* parent)
@@ -108,6 +110,11 @@ UnKnowFo::UnKnowFo(QWidget* parent) : QDialog(parent)
     AllowNameChangeCheck->setChecked(c.allowNameChange);
     AllowIdChangeOnNameCheck->setChecked(c.allowIdChange);
     UnknownIDmessageText->setText(c.message);
+    // A line box puts its cursor after the text it is given, and a long message would show only its end;
+    // the box is made wide enough for a message of a usual length to be read whole.
+    UnknownIDmessageText->setCursorPosition(0);
+    const int messageWidth = UnknownIDmessageText->fontMetrics().horizontalAdvance(c.message) + 24;
+    UnknownIDmessageText->setMinimumWidth(std::clamp(messageWidth, 360, 640));
     WorkGroupText->setText(c.workGroup);
     WristHiText->setText(c.wristHi);
     WristLoText->setText(c.wristLo);

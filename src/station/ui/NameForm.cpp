@@ -19,6 +19,7 @@
 #include "station/ui/ProxReader.h"
 #include "station/ui/RS232Form.h"
 #include "station/ui/TitleForm.h"
+#include "station/ui/WindowCaption.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -134,12 +135,22 @@ NameForm::NameForm(QWidget* parent) : EntryWindow(parent)
     g_hooksOwner = this;
     setObjectName(QStringLiteral("NameForm"));
     // No control box, no minimize button; the window is kept maximized.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(withoutControlBox(Qt::Window));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, kLightCyan);
+    // During a test the window takes no input, yet the list, the menu bar and the prompt stay as they were,
+    // not greyed into the background: the next employee reads them while waiting.
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = QPalette::ColorRole(role);
+        if (r == QPalette::NoRole)
+            continue;
+        palette.setBrush(QPalette::Disabled, r, palette.brush(QPalette::Inactive, r));
+    }
     setPalette(palette);
     setAutoFillBackground(true);
     setFont(boldFont(QStringLiteral("MS Sans Serif"), 8.25));
+    // Without a title bar nobody would see the window's caption otherwise.
+    addCaptionBar(*this);
     buildControls();
     buildMenus();
     Identification::attach(*this);
@@ -435,6 +446,24 @@ void NameForm::resizeEvent(QResizeEvent* event)
     // While the administrator is not logged in the station keeps itself maximized.
     if (!isMaximized() && AskingAdminPassword && isVisible())
         QTimer::singleShot(0, this, [this] { showMaximized(); });
+}
+
+void NameForm::changeEvent(QEvent* event)
+{
+    EntryWindow::changeEvent(event);
+    // A window manager may still minimize the window or give it back its normal size, which sends no resize
+    // when it only hides the window: the rule that keeps it maximized is applied to every change of state.
+    if (event->type() == QEvent::WindowStateChange && AskingAdminPassword && !m_unloaded &&
+        (isMinimized() || !isMaximized()))
+        QTimer::singleShot(0, this, &NameForm::restoreMaximized);
+}
+
+void NameForm::restoreMaximized()
+{
+    if (m_unloaded || !AskingAdminPassword || (isMaximized() && !isMinimized()))
+        return;
+    showMaximized();
+    takeKeyboard();
 }
 
 void NameForm::closeEvent(QCloseEvent* event)

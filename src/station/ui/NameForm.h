@@ -93,6 +93,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -101,6 +102,7 @@ private:
     void runMenuEntry(const QString& entryName);
     void layoutPositions();
     void openTesterPort();
+    void restoreMaximized();
     /** A close request of the window system: the administrator check of Exit, once no judgement runs. */
     void closeRequested();
     void endSessionWhenFree();

@@ -2,6 +2,7 @@
 
 #include "records/Program.h"
 #include "records/StringTable.h"
+#include "station/ui/WindowCaption.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -84,7 +85,7 @@ QPixmap PressForm::buttonPicture(int k)
 }
 
 PressForm::PressForm(qint16 wristEnable, qint16 footEnable, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, withoutControlBox(Qt::Dialog))
 {
     setObjectName(QStringLiteral("PressForm"));
     // The test window keeps the focus; the prompt only shows what to do.
@@ -103,6 +104,7 @@ PressForm::PressForm(qint16 wristEnable, qint16 footEnable, QWidget* parent)
     Label169 = promptLabel(this, "Label169", strings::PressAndHoldButton);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(addCaptionStrip(*this));
     layout->addWidget(Label166);
     layout->addWidget(Label167);
     layout->addWidget(Label168);

@@ -3,6 +3,7 @@
 #include "records/Program.h"
 #include "station/SimulatorLine.h"
 #include "station/ui/RS232Form.h"
+#include "station/ui/WindowCaption.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -50,8 +51,7 @@ void showSimulator(RS232Form& testWindow)
 
 } // namespace
 
-SimForm::SimForm(RS232Form& testWindow)
-    : QDialog(&testWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_testWindow(&testWindow)
+SimForm::SimForm(RS232Form& testWindow) : QDialog(&testWindow, withoutControlBox(Qt::Dialog)), m_testWindow(&testWindow)
 {
     setObjectName(QStringLiteral("SimForm"));
     setWindowTitle(QStringLiteral("Simulate Test Button Press"));
@@ -94,6 +94,7 @@ SimForm::SimForm(RS232Form& testWindow)
     options->addWidget(FootOption);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(addCaptionStrip(*this));
     layout->addLayout(readings);
     layout->addLayout(options);
     layout->addWidget(ComFailCheck);
