@@ -120,6 +120,12 @@ void TextLineSplitter::start(QByteArrayView whole)
     m_eof = true;
 }
 
+void TextLineSplitter::startWithin(QByteArrayView part)
+{
+    start(part);
+    m_bomChecked = true;
+}
+
 bool TextLineSplitter::fill()
 {
     if (m_eof)

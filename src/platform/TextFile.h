@@ -53,6 +53,8 @@ public:
     void start(QIODevice* device);
     /** Splits `whole`, which must outlive the splitting (no line is cut: the bytes are in memory already). */
     void start(QByteArrayView whole);
+    /** start(whole) for lines from the inside of a file: a byte-order mark is dropped only at a file's start. */
+    void startWithin(QByteArrayView part);
     /** The next line; false at the end or when a read failed (then failed() tells). */
     bool next(QByteArrayView& line);
     bool failed() const { return m_failed; }
