@@ -32,14 +32,11 @@ const QString kNotCopied =
 void restoreLogIn()
 {
     setAdministratorLoggedIn(true);
-    // The log-in is the state above; no typed password stays behind in memory.
-    program().EnteredPassword.clear();
 }
 
-void endLogIn(const QString& entered)
+void endLogIn()
 {
     setAdministratorLoggedIn(false);
-    program().EnteredPassword = entered;
 }
 
 /** The present password, asked unless logged in; false when it was wrong (the command then ends logged out). */
@@ -50,7 +47,7 @@ bool presentPasswordAccepted(AdminPrompts& prompts, const QString& prompt, const
     const std::optional<QString> typed = prompts.password(prompt);
     if (typed && verifyPassword(program().settings.AdminPassword, *typed))
         return true;
-    endLogIn(typed ? QString() : kPasswordCancelMarker);
+    endLogIn();
     prompts.message(wrongText);
     return false;
 }
@@ -240,7 +237,7 @@ void ChangeAdminPassword(AdminPrompts& prompts)
         askNewPassword(prompts, QStringLiteral("Enter the new administrator password."),
                        QStringLiteral("Confirm the new administrator password."));
     if (!chosen) {
-        endLogIn(kPasswordCancelMarker);
+        endLogIn();
         return;
     }
     bool hashed = false;
@@ -257,7 +254,7 @@ void ChangeAdminPassword(AdminPrompts& prompts)
 
 void UseAdminPassword(AdminPrompts& prompts)
 {
-    endLogIn(QString());
+    endLogIn();
     if (program().settings.AdminPassword.isEmpty())
         prompts.message(QStringLiteral(
             " There is no password entered.  Please use the Change Password item to create a password."));

@@ -85,7 +85,6 @@ protected:
 
 TEST_F(PasswordCommandsTest, EmployeePasswordWithoutAdminPasswordAsksNoPresentOneAndIsStoredHashed)
 {
-    program().EnteredPassword.clear();
     prompts.passwords = {"Leave1", "Leave2", "Leave3", "Leave3"};
     ChangeEmployeePassword(prompts);
     EXPECT_EQ(prompts.asked, QStringList({"Enter the new Employee password.", "Confirm the new Employee password.",
@@ -147,34 +146,30 @@ TEST_F(PasswordCommandsTest, AdminPasswordChangeAndTheLogInItLeaves)
         const char* message;
         const char* passwordAfter; // the text that now verifies
         bool loggedInAfter;
-        const char* entered; // EnteredPassword afterwards
     } cases[] = {
-        {"wrong old password", false, {"boss7"}, "Old password is incorrect", "Boss7", false, ""},
-        {"right old, two tries", false, {"Boss7", "A1", "B2", "C3", "C3"}, "", "C3", true, ""},
-        {"logged in: not asked", true, {"C3", "C3"}, "", "C3", true, ""},
-        {"cancelled new password", true, {kCancel}, "", "Boss7", false, "!QgAqQt!"},
-        {"cancelled confirmation", false, {"Boss7", "C3", kCancel}, "", "Boss7", false, "!QgAqQt!"},
+        {"wrong old password", false, {"boss7"}, "Old password is incorrect", "Boss7", false},
+        {"right old, two tries", false, {"Boss7", "A1", "B2", "C3", "C3"}, "", "C3", true},
+        {"logged in: not asked", true, {"C3", "C3"}, "", "C3", true},
+        {"cancelled new password", true, {kCancel}, "", "Boss7", false},
+        {"cancelled confirmation", false, {"Boss7", "C3", kCancel}, "", "Boss7", false},
         {"cancel marker refused",
          true,
          {"!QgAqQt!", "C3", "C3"},
          "That text cannot be used as a password.",
          "C3",
-         true,
-         ""},
+         true},
         {"prompt marker refused",
          true,
          {"WlCpcrfiiGSecwuay", "C3", "C3"},
          "That text cannot be used as a password.",
          "C3",
-         true,
-         ""},
-        {"comma refused", true, {"a,b", "C3", "C3"}, "The password may not contain a comma.", "C3", true, ""},
+         true},
+        {"comma refused", true, {"a,b", "C3", "C3"}, "The password may not contain a comma.", "C3", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         program().settings.AdminPassword = hashPassword("Boss7");
         program().AdminLoggedIn = c.loggedIn;
-        program().EnteredPassword.clear();
         ScriptedPrompts p;
         p.passwords = c.typed;
         ChangeAdminPassword(p);
@@ -182,7 +177,6 @@ TEST_F(PasswordCommandsTest, AdminPasswordChangeAndTheLogInItLeaves)
         EXPECT_EQ(p.messages.join("|"), c.message);
         EXPECT_TRUE(verifyPassword(program().settings.AdminPassword, c.passwordAfter));
         EXPECT_EQ(program().AdminLoggedIn, c.loggedInAfter);
-        EXPECT_EQ(program().EnteredPassword, c.entered);
     }
 }
 
@@ -202,7 +196,7 @@ TEST_F(PasswordCommandsTest, EmptyNewAdminPasswordRemovesItAndLockingLogsOut)
     EXPECT_EQ(prompts.messages.size(), 1);
 }
 
-TEST_F(PasswordCommandsTest, WindowCancelLeavesTheCancelMarkerAndEndsTheLogIn)
+TEST_F(PasswordCommandsTest, WindowCancelEndsTheLogIn)
 {
     program().settings.AdminPassword = hashPassword("Boss7");
     program().AdminLoggedIn = true;
@@ -216,7 +210,6 @@ TEST_F(PasswordCommandsTest, WindowCancelLeavesTheCancelMarkerAndEndsTheLogIn)
         .on<PassForm>([](PassForm* w) { w->PassCancelBut->click(); });
     runChangeAdminPassword(nullptr);
     EXPECT_EQ(driver.pending(), 0);
-    EXPECT_EQ(program().EnteredPassword, "!QgAqQt!");
     EXPECT_FALSE(administratorLoggedIn());
     EXPECT_TRUE(verifyPassword(program().settings.AdminPassword, "Boss7"));
 }
