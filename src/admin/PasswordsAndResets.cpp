@@ -16,6 +16,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+
+#include <fcntl.h>
 
 namespace {
 
@@ -27,14 +32,11 @@ const QString kNotCopied =
 void restoreLogIn()
 {
     setAdministratorLoggedIn(true);
-    // The log-in is the state above; no typed password stays behind in memory.
-    program().EnteredPassword.clear();
 }
 
-void endLogIn(const QString& entered)
+void endLogIn()
 {
     setAdministratorLoggedIn(false);
-    program().EnteredPassword = entered;
 }
 
 /** The present password, asked unless logged in; false when it was wrong (the command then ends logged out). */
@@ -45,7 +47,7 @@ bool presentPasswordAccepted(AdminPrompts& prompts, const QString& prompt, const
     const std::optional<QString> typed = prompts.password(prompt);
     if (typed && verifyPassword(program().settings.AdminPassword, *typed))
         return true;
-    endLogIn(typed ? QString() : kPasswordCancelMarker);
+    endLogIn();
     prompts.message(wrongText);
     return false;
 }
@@ -148,6 +150,57 @@ QString resolvePathNoCase(const QString& absolute)
     return current;
 }
 
+/** Where the log lies while it is reset: beside it, under a name that a kill meanwhile leaves for anyone to find. */
+QString movedLogPath(const QString& log)
+{
+    return log + QStringLiteral(".reset-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+/** Appends the bytes of `source` from `from` to its end to `target`, as they are; how many, or -1 on failure. */
+qint64 appendTail(const QString& source, qint64 from, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly) || !in.seek(from))
+        return -1;
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return -1;
+    if (bytes.isEmpty())
+        return 0;
+    FileSystem& fs = fileSystem();
+    const int fd = fs.open(QFile::encodeName(target), O_WRONLY | O_APPEND, 0);
+    if (fd < 0)
+        return -1;
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = fs.write(fd, bytes.constData() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    const bool synced = fs.fsync(fd) == 0;
+    fs.close(fd);
+    return done == bytes.size() && synced ? done : -1;
+}
+
+/**
+ * Appends to the backup what the moved log holds beyond the `copied` bytes the backup has of it, until it gains
+ * nothing more: a station that opened the log before it was moved may still write into it.
+ */
+bool appendGrowth(const QString& moved, qint64 copied, const QString& target)
+{
+    qint64 taken = copied;
+    while (statFile(moved).size > taken) {
+        const qint64 n = appendTail(moved, taken, target);
+        if (n < 0)
+            return false;
+        taken += n;
+    }
+    return true;
+}
+
 } // namespace
 
 QString passwordNotStoredText()
@@ -184,7 +237,7 @@ void ChangeAdminPassword(AdminPrompts& prompts)
         askNewPassword(prompts, QStringLiteral("Enter the new administrator password."),
                        QStringLiteral("Confirm the new administrator password."));
     if (!chosen) {
-        endLogIn(kPasswordCancelMarker);
+        endLogIn();
         return;
     }
     bool hashed = false;
@@ -201,7 +254,7 @@ void ChangeAdminPassword(AdminPrompts& prompts)
 
 void UseAdminPassword(AdminPrompts& prompts)
 {
-    endLogIn(QString());
+    endLogIn();
     if (program().settings.AdminPassword.isEmpty())
         prompts.message(QStringLiteral(
             " There is no password entered.  Please use the Change Password item to create a password."));
@@ -257,13 +310,21 @@ void ResetLogFile(AdminPrompts& prompts)
     }
     if (!prompts.yesNo(QStringLiteral("Reset the logging file Log.txt?")))
         return;
-    // Lines another station appended while the question was up would be lost with the log: copy them too.
-    if (statFile(log) != copied && !copyFileAtomically(log, target)) {
+    // Moved aside first: a line another station appends from now on begins a new log instead of being lost with
+    // the old one, and what the old one gained since the copy goes to the backup before it is deleted.
+    const QString moved = movedLogPath(log);
+    if (fileSystem().rename(QFile::encodeName(log), QFile::encodeName(moved)) != 0) {
+        prompts.message(QStringLiteral(" The log file was not reset (i.e. not deleted)."));
+        return;
+    }
+    if (!appendGrowth(moved, copied.size, target)) {
+        // The log is put back unless a new one has begun; the moved file then keeps the lines.
+        if (fileSystem().link(QFile::encodeName(moved), QFile::encodeName(log)) == 0)
+            fileSystem().unlink(QFile::encodeName(moved));
         prompts.message(kNotCopied);
         return;
     }
-    if (!QFile::remove(log))
-        prompts.message(QStringLiteral(" The log file was not reset (i.e. not deleted)."));
+    fileSystem().unlink(QFile::encodeName(moved));
 }
 
 void resetAttendanceAfter(EmployeeTable& table, int dayOfYear)

@@ -100,10 +100,14 @@ bool overwrite(int fd, QByteArrayView bytes)
     return writeAll(fd, bytes) && fileSystem().ftruncate(fd, bytes.size()) == 0 && fileSystem().fsync(fd) == 0;
 }
 
+// Temporary files are hidden and carry the program's name, so that no file a person named is ever taken for one.
+constexpr char kTemporaryTag[] = ".esdlog-";
+constexpr qsizetype kTemporarySuffixLength = 6;
+
 QString randomSuffix()
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString suffix(6, u'X');
+    QString suffix(kTemporarySuffixLength, u'X');
     for (qsizetype i = 0; i < suffix.size(); ++i)
         suffix[i] = QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
     return suffix;
@@ -111,7 +115,7 @@ QString randomSuffix()
 
 bool isTemporarySuffix(QStringView suffix)
 {
-    if (suffix.size() != 6)
+    if (suffix.size() != kTemporarySuffixLength)
         return false;
     for (const QChar c : suffix)
         if (!(c.unicode() < 0x80 && c.isLetterOrNumber()))
@@ -230,11 +234,6 @@ FileSystem* setFileSystem(FileSystem* replacement)
     FileSystem* before = replacedFileSystem();
     replacedFileSystem() = replacement;
     return before;
-}
-
-QString temporaryPathFor(const QString& path)
-{
-    return path + u'.' + randomSuffix();
 }
 
 FileStamp statFile(const QString& path)
@@ -572,18 +571,34 @@ InterruptedWrite restoreInterruptedWrite(const QString& path, const QString& kee
     return outcome;
 }
 
+QString temporaryPathFor(const QString& target)
+{
+    const qsizetype slash = target.lastIndexOf(u'/');
+    return target.first(slash + 1) + u'.' + target.sliced(slash + 1) + QLatin1String(kTemporaryTag) + randomSuffix();
+}
+
+QString temporaryTargetName(QStringView fileName)
+{
+    const qsizetype tagLength = qsizetype(sizeof kTemporaryTag) - 1;
+    const qsizetype nameLength = fileName.size() - 1 - tagLength - kTemporarySuffixLength;
+    if (nameLength <= 0 || !fileName.startsWith(u'.') ||
+        fileName.sliced(1 + nameLength, tagLength) != QLatin1String(kTemporaryTag) ||
+        !isTemporarySuffix(fileName.last(kTemporarySuffixLength)))
+        return {};
+    return fileName.sliced(1, nameLength).toString();
+}
+
 int removeLeftoverTemporaries(const QString& folder, const QStringList& fileNames)
 {
     const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
     int removed = 0;
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& entry : entries) {
-        const qsizetype dot = entry.size() - 7;
-        if (dot <= 0 || entry[dot] != u'.' || !isTemporarySuffix(QStringView(entry).sliced(dot + 1)))
+        const QString target = temporaryTargetName(entry);
+        if (target.isEmpty())
             continue;
-        const QStringView base = QStringView(entry).first(dot);
-        const bool ours = std::any_of(fileNames.begin(), fileNames.end(), [base](const QString& name) {
-            return base.compare(name, Qt::CaseInsensitive) == 0;
+        const bool ours = std::any_of(fileNames.begin(), fileNames.end(), [&target](const QString& name) {
+            return target.compare(name, Qt::CaseInsensitive) == 0;
         });
         if (!ours)
             continue;

@@ -51,14 +51,8 @@ FileSystem& fileSystem();
 FileSystem* setFileSystem(FileSystem* replacement);
 
 /**
- * A new name for a temporary file beside `path`, the one form the layer's rewrites and links use, so that the
- * start-up's removal of leftovers knows it. The name may exist already: create it exclusively.
- */
-QString temporaryPathFor(const QString& path);
-
-/**
- * A whole-file rewrite: the bytes go to a temporary file beside the target (its name followed by "." and six
- * letters or digits), which is synced and renamed over the target, and the folder is synced after the rename.
+ * A whole-file rewrite: the bytes go to a temporary file beside the target (temporaryPathFor), which is synced and
+ * renamed over the target, and the folder is synced after the rename.
  *
  * Where the folder refuses new files (a share that lets the file be written but nothing be created) the write
  * goes into the target in place, and only when the free space holds what the file grows by; the old bytes are
@@ -151,7 +145,18 @@ enum class InterruptedWrite { None, Completed, Restored, RestoreFailed, Supersed
 InterruptedWrite restoreInterruptedWrite(const QString& path, const QString& keepFolder);
 
 /**
- * Removes the temporary files that interrupted rewrites of `fileNames` left in `folder`: names made of one of
- * them (in any case), "." and six letters or digits, that no running write holds.
+ * A new name beside `target` for a temporary file of it: "." + its name + ".esdlog-" + six random letters or
+ * digits (".NAMES.TXT.esdlog-a1B2c3"). Hidden, and no name a person would choose, so that the start-up's removal
+ * of leftovers never takes a person's file. Every temporary file of the program is named here.
+ */
+QString temporaryPathFor(const QString& target);
+
+/** The name of the file whose temporary `fileName` (a name without folder) is, as temporaryPathFor makes it; empty
+ * when it is none. */
+QString temporaryTargetName(QStringView fileName);
+
+/**
+ * Removes the temporary files that interrupted rewrites of `fileNames` left in `folder`: the names temporaryPathFor
+ * makes for one of them (in any case), that no running write holds.
  */
 int removeLeftoverTemporaries(const QString& folder, const QStringList& fileNames);

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <optional>
 
+#include <fcntl.h>
+
 namespace {
 
 constexpr int kOpenAttempts = 11;
@@ -60,7 +62,7 @@ bool removeFile(const QString& path)
 
 /**
  * Noted before the spool's lines are appended: the log, its size before the append and how many bytes of the
- * spool go in. A kill after the append and before the spool is emptied is then recognised at the next start.
+ * spool go in. A kill during the append or before the spool is emptied is then recognised at the next start.
  */
 struct SpoolMark {
     QString log;
@@ -91,14 +93,67 @@ std::optional<SpoolMark> readSpoolMark()
     return mark;
 }
 
-/** Whether `block` stands in `log` at or after `offset` (other stations may have appended before it). */
-bool logHolds(const QString& log, qint64 offset, QByteArrayView block)
+/** What an append of spooled lines that was cut off had put into the log. */
+struct Landed {
+    qsizetype lines = 0; // the first lines, found whole and in order
+    qsizetype cut = 0;   // bytes of the next one that end the log: the line the kill cut
+};
+
+/**
+ * Looks for `spooled` (each line with its line end) in `log` from `offset` on. Other stations' lines may stand
+ * before, between and after them; none of theirs equals one of ours, which carry this station's person and time.
+ * A piece of one of ours that another append has since closed with a line end stays a piece: it is not counted.
+ */
+std::optional<Landed> landedInLog(const QString& log, qint64 offset, const QList<QByteArray>& spooled)
 {
+    Landed landed;
     QFile file(log);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
-        return false;
+    if (!file.exists())
+        return landed;
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (offset >= file.size())
+        return landed; // not the file the lines went to, or nothing of them got in
+    if (!file.seek(offset))
+        return std::nullopt;
     const QByteArray tail = file.readAll();
-    return file.error() == QFileDevice::NoError && tail.indexOf(block) >= 0;
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    qsizetype at = 0;
+    while (at < tail.size() && landed.lines < spooled.size()) {
+        const qsizetype end = tail.indexOf('\n', at);
+        const QByteArrayView piece = QByteArrayView(tail).sliced(at, (end < 0 ? tail.size() : end + 1) - at);
+        const QByteArray& wanted = spooled[landed.lines];
+        if (piece == wanted)
+            ++landed.lines;
+        else if (end < 0 && wanted.startsWith(piece))
+            landed.cut = piece.size();
+        if (end < 0)
+            break;
+        at = end + 1;
+    }
+    return landed;
+}
+
+/** Appends `bytes` to the end of `path` as they are: the first of them complete a line the log ends with. */
+bool appendCompletingLine(const QString& path, QByteArrayView bytes)
+{
+    FileSystem& fs = fileSystem();
+    const int fd = fs.open(QFile::encodeName(path), O_WRONLY | O_APPEND, 0);
+    if (fd < 0)
+        return false;
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = fs.write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    fs.fsync(fd);
+    fs.close(fd);
+    return done == bytes.size();
 }
 
 bool clearSpool()
@@ -110,29 +165,54 @@ bool clearSpool()
     return writeFileAtomically(path, QByteArray());
 }
 
-/** Drops from `lines` (the spool) what an append that was cut off by a kill had already put into the log. */
-void settleSpoolMark(QStringList& lines)
+/**
+ * After an append of the spool that did not finish (a kill, a cut-short write): appends what the log lacks of
+ * the lines it was appending, after what it already holds of them, and drops those lines from `lines` (the
+ * spool). A line the kill cut at the end of the log is completed. False when that could not be settled: the
+ * mark then stays, so the lines are not appended twice.
+ */
+bool settleSpoolMark(QStringList& lines)
 {
     const QString markPath = spoolMarkPath();
     const std::optional<SpoolMark> mark = readSpoolMark();
     if (!mark) {
         if (QFileInfo::exists(markPath))
             removeFile(markPath);
-        return;
+        return true;
     }
-    // The lines that made the bytes of the mark.
+    // The lines that made the bytes of the mark; lines spooled later follow them.
+    QList<QByteArray> spooled;
     qint64 bytes = 0;
-    qsizetype taken = 0;
-    while (taken < lines.size() && bytes < mark->count)
-        bytes += cp1252::encode(lines[taken++]).size() + 2;
-    if (bytes == mark->count && logHolds(mark->log, mark->offset, encodeTextLines(lines.first(taken)))) {
-        const QStringList rest = lines.sliced(taken);
-        const bool settled = rest.isEmpty() ? clearSpool() : writeTextLinesAtomically(spoolPath(), rest);
-        if (!settled)
-            return; // the mark stays, so those lines are still not appended again
-        lines = rest;
+    while (spooled.size() < lines.size() && bytes < mark->count) {
+        spooled.append(cp1252::encode(lines[spooled.size()]) + "\r\n");
+        bytes += spooled.last().size();
     }
+    if (bytes != mark->count) { // not the spool the mark was made for: it was emptied after the append
+        removeFile(markPath);
+        return true;
+    }
+    const std::optional<Landed> landed = landedInLog(mark->log, mark->offset, spooled);
+    if (!landed)
+        return false;
+    if (landed->lines == 0 && landed->cut == 0) { // nothing of them reached the log: they go in as usual
+        removeFile(markPath);
+        return true;
+    }
+    if (landed->lines < spooled.size()) {
+        QByteArray missing;
+        for (qsizetype i = landed->lines; i < spooled.size(); ++i)
+            missing += spooled[i];
+        const bool appended = landed->cut > 0 ? appendCompletingLine(mark->log, missing.sliced(landed->cut))
+                                              : appendToFile(mark->log, missing);
+        if (!appended)
+            return false;
+    }
+    const QStringList rest = lines.sliced(spooled.size());
+    if (!(rest.isEmpty() ? clearSpool() : writeTextLinesAtomically(spoolPath(), rest)))
+        return false;
+    lines = rest;
     removeFile(markPath);
+    return true;
 }
 
 Spool readSpool(QStringList& lines)
@@ -142,13 +222,15 @@ Spool readSpool(QStringList& lines)
     if (QFileInfo::exists(path) && !readTextLines(path, lines))
         return Spool::Unreadable;
     lines.removeAll(QString());
-    settleSpoolMark(lines);
+    if (!settleSpoolMark(lines))
+        return Spool::Unreadable;
     return lines.isEmpty() ? Spool::Empty : Spool::Waiting;
 }
 
 /**
  * Appends the waiting lines, followed by `line` when there is one, in one write. The spool is emptied after;
- * true when the log took them.
+ * true when the log took them. When the append fails the mark stays: what a cut-short write left in the log
+ * is found by the next attempt.
  */
 bool appendWithSpool(const QStringList& pending, const QString& line)
 {
@@ -158,10 +240,8 @@ bool appendWithSpool(const QStringList& pending, const QString& line)
     QStringList all = pending;
     if (!line.isNull())
         all.append(line);
-    if (!appendToLog(all.join(QStringLiteral("\r\n")))) {
-        removeFile(spoolMarkPath());
+    if (!appendToLog(all.join(QStringLiteral("\r\n"))))
         return false;
-    }
     if (clearSpool())
         removeFile(spoolMarkPath());
     return true;
@@ -235,13 +315,21 @@ bool WriteLogRecord(const EmployeeRecord& person)
     QStringList pending;
     const Spool spool = readSpool(pending);
     bool appended = false;
-    if (spool == Spool::Empty)
+    bool spooled = false;
+    if (spool == Spool::Empty) {
         appended = appendToLog(line);
-    else if (spool == Spool::Waiting)
-        appended = appendWithSpool(pending, line); // waiting lines first, so the log stays in time order
+    } else if (spool == Spool::Waiting) {
+        // Waiting lines first, so the log stays in time order. The line joins them in the spool first, so that
+        // a kill in the append finds it there.
+        spooled = appendTextLine(spoolPath(), line);
+        if (spooled)
+            pending.append(line);
+        appended = appendWithSpool(pending, spooled ? QString() : line);
+    }
     if (!appended) {
         // Behind whatever already waits, so the order is kept when the spool is next appended.
-        appendTextLine(spoolPath(), line);
+        if (!spooled)
+            appendTextLine(spoolPath(), line);
         messages().warningBox(logOpenErrorText());
     }
     return appended;

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-/** What the password window leaves in EnteredPassword after Cancel. */
+/** The text that once stood for Cancel of the password window; refused as a new password. */
 inline const QString kPasswordCancelMarker = QStringLiteral("!QgAqQt!");
-/** Placed in EnteredPassword while the leave password is asked, so that no typed text can equal it. */
+/** The text that once stood for the leave password's question; refused as a new password. */
 inline const QString kPasswordPromptMarker = QStringLiteral("WlCpcrfiiGSecwuay");
 
 /**

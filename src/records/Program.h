@@ -17,9 +17,7 @@ struct Program {
     TestReading reading;
     ReportParameters report;
 
-    /** The text the password window returned last (the typed text, or the cancel marker). */
-    QString EnteredPassword;
-    /** The administrator log-in is a state, never a copy of the password. */
+    /** The administrator log-in is a state: no typed password is kept for the run. */
     bool AdminLoggedIn = false;
 
     // Run-time state that every settings load resets.

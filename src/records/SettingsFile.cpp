@@ -308,7 +308,6 @@ void resetRunTimeState(Program& p)
     p.NamesOpenErrorShown = 0;
     p.TestActive = 0;
     p.LastTestedPerson.clear();
-    p.EnteredPassword.clear();
     p.AdminLoggedIn = false;
     p.MessageTicks = -1;
     p.MessageBeep = -1;

@@ -81,12 +81,9 @@ namespace {
 bool askExpiredPassword(StationQuestions& questions)
 {
     Program& p = program();
-    const QString entered = p.EnteredPassword;
     const QString answer =
         questions.password(QString::fromLatin1(kCertPasswordPrompt), QString::fromLatin1(kCertPasswordTitle))
             .value_or(QString());
-    // The administrator's log-in text survives another password's question.
-    p.EnteredPassword = entered;
     if (verifyPassword(p.settings.ExpiredCertPassword, answer))
         return true;
     if (!answer.isEmpty())

@@ -14,26 +14,12 @@ constexpr int kTestPasswordTries = 3;
 
 const QString kIncorrectPassword = QStringLiteral("The password is incorrect.  Please try again.");
 
-/** Keeps the text of another password's question from replacing the administrator's. */
-class EnteredPasswordKept {
-public:
-    EnteredPasswordKept() : m_saved(program().EnteredPassword) {}
-    EnteredPasswordKept(const EnteredPasswordKept&) = delete;
-    EnteredPasswordKept& operator=(const EnteredPasswordKept&) = delete;
-    void restore() const { program().EnteredPassword = m_saved; }
-
-private:
-    QString m_saved;
-};
-
 /** The new test password, asked until two entries agree; nothing for Cancel or a closed window. */
-std::optional<QString> askNewTestPassword(StationQuestions& questions, const EnteredPasswordKept& kept,
-                                          const std::function<bool()>& closed)
+std::optional<QString> askNewTestPassword(StationQuestions& questions, const std::function<bool()>& closed)
 {
     while (!closed()) {
         const std::optional<QString> first =
             questions.password(QStringLiteral("Enter the new Employee test password."), QString());
-        kept.restore();
         if (!first || closed())
             return std::nullopt;
         if (const NewPasswordProblem problem = checkNewPassword(*first); problem != NewPasswordProblem::None) {
@@ -42,7 +28,6 @@ std::optional<QString> askNewTestPassword(StationQuestions& questions, const Ent
         }
         const std::optional<QString> second =
             questions.password(QStringLiteral("Confirm the new Employee test password."), QString());
-        kept.restore();
         if (!second)
             return std::nullopt;
         if (*first == *second)
@@ -61,11 +46,8 @@ bool askAdministratorPassword(StationQuestions& questions)
                 questions.password(QStringLiteral("Please enter the Administrator password."), QString());
             if (!typed)
                 return false;
-            if (verifyPassword(program().settings.AdminPassword, *typed)) {
-                // The log-in is the state below; the typed password is not kept for anyone to read.
-                program().EnteredPassword.clear();
+            if (verifyPassword(program().settings.AdminPassword, *typed))
                 break;
-            }
             if (!questions.okCancel(kIncorrectPassword))
                 return false;
         }
@@ -81,8 +63,6 @@ bool askEmployeePassword(StationQuestions& questions)
     if (p.settings.VacationPassword.isEmpty())
         return true;
     const bool adminLoggedIn = p.AdminLoggedIn;
-    const QString adminEntered = p.EnteredPassword;
-    p.EnteredPassword = kPasswordPromptMarker;
     bool granted = false;
     for (;;) {
         const std::optional<QString> typed =
@@ -96,10 +76,8 @@ bool askEmployeePassword(StationQuestions& questions)
         if (!questions.okCancel(kIncorrectPassword))
             break;
     }
-    if (adminLoggedIn) {
+    if (adminLoggedIn)
         p.AdminLoggedIn = true;
-        p.EnteredPassword = adminEntered;
-    }
     return granted;
 }
 
@@ -107,13 +85,11 @@ bool askTestPassword(StationQuestions& questions, const EmployeeRecord& person)
 {
     if (person.UserPassword.isEmpty() || program().settings.TestPasswordFlag == 0)
         return true;
-    const EnteredPasswordKept kept;
     for (int attempt = 0; attempt < kTestPasswordTries; ++attempt) {
         const QString prompt = attempt == 0
                                    ? QStringLiteral("Please enter your employee password.")
                                    : QStringLiteral("Sorry, that is not the correct password. Please try again.");
         const std::optional<QString> typed = questions.password(prompt, QString());
-        kept.restore();
         if (!typed)
             return false;
         if (verifyPassword(person.UserPassword, *typed))
@@ -124,8 +100,7 @@ bool askTestPassword(StationQuestions& questions, const EmployeeRecord& person)
 
 bool changeTestPassword(StationQuestions& questions, EmployeeRecord& person, const std::function<bool()>& closed)
 {
-    const EnteredPasswordKept kept;
-    const std::optional<QString> chosen = askNewTestPassword(questions, kept, closed);
+    const std::optional<QString> chosen = askNewTestPassword(questions, closed);
     // A window closed meanwhile (a badge read, a retest timing out) drops the change.
     if (!chosen || closed())
         return false;

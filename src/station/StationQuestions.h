@@ -14,7 +14,7 @@ public:
     virtual ~StationQuestions() = default;
     /**
      * The password window with `prompt` as its label and, unless empty, `title` as its title: the text typed,
-     * or nothing for Cancel. The window leaves EnteredPassword as it always does.
+     * or nothing for Cancel. The text goes to the caller only.
      */
     virtual std::optional<QString> password(const QString& prompt, const QString& title) = 0;
     /** A standard box with an OK button. */

@@ -96,16 +96,21 @@ TEST_F(StartUpTest, WaitingLogLinesGoInAndLeftoversOfCutRewritesGoAway)
         f.write(bytes);
     };
     write("LOGSPOOL.TXT", waiting.toLatin1() + "\r\n");
-    write("KESTROVA.INI.q1W2e3", "half a settings file");
-    write("NAMES.TXT.Zx9Yw8", "half a records file");
+    write(".KESTROVA.INI.esdlog-q1W2e3", "half a settings file");
+    write(".NAMES.TXT.esdlog-Zx9Yw8", "half a records file");
+    // A person's own copies in the program's folder.
+    for (const char* name : {"NAMES.TXT.backup", "KESTROVA.INI.orig01", "LOG.TXT.200612", "Namebak1.txt.2006ab"})
+        write(name, "a person's copy");
     ASSERT_TRUE(tester.linkAs(dir.file("COM1")));
     ASSERT_TRUE(station.start(dir.path()));
     ASSERT_TRUE(station.waitForMainWindow());
     // Nobody tests: the waiting line goes in at start-up all the same.
     EXPECT_EQ(dir.waitForLogLines(1, 20000), QStringList{waiting});
     EXPECT_FALSE(QFile::exists(dir.file("LOGSPOOL.TXT")));
-    EXPECT_FALSE(QFile::exists(dir.file("KESTROVA.INI.q1W2e3")));
-    EXPECT_FALSE(QFile::exists(dir.file("NAMES.TXT.Zx9Yw8")));
+    EXPECT_FALSE(QFile::exists(dir.file(".KESTROVA.INI.esdlog-q1W2e3")));
+    EXPECT_FALSE(QFile::exists(dir.file(".NAMES.TXT.esdlog-Zx9Yw8")));
+    for (const char* name : {"NAMES.TXT.backup", "KESTROVA.INI.orig01", "LOG.TXT.200612", "Namebak1.txt.2006ab"})
+        EXPECT_TRUE(QFile::exists(dir.file(name))) << name;
     EXPECT_TRUE(station.isRunning());
 }
 

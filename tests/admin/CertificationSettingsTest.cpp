@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -104,6 +105,20 @@ TEST_F(CertExFormTest, PasswordBoxKeepsEmptiesOrReplacesTheStoredPassword)
     form.CertExEdit3->setText("********");
     form.CertExOKBut->click();
     EXPECT_TRUE(verifyPassword(settings().ExpiredCertPassword, "********"));
+}
+
+TEST_F(CertExFormTest, ThePasswordBoxShowsStarsForWhatIsTyped)
+{
+    settings().ExpiredCertPassword.clear();
+    CertExForm form;
+    QTest::keyClicks(form.CertExEdit3, "Next2");
+    EXPECT_EQ(form.CertExEdit3->text(), "Next2");
+    EXPECT_EQ(form.CertExEdit3->displayText(), "*****");
+    EXPECT_EQ(form.CertExEdit3->echoMode(), QLineEdit::Password);
+    // The mask of a stored password looks the same as any typed text.
+    settings().ExpiredCertPassword = hashPassword("Super1");
+    CertExForm stored;
+    EXPECT_EQ(stored.CertExEdit3->displayText(), "********");
 }
 
 TEST_F(CertExFormTest, OkStoresTheBoxesAndOptionTwoWithAnEmptyPassword)

@@ -409,7 +409,7 @@ TEST_F(NamesExchangeFiles, SendCopiesKeepingTimeAndSkipsOwnFolder)
     SendNamesToStations();
 
     EXPECT_EQ(dir.read("st1/NAMES.TXT"), server);
-    EXPECT_EQ(QDir(dir.file("st1")).entryList(QDir::Files), QStringList{"NAMES.TXT"});
+    EXPECT_EQ(QDir(dir.file("st1")).entryList(QDir::Files | QDir::Hidden), QStringList{"NAMES.TXT"});
     EXPECT_EQ(mtimeNs(dir.file("st1/NAMES.TXT")), 1'600'000'000'987'654'321);
     EXPECT_EQ(dir.read("Names.txt"), server);
     EXPECT_EQ(texts(shown), (QStringList{"missing can not be accessed to send names, or their are no other files in "

@@ -2,11 +2,13 @@
 #include "admin/ui/PasswordCommands.h"
 
 #include "platform/Clock.h"
+#include "platform/FileSystem.h"
 #include "platform/TextFile.h"
 #include "records/NamesFile.h"
 #include "records/Program.h"
 #include "records/SettingsFile.h"
 #include "records/ui/PassForm.h"
+#include "support/FaultyFileSystem.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 
@@ -21,6 +23,9 @@
 
 #include <deque>
 #include <functional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -80,7 +85,6 @@ protected:
 
 TEST_F(PasswordCommandsTest, EmployeePasswordWithoutAdminPasswordAsksNoPresentOneAndIsStoredHashed)
 {
-    program().EnteredPassword.clear();
     prompts.passwords = {"Leave1", "Leave2", "Leave3", "Leave3"};
     ChangeEmployeePassword(prompts);
     EXPECT_EQ(prompts.asked, QStringList({"Enter the new Employee password.", "Confirm the new Employee password.",
@@ -142,34 +146,30 @@ TEST_F(PasswordCommandsTest, AdminPasswordChangeAndTheLogInItLeaves)
         const char* message;
         const char* passwordAfter; // the text that now verifies
         bool loggedInAfter;
-        const char* entered; // EnteredPassword afterwards
     } cases[] = {
-        {"wrong old password", false, {"boss7"}, "Old password is incorrect", "Boss7", false, ""},
-        {"right old, two tries", false, {"Boss7", "A1", "B2", "C3", "C3"}, "", "C3", true, ""},
-        {"logged in: not asked", true, {"C3", "C3"}, "", "C3", true, ""},
-        {"cancelled new password", true, {kCancel}, "", "Boss7", false, "!QgAqQt!"},
-        {"cancelled confirmation", false, {"Boss7", "C3", kCancel}, "", "Boss7", false, "!QgAqQt!"},
+        {"wrong old password", false, {"boss7"}, "Old password is incorrect", "Boss7", false},
+        {"right old, two tries", false, {"Boss7", "A1", "B2", "C3", "C3"}, "", "C3", true},
+        {"logged in: not asked", true, {"C3", "C3"}, "", "C3", true},
+        {"cancelled new password", true, {kCancel}, "", "Boss7", false},
+        {"cancelled confirmation", false, {"Boss7", "C3", kCancel}, "", "Boss7", false},
         {"cancel marker refused",
          true,
          {"!QgAqQt!", "C3", "C3"},
          "That text cannot be used as a password.",
          "C3",
-         true,
-         ""},
+         true},
         {"prompt marker refused",
          true,
          {"WlCpcrfiiGSecwuay", "C3", "C3"},
          "That text cannot be used as a password.",
          "C3",
-         true,
-         ""},
-        {"comma refused", true, {"a,b", "C3", "C3"}, "The password may not contain a comma.", "C3", true, ""},
+         true},
+        {"comma refused", true, {"a,b", "C3", "C3"}, "The password may not contain a comma.", "C3", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         program().settings.AdminPassword = hashPassword("Boss7");
         program().AdminLoggedIn = c.loggedIn;
-        program().EnteredPassword.clear();
         ScriptedPrompts p;
         p.passwords = c.typed;
         ChangeAdminPassword(p);
@@ -177,7 +177,6 @@ TEST_F(PasswordCommandsTest, AdminPasswordChangeAndTheLogInItLeaves)
         EXPECT_EQ(p.messages.join("|"), c.message);
         EXPECT_TRUE(verifyPassword(program().settings.AdminPassword, c.passwordAfter));
         EXPECT_EQ(program().AdminLoggedIn, c.loggedInAfter);
-        EXPECT_EQ(program().EnteredPassword, c.entered);
     }
 }
 
@@ -197,7 +196,7 @@ TEST_F(PasswordCommandsTest, EmptyNewAdminPasswordRemovesItAndLockingLogsOut)
     EXPECT_EQ(prompts.messages.size(), 1);
 }
 
-TEST_F(PasswordCommandsTest, WindowCancelLeavesTheCancelMarkerAndEndsTheLogIn)
+TEST_F(PasswordCommandsTest, WindowCancelEndsTheLogIn)
 {
     program().settings.AdminPassword = hashPassword("Boss7");
     program().AdminLoggedIn = true;
@@ -211,7 +210,6 @@ TEST_F(PasswordCommandsTest, WindowCancelLeavesTheCancelMarkerAndEndsTheLogIn)
         .on<PassForm>([](PassForm* w) { w->PassCancelBut->click(); });
     runChangeAdminPassword(nullptr);
     EXPECT_EQ(driver.pending(), 0);
-    EXPECT_EQ(program().EnteredPassword, "!QgAqQt!");
     EXPECT_FALSE(administratorLoggedIn());
     EXPECT_TRUE(verifyPassword(program().settings.AdminPassword, "Boss7"));
 }
@@ -327,6 +325,99 @@ TEST_F(ResetLogTest, BackupKeepsTheLogTimeAndLinesAppendedDuringTheQuestion)
     // The folder's own spelling is kept; the new file takes the upper-case name.
     EXPECT_EQ(dir.read("sub/B.TXT"), kLog + late);
     EXPECT_FALSE(exists("LOG.TXT"));
+}
+
+/** Other stations at the log: each runs as the program renames or writes a file, as on a busy share. */
+class OtherStations final : public FileSystem {
+public:
+    OtherStations() : m_before(setFileSystem(this)) {}
+    ~OtherStations() override { setFileSystem(m_before); }
+    std::function<void()> afterRename;
+    std::function<void()> beforeWrite;
+
+    int rename(const QByteArray& from, const QByteArray& to) override
+    {
+        const int result = FileSystem::rename(from, to);
+        if (afterRename)
+            afterRename();
+        return result;
+    }
+    qint64 write(int fd, const char* data, qint64 size) override
+    {
+        if (beforeWrite)
+            beforeWrite();
+        return FileSystem::write(fd, data, size);
+    }
+
+private:
+    FileSystem* m_before;
+};
+
+// Another station appends by name at every step of the reset, and a slow one writes through a handle it opened
+// while the question was up: each line ends in the backup or in the new log.
+TEST_F(ResetLogTest, NoLineAnotherStationAppendsMeanwhileIsLost)
+{
+    int next = 0;
+    QStringList appended;
+    const auto line = [&next, &appended] {
+        appended << QStringLiteral("Doe, Jane           , 7                  , 12-14-2005, 13:06:%1, ComFail")
+                        .arg(next++, 2, 10, QLatin1Char('0'));
+        return appended.last().toLatin1() + "\r\n";
+    };
+    const QByteArray log = QFile::encodeName(dir.file("LOG.TXT"));
+    const auto appendByName = [&] {
+        const QByteArray bytes = line();
+        const int fd = ::open(log.constData(), O_WRONLY | O_APPEND | O_CREAT, 0666);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    };
+    int slow = -1;
+    int slowWrites = 0;
+    const auto slowWrite = [&] {
+        if (slow < 0 || slowWrites == 2)
+            return;
+        ++slowWrites;
+        const QByteArray bytes = line();
+        ASSERT_EQ(::write(slow, bytes.constData(), size_t(bytes.size())), bytes.size());
+    };
+    OtherStations others;
+    others.afterRename = [&] {
+        appendByName();
+        slowWrite();
+    };
+    others.beforeWrite = slowWrite;
+    prompts.beforeAnswer = [&] {
+        appendByName();
+        slow = ::open(log.constData(), O_WRONLY | O_APPEND);
+    };
+    reset("B.TXT");
+    ::close(slow);
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('|').toStdString();
+    EXPECT_EQ(slowWrites, 2);
+    QStringList found = splitTextLines(dir.read("B.TXT")) + splitTextLines(dir.read("LOG.TXT"));
+    ASSERT_FALSE(found.isEmpty());
+    EXPECT_EQ(found.takeFirst().toLatin1() + "\r\n", kLog);
+    found.sort();
+    appended.sort();
+    EXPECT_EQ(found.join('\n').toStdString(), appended.join('\n').toStdString());
+    // Nothing is left beside the new log.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join('|'), "B.TXT|LOG.TXT");
+}
+
+TEST_F(ResetLogTest, ABackupThatCannotTakeWhatTheLogGainedKeepsTheLog)
+{
+    const QByteArray late = "Doe, Jane           , 7                  , 12-14-2005, 13:06:00, ComFail\r\n";
+    FaultyFileSystem fs;
+    prompts.beforeAnswer = [&] {
+        ASSERT_TRUE(appendTextLine(dir.file("LOG.TXT"), QString::fromLatin1(late.chopped(2))));
+        fs.diskRoom = 0;
+    };
+    reset("B.TXT");
+    EXPECT_EQ(prompts.messages,
+              QStringList({" The log file was not copied due to an error, so the file will not be reset."}));
+    EXPECT_EQ(dir.read("LOG.TXT"), kLog + late);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join('|'), "B.TXT|LOG.TXT");
 }
 
 // ---- leave reset --------------------------------------------------------------------------------------------

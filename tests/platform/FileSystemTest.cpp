@@ -202,16 +202,75 @@ TEST(FileCopy, KeepsTheModificationTimeAndReplacesWhole)
 TEST(LeftoverTemporaries, OnlyTheProgramsOwnAndOnlyWhenNoWriteHoldsThem)
 {
     ScratchDir dir;
-    for (const char* name : {"KESTROVA.INI", "KESTROVA.INI.a1B2c3", "kestrova.ini.ZZZZZZ", "NAMES.TXT.x9y8z7",
-                             "KESTROVA.INI.abc", "KESTROVA.INI.abcdefg", "OTHER.TXT.a1B2c3", "NAMES.TXT.held12"})
+    for (const char* name :
+         {"KESTROVA.INI", ".KESTROVA.INI.esdlog-a1B2c3", ".kestrova.ini.esdlog-ZZZZZZ", ".NAMES.TXT.esdlog-x9y8z7",
+          ".KESTROVA.INI.esdlog-abc", ".KESTROVA.INI.esdlog-abcdefg", ".OTHER.TXT.esdlog-a1B2c3",
+          ".NAMES.TXT.esdlog-held12", "KESTROVA.INI.esdlog-a1B2c3", ".KESTROVA.INI.esdlog-a1B2c"})
         dir.write(name, "x");
-    const int held = ::open(QFile::encodeName(dir.file("NAMES.TXT.held12")).constData(), O_RDONLY);
+    const int held = ::open(QFile::encodeName(dir.file(".NAMES.TXT.esdlog-held12")).constData(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     EXPECT_EQ(removeLeftoverTemporaries(dir.path(), {"KESTROVA.INI", "NAMES.TXT"}), 3);
     ::close(held);
-    EXPECT_EQ(filesIn(dir.path()), (QStringList{"KESTROVA.INI", "KESTROVA.INI.abc", "KESTROVA.INI.abcdefg",
-                                                "NAMES.TXT.held12", "OTHER.TXT.a1B2c3"}));
+    EXPECT_EQ(filesIn(dir.path()),
+              (QStringList{".KESTROVA.INI.esdlog-a1B2c", ".KESTROVA.INI.esdlog-abc", ".KESTROVA.INI.esdlog-abcdefg",
+                           ".NAMES.TXT.esdlog-held12", ".OTHER.TXT.esdlog-a1B2c3", "KESTROVA.INI",
+                           "KESTROVA.INI.esdlog-a1B2c3"}));
+}
+
+// Files in a shared folder that a person named like a copy or a dated version.
+TEST(LeftoverTemporaries, APersonsFilesBesideTheProgramsStay)
+{
+    ScratchDir dir;
+    const QStringList persons = {"KESTROVA.INI.orig01", "LOG.TXT.200612",    "NAMES.TXT.backup",
+                                 "Namebak1.txt.2006ab", ".NAMES.TXT.a1B2c3", ".NAMES.TXT.esdlog"};
+    for (const QString& name : persons)
+        dir.write(name, "kept by a person");
+    dir.write(".NAMES.TXT.esdlog-a1B2c3", "x");
+    EXPECT_EQ(removeLeftoverTemporaries(dir.path(), {"KESTROVA.INI", "LOG.TXT", "NAMES.TXT", "Namebak1.txt"}), 1);
+    QStringList expected = persons;
+    expected.sort();
+    EXPECT_EQ(filesIn(dir.path()), expected);
+}
+
+TEST(LeftoverTemporaries, TheNameMadeIsHiddenBesideItsFileAndRecognised)
+{
+    ScratchDir dir;
+    const QString made = temporaryPathFor(dir.file("Names.txt"));
+    EXPECT_EQ(QFileInfo(made).absolutePath(), QFileInfo(dir.file("Names.txt")).absolutePath());
+    EXPECT_TRUE(QFileInfo(made).fileName().startsWith(".Names.txt.esdlog-")) << made.toStdString();
+    EXPECT_EQ(temporaryTargetName(QFileInfo(made).fileName()), "Names.txt");
+    EXPECT_NE(temporaryPathFor(dir.file("Names.txt")), made);
+    // A name without a folder stays one: the file lies in the current directory.
+    EXPECT_EQ(temporaryPathFor("LOG.TXT").first(16), ".LOG.TXT.esdlog-");
+    EXPECT_EQ(temporaryPathFor("LOG.TXT").size(), 22);
+    for (const char* none :
+         {"NAMES.TXT.a1B2c3", ".NAMES.TXT.a1B2c3", ".esdlog-a1B2c3", "..esdlog-a1B2c3", ".NAMES.TXT.esdlog-a1B2c",
+          ".NAMES.TXT.esdlog-a1B2c3d", ".NAMES.TXT.esdlog-a1B2c-", "NAMES.TXT.esdlog-a1B2c3", ""})
+        EXPECT_TRUE(temporaryTargetName(QString::fromLatin1(none)).isEmpty()) << none;
+    EXPECT_EQ(temporaryTargetName(u".x.esdlog-000000"), "x");
+}
+
+// A rewrite killed before its rename leaves its temporary, which the next start recognises and removes.
+TEST(LeftoverTemporaries, WhatAKilledRewriteLeftGoesAtTheNextStart)
+{
+    ScratchDir dir;
+    dir.write("NAMES.TXT", "old\r\n");
+    dir.write("NAMES.TXT.backup", "a person's copy\r\n");
+    {
+        FaultyFileSystem fs;
+        AtomicFile file(dir.file("NAMES.TXT"));
+        ASSERT_TRUE(file.open());
+        ASSERT_TRUE(file.write("new\r\n"));
+        fs.dead = true;
+        EXPECT_FALSE(file.commit());
+    }
+    const QStringList left = filesIn(dir.path());
+    ASSERT_EQ(left.size(), 3) << left.join('|').toStdString();
+    EXPECT_EQ(temporaryTargetName(left[0]), "NAMES.TXT") << left[0].toStdString();
+    EXPECT_EQ(removeLeftoverTemporaries(dir.path(), {"NAMES.TXT"}), 1);
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{"NAMES.TXT", "NAMES.TXT.backup"}));
+    EXPECT_EQ(dir.read("NAMES.TXT"), "old\r\n");
 }
 
 TEST(FileLink, ASecondNameSharesTheFileAndASymbolicLinkGetsNone)

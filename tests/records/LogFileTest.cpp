@@ -231,6 +231,88 @@ TEST_F(LogWriter, SpooledLinesReachTheLogOnceWhereverTheProgramDies)
     }
 }
 
+// A long spool is appended in one write that a kill can cut anywhere, even inside a line.
+TEST_F(LogWriter, ALongSpoolCutByAKillIsCompletedNotAppendedAgain)
+{
+    QStringList spooled;
+    for (int i = 0; i < 2000; ++i)
+        spooled << kStart + QStringLiteral("Wok, Lok, Rok, 05.67, 30.12, %1").arg(i, 5, 10, QLatin1Char('0'));
+    const QByteArray waiting = crlf(spooled);
+    const qint64 lineSize = crlf({spooled[0]}).size();
+    const QByteArray earlier = crlf({"earlier line"});
+    struct Case {
+        const char* name;
+        qint64 cutAt;            // bytes of the spool that reached the log before the kill
+        QByteArray othersBefore; // another station's line, appended after the start and before the append
+        qint64 secondCutAt = -1; // the next start is killed too, when its append reaches this byte of the spool
+    } cases[] = {
+        {"cut inside a line, far into the spool", 1835 * lineSize + 37, {}},
+        {"cut between the CR and the LF of a line", 700 * lineSize - 1, {}},
+        {"cut at a line's end", 1200 * lineSize, {}},
+        {"cut in the first line", 5, {}},
+        {"cut in the last line", waiting.size() - 3, {}},
+        {"another station appended first, cut inside a line", 911 * lineSize + 50, "other station\r\n"},
+        {"the next start is cut too, inside its first line", 300 * lineSize + 20, {}, 300 * lineSize + 60},
+        {"the next start is cut too, further on", 300 * lineSize + 20, {}, 1500 * lineSize + 7},
+    };
+    const QString log = dir.file("LOG.TXT");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("LOG.TXT", earlier);
+        dir.write(kLogSpoolFileName, waiting);
+        {
+            FaultyFileSystem fs;
+            fs.limitedFile = QFileInfo(log).canonicalFilePath();
+            fs.limitedSize = earlier.size() + c.othersBefore.size() + c.cutAt;
+            fs.deadWhenLimitReached = true;
+            fs.othersAppend = c.othersBefore;
+            EXPECT_FALSE(appendLogSpool());
+            EXPECT_TRUE(fs.dead);
+        }
+        ASSERT_EQ(QFileInfo(log).size(), earlier.size() + c.othersBefore.size() + c.cutAt);
+        if (c.secondCutAt >= 0) {
+            FaultyFileSystem fs;
+            fs.limitedFile = QFileInfo(log).canonicalFilePath();
+            fs.limitedSize = earlier.size() + c.othersBefore.size() + c.secondCutAt;
+            fs.deadWhenLimitReached = true;
+            EXPECT_FALSE(appendLogSpool());
+            EXPECT_TRUE(fs.dead);
+        }
+        // The next start: every spooled line in the log once, whole, in order.
+        EXPECT_TRUE(appendLogSpool());
+        const QByteArray now = dir.read("LOG.TXT");
+        EXPECT_EQ(now.size(), earlier.size() + c.othersBefore.size() + waiting.size());
+        EXPECT_TRUE(now == earlier + c.othersBefore + waiting) << now.sliced(0, 200).toStdString();
+        EXPECT_FALSE(QFile::exists(logSpoolPath()));
+        EXPECT_FALSE(QFile::exists(dir.file(kLogSpoolMarkFileName)));
+    }
+}
+
+// The line judged while lines wait goes into the log behind them; a kill in that append loses none of them.
+TEST_F(LogWriter, ALineWrittenBehindTheSpoolSurvivesAKillInItsAppend)
+{
+    const QByteArray earlier = crlf({"earlier line"});
+    const QByteArray waiting = crlf({"waiting 1", "waiting 2"});
+    const QByteArray judgedLine = crlf({kStart + "ComFail,  *,  *,  *,  *,  *,  *"});
+    judged(comFail());
+    for (const qint64 cutAt : {qint64(4), waiting.size() + 10, waiting.size() + judgedLine.size() - 1}) {
+        SCOPED_TRACE(cutAt);
+        dir.write("LOG.TXT", earlier);
+        dir.write(kLogSpoolFileName, waiting);
+        {
+            FaultyFileSystem fs;
+            fs.limitedFile = QFileInfo(dir.file("LOG.TXT")).canonicalFilePath();
+            fs.limitedSize = earlier.size() + cutAt;
+            fs.deadWhenLimitReached = true;
+            WriteLogRecord(person);
+            EXPECT_TRUE(fs.dead);
+        }
+        EXPECT_TRUE(appendLogSpool());
+        EXPECT_EQ(dir.read("LOG.TXT"), earlier + waiting + judgedLine);
+        EXPECT_FALSE(QFile::exists(logSpoolPath()));
+    }
+}
+
 TEST_F(LogWriter, RetriesWhileTheLogIsBusyAndLetsEventsRun)
 {
     blockLog();

@@ -801,7 +801,7 @@ TEST_F(NamesFileInPlace, FullDiskLeavesTheOldRecords)
     fs.limitedFile.clear();
     EXPECT_TRUE(WriteNamesFile());
     EXPECT_TRUE(dir.read("share/Names.txt").contains("B, changed"));
-    EXPECT_TRUE(QDir(dir.file("program")).isEmpty());
+    EXPECT_TRUE(QDir(dir.file("program")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 TEST_F(NamesFileInPlace, WriteCutByAKillIsPutBackAtTheNextRead)
@@ -820,7 +820,7 @@ TEST_F(NamesFileInPlace, WriteCutByAKillIsPutBackAtTheNextRead)
     EXPECT_EQ(program().table[1].FirstName, "b");
     ASSERT_EQ(shown.shown.size(), 1u);
     EXPECT_TRUE(shown.shown[0].text.startsWith("Names.txt was left cut short")) << shown.shown[0].text.toStdString();
-    EXPECT_TRUE(QDir(dir.file("program")).isEmpty());
+    EXPECT_TRUE(QDir(dir.file("program")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 // After the kill, another station rewrites the shared file before this one starts again: what it wrote stands.
@@ -879,15 +879,22 @@ TEST_F(NamesFileTest, StartUpRemovesLeftoversOfInterruptedRewritesAndAppendsTheS
     s.LogPath = dir.file("LOG.TXT");
     QDir().mkpath(dir.file("names"));
     s.NamesPath = dir.file("names/Names.txt");
-    for (const char* name : {"KESTROVA.INI", "KESTROVA.INI.q1W2e3", "LOG.TXT.Abc123", "report.txt.Abc123",
-                             "names/Names.txt.Zx9Yw8", "names/other.TXT.Zx9Yw8"})
+    for (const char* name :
+         {"KESTROVA.INI", ".KESTROVA.INI.esdlog-q1W2e3", ".LOG.TXT.esdlog-Abc123", ".report.txt.esdlog-Abc123",
+          "names/.Names.txt.esdlog-Zx9Yw8", "names/.other.TXT.esdlog-Zx9Yw8"})
+        dir.write(name, "x");
+    // A person's copies, named like the temporaries of other programs: never taken for the program's own.
+    for (const char* name : {"KESTROVA.INI.orig01", "LOG.TXT.200612", "Namebak1.txt.2006ab", "names/NAMES.TXT.backup"})
         dir.write(name, "x");
     dir.write(kLogSpoolFileName, crlf({"waiting line"}));
     RecoverFilesAtStartUp();
     s.ProgramDir.clear();
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
-              (QStringList{"KESTROVA.INI", "LOG.TXT", "report.txt.Abc123"}));
-    EXPECT_EQ(QDir(dir.file("names")).entryList(QDir::Files), QStringList{"other.TXT.Zx9Yw8"});
+    const auto files = QDir::Files | QDir::Hidden;
+    EXPECT_EQ(QDir(dir.path()).entryList(files, QDir::Name),
+              (QStringList{".report.txt.esdlog-Abc123", "KESTROVA.INI", "KESTROVA.INI.orig01", "LOG.TXT",
+                           "LOG.TXT.200612", "Namebak1.txt.2006ab"}));
+    EXPECT_EQ(QDir(dir.file("names")).entryList(files, QDir::Name),
+              (QStringList{".other.TXT.esdlog-Zx9Yw8", "NAMES.TXT.backup"}));
     EXPECT_EQ(dir.read("LOG.TXT"), crlf({"waiting line"}));
 }
 

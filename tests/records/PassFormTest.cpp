@@ -22,11 +22,9 @@ protected:
     ScratchDir dir;
 };
 
-TEST_F(PassFormTest, LoadSetsTheCancelMarkerAndTheDesign)
+TEST_F(PassFormTest, TheDesign)
 {
-    program().EnteredPassword = "admin";
     PassForm w;
-    EXPECT_EQ(program().EnteredPassword, kCancel);
     EXPECT_EQ(w.windowTitle(), "Password");
     EXPECT_EQ(w.PassFormLabel->text(), "Please enter the password.");
     EXPECT_EQ(w.PassEdit->echoMode(), QLineEdit::Password);
@@ -37,22 +35,21 @@ TEST_F(PassFormTest, LoadSetsTheCancelMarkerAndTheDesign)
     EXPECT_EQ(w.findChild<QPushButton*>("PassCancelBut"), w.PassCancelBut);
 }
 
-// What the caller gets back, and what EnteredPassword holds, for each way of answering.
+// What the caller gets back for each way of answering.
 TEST_F(PassFormTest, Answers)
 {
     const struct {
         const char* name;
         std::function<void(PassForm*)> answer;
         std::optional<QString> result;
-        QString entered;
     } cases[] = {
         {"typed and Enter",
          [](PassForm* w) {
              QTest::keyClicks(w->PassEdit, "abc");
              QTest::keyClick(w->PassEdit, Qt::Key_Return);
          },
-         QString("abc"), "abc"},
-        {"OK at once", [](PassForm* w) { w->PassOKBut->click(); }, QString(""), ""},
+         QString("abc")},
+        {"OK at once", [](PassForm* w) { w->PassOKBut->click(); }, QString("")},
         {"typed, erased, OK",
          [](PassForm* w) {
              QTest::keyClicks(w->PassEdit, "abc");
@@ -60,32 +57,25 @@ TEST_F(PassFormTest, Answers)
                  QTest::keyClick(w->PassEdit, Qt::Key_Backspace);
              w->PassOKBut->click();
          },
-         QString(""), ""},
+         QString("")},
         {"typed, Cancel",
          [](PassForm* w) {
              QTest::keyClicks(w->PassEdit, "abc");
              w->PassCancelBut->click();
          },
-         std::nullopt, kCancel},
+         std::nullopt},
         {"typed, Esc",
          [](PassForm* w) {
              QTest::keyClicks(w->PassEdit, "abc");
              QTest::keyClick(w->PassEdit, Qt::Key_Escape);
          },
-         std::nullopt, kCancel},
+         std::nullopt},
         {"the cancel marker typed is no Cancel",
          [](PassForm* w) {
              QTest::keyClicks(w->PassEdit, kCancel);
              w->PassOKBut->click();
          },
-         kCancel, ""},
-        {"OK takes the box even when EnteredPassword was emptied meanwhile",
-         [](PassForm* w) {
-             QTest::keyClicks(w->PassEdit, "abc");
-             program().EnteredPassword.clear();
-             w->PassOKBut->click();
-         },
-         QString("abc"), "abc"},
+         kCancel},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,11 +88,10 @@ TEST_F(PassFormTest, Answers)
         const std::optional<QString> result = PassForm::ask("Please enter the Administrator password.");
         EXPECT_EQ(prompt, "Please enter the Administrator password.");
         EXPECT_EQ(result, c.result);
-        EXPECT_EQ(program().EnteredPassword, c.entered);
     }
 }
 
-TEST_F(PassFormTest, ClosedAnotherWayIsCancelAndKeepsTheTypedText)
+TEST_F(PassFormTest, ClosedAnotherWayIsCancel)
 {
     ModalDriver driver;
     driver.on<PassForm>([](PassForm* w) {
@@ -110,7 +99,45 @@ TEST_F(PassFormTest, ClosedAnotherWayIsCancelAndKeepsTheTypedText)
         w->close();
     });
     EXPECT_EQ(PassForm::ask("Enter the new Employee test password."), std::nullopt);
-    EXPECT_EQ(program().EnteredPassword, "ab");
+}
+
+/** What the program-wide state holds of typed passwords: the copy the password window once left there, if any. */
+template <typename State> QString typedPasswordHeldBy(const State& state)
+{
+    if constexpr (requires { state.EnteredPassword; })
+        return state.EnteredPassword;
+    else
+        return {};
+}
+
+// A typed password goes to the question's caller and nowhere else, however the window was answered.
+TEST_F(PassFormTest, NoProgramWideCopyOfATypedPasswordIsKept)
+{
+    const std::function<void(PassForm*)> answers[] = {
+        [](PassForm* w) {
+            QTest::keyClicks(w->PassEdit, "Tulip42");
+            QTest::keyClick(w->PassEdit, Qt::Key_Return);
+        },
+        [](PassForm* w) {
+            QTest::keyClicks(w->PassEdit, "Tulip42");
+            w->PassCancelBut->click();
+        },
+        [](PassForm* w) {
+            QTest::keyClicks(w->PassEdit, "Tulip42");
+            w->close();
+        },
+    };
+    for (const auto& answer : answers) {
+        ModalDriver driver;
+        QString whileUp;
+        driver.on<PassForm>([&](PassForm* w) {
+            answer(w);
+            whileUp = typedPasswordHeldBy(program());
+        });
+        PassForm::ask("Please enter the Administrator password.");
+        EXPECT_NE(whileUp, "Tulip42");
+        EXPECT_FALSE(typedPasswordHeldBy(program()).contains("Tulip"));
+    }
 }
 
 } // namespace

@@ -553,7 +553,6 @@ TEST(SettingsFile, ALoadResetsTheRunTimeStateAndKeepsTheTable)
     p.NamesOpenErrorShown = -1;
     p.TestActive = 1;
     p.LastTestedPerson = "Roe, Tilda";
-    p.EnteredPassword = "secret";
     p.AdminLoggedIn = true;
     p.MessageTicks = 5;
     p.MessageBeep = 2;
@@ -572,7 +571,6 @@ TEST(SettingsFile, ALoadResetsTheRunTimeStateAndKeepsTheTable)
     EXPECT_EQ(p.NamesOpenErrorShown, 0);
     EXPECT_EQ(p.TestActive, 0);
     EXPECT_TRUE(p.LastTestedPerson.isEmpty());
-    EXPECT_TRUE(p.EnteredPassword.isEmpty());
     EXPECT_FALSE(p.AdminLoggedIn);
     EXPECT_EQ(p.MessageTicks, -1);
     EXPECT_EQ(p.MessageBeep, -1);

@@ -46,7 +46,6 @@ protected:
 TEST_F(AdminLoginTest, NoPasswordSetPassesWithoutAsking)
 {
     program().settings.AdminPassword.clear();
-    program().EnteredPassword = "!QgAqQt!";
     EXPECT_TRUE(login.CheckPassWord());
     EXPECT_TRUE(program().AdminLoggedIn);
     EXPECT_TRUE(login.CheckPassWord());
@@ -68,7 +67,6 @@ TEST_F(AdminLoginTest, RightPasswordLogsInUntilLockedAgain)
     typeNext("Boss7");
     EXPECT_TRUE(login.CheckPassWord());
     EXPECT_TRUE(program().AdminLoggedIn);
-    EXPECT_NE(program().EnteredPassword, "Boss7");
     // Logged in: no second prompt (the driver has no step left for one, and would fail the test).
     EXPECT_TRUE(login.CheckPassWord());
     EXPECT_FALSE(login.PasswordExpirationTimer->isActive());
@@ -104,7 +102,6 @@ TEST_F(AdminLoginTest, WrongPasswordThenCancelRefusesAndAsksNextTime)
     Dialogs::setNextAnswers({Dialogs::press(Dialogs::Button::Cancel)});
     EXPECT_FALSE(login.CheckPassWord());
     EXPECT_FALSE(program().AdminLoggedIn);
-    EXPECT_EQ(program().EnteredPassword, "nope");
 
     typeNext("Boss7");
     EXPECT_TRUE(login.CheckPassWord());
@@ -125,7 +122,6 @@ TEST_F(AdminLoginTest, CancelInThePasswordWindowRefuses)
 {
     cancelNext();
     EXPECT_FALSE(login.CheckPassWord());
-    EXPECT_EQ(program().EnteredPassword, "!QgAqQt!");
     EXPECT_TRUE(Dialogs::asked().empty());
 }
 

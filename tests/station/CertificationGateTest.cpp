@@ -175,7 +175,6 @@ TEST_F(CheckCertificationTest, SupervisorPasswordIsAskedHiddenAndCompared)
     storeArlo(-3);
     for (const auto& c : cases) {
         program().settings.ExpiredCertPassword = c.stored;
-        program().EnteredPassword = "admin text";
         shown.shown.clear();
         answerPassword(c.typed);
         EXPECT_EQ(CheckCertification(), c.allowed) << c.typed.value_or("<cancel>").toStdString();
@@ -183,7 +182,6 @@ TEST_F(CheckCertificationTest, SupervisorPasswordIsAskedHiddenAndCompared)
         EXPECT_EQ(asked.prompt,
                   "Sorry, your training certification has expired.  Please see your supervisor for a password.");
         EXPECT_TRUE(asked.masked);
-        EXPECT_EQ(program().EnteredPassword, "admin text");
         ASSERT_EQ(shown.shown.size(), c.incorrectShown ? 1u : 0u);
         if (c.incorrectShown) {
             EXPECT_EQ(shown.shown[0].text, "Incorrect password");
@@ -286,13 +284,10 @@ TEST_F(CheckCertificationTest, WhatIsAskedAndShownDecidesTheTest)
         SCOPED_TRACE(c.name);
         program().settings.ExpiredCertAccess = c.access;
         storeArlo(c.daysLeft);
-        program().EnteredPassword = "admin text";
         Q q;
         q.answers = c.answers;
-        q.whileAsked = [] { program().EnteredPassword = "typed"; };
         EXPECT_EQ(CheckCertification(q), c.allowed);
         EXPECT_EQ(q.asked, c.asked);
-        EXPECT_EQ(program().EnteredPassword, "admin text");
         EXPECT_EQ(program().table.CurrentPerson, 1);
         EXPECT_EQ(program().table[1].CertificationWarning, c.warningAfter);
         // Only a started countdown is written, marked as changed here.

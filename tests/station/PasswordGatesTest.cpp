@@ -60,7 +60,6 @@ TEST_F(PasswordGatesTest, AdministratorCheckAnswersDecideTheLogIn)
         SCOPED_TRACE(c.name);
         program().settings.AdminPassword = c.passwordSet ? hashPassword("Boss7") : QString();
         program().AdminLoggedIn = c.loggedIn;
-        program().EnteredPassword = "Boss7";
         Q q;
         q.answers = c.answers;
         EXPECT_EQ(askAdministratorPassword(q), c.passed);
@@ -68,9 +67,6 @@ TEST_F(PasswordGatesTest, AdministratorCheckAnswersDecideTheLogIn)
         EXPECT_TRUE(q.answers.empty());
         // A passed check is a log-in, also without a password; a failed one leaves the log-in as it was.
         EXPECT_EQ(program().AdminLoggedIn, c.passed || c.loggedIn);
-        if (c.passed && !c.asked.isEmpty()) {
-            EXPECT_TRUE(program().EnteredPassword.isEmpty());
-        }
     }
 }
 
@@ -89,7 +85,7 @@ TEST_F(PasswordGatesTest, EmployeePasswordAnswersAndTheAdministratorLogInThatSur
          {Q::typed("nope"), Q::yes(), Q::typed("leave")},
          {kEmployeePrompt, kIncorrect, kEmployeePrompt},
          true},
-        // The prompt marker the window sets while it asks is no password.
+        // The text that once marked this question is no password either.
         {"the prompt marker typed", {Q::typed(kPasswordPromptMarker), Q::no()}, {kEmployeePrompt, kIncorrect}, false},
     };
     for (const bool adminLoggedIn : {false, true}) {
@@ -98,16 +94,11 @@ TEST_F(PasswordGatesTest, EmployeePasswordAnswersAndTheAdministratorLogInThatSur
             program().settings.VacationPassword = hashPassword("leave");
             program().settings.AdminPassword = hashPassword("Boss7");
             program().AdminLoggedIn = adminLoggedIn;
-            program().EnteredPassword = "admin text";
             Q q;
             q.answers = c.answers;
-            q.whileAsked = [] { EXPECT_EQ(program().EnteredPassword, kPasswordPromptMarker); };
             EXPECT_EQ(askEmployeePassword(q), c.granted);
             EXPECT_EQ(q.asked, c.asked);
             EXPECT_EQ(program().AdminLoggedIn, adminLoggedIn);
-            if (adminLoggedIn) {
-                EXPECT_EQ(program().EnteredPassword, "admin text");
-            }
         }
     }
     program().settings.VacationPassword.clear();
@@ -148,13 +139,10 @@ TEST_F(PasswordGatesTest, TestPasswordHasThreeTries)
         SCOPED_TRACE(c.name);
         program().settings.TestPasswordFlag = c.flag;
         mira.UserPassword = c.hasPassword ? hashPassword("wisp") : QString();
-        program().EnteredPassword = "admin text";
         Q q;
         q.answers = c.answers;
-        q.whileAsked = [] { program().EnteredPassword = "typed"; }; // as the window leaves it
         EXPECT_EQ(askTestPassword(q, mira), c.passed);
         EXPECT_EQ(q.asked, c.asked);
-        EXPECT_EQ(program().EnteredPassword, "admin text");
     }
 }
 
@@ -167,7 +155,6 @@ protected:
         mira.UserPassword = hashPassword("old");
         ASSERT_TRUE(storeRecords({person("Abbot", "Ada", "QA-12"), mira}));
         tested = mira;
-        program().EnteredPassword = "admin text";
     }
     QString stored() const { return recordLines(dir.read("NAMES.TXT")).value(1); }
 
@@ -201,11 +188,9 @@ TEST_F(TestPasswordChange, AnswersDecideWhatIsStored)
         const QString before = stored();
         Q q;
         q.answers = c.answers;
-        q.whileAsked = [] { program().EnteredPassword = "typed"; };
         EmployeeRecord person = tested;
         EXPECT_EQ(changeTestPassword(q, person, [] { return false; }), c.storedPassword != nullptr);
         EXPECT_EQ(q.asked, c.asked);
-        EXPECT_EQ(program().EnteredPassword, "admin text");
         const EmployeeRecord& inTable = program().table[program().table.find(tested.FullName, tested.EmployeeID)];
         if (c.storedPassword) {
             EXPECT_TRUE(isHashedPassword(person.UserPassword));

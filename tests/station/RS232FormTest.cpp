@@ -399,7 +399,6 @@ protected:
         person.UserPassword = hashPassword("old");
         storeInTable();
         form = openWindow();
-        program().EnteredPassword = "admin text";
     }
     QString storedPassword() const
     {
@@ -432,7 +431,6 @@ TEST_F(PasswordChange, DifferentEntriesAskAgainFromTheFirstQuestion)
     // Written to the file and read back.
     EXPECT_FALSE(dir.read("NAMES.TXT").contains("fresh"));
     EXPECT_TRUE(dir.read("NAMES.TXT").contains(storedPassword().toLatin1()));
-    EXPECT_EQ(program().EnteredPassword, "admin text");
     EXPECT_TRUE(form->LeaveFormTimer->isActive());
 }
 
@@ -462,7 +460,6 @@ TEST_F(PasswordChange, CancelOnEitherQuestionKeepsTheOldPassword)
         change(driver);
         EXPECT_EQ(asked.size(), cancelAt + 1);
         EXPECT_TRUE(verifyPassword(storedPassword(), "old")) << cancelAt;
-        EXPECT_EQ(program().EnteredPassword, "admin text");
         EXPECT_TRUE(form->LeaveFormTimer->isActive());
     }
 }
@@ -542,12 +539,10 @@ TEST_F(VacationPassword, AnswersDecide)
 TEST_F(VacationPassword, AdministratorLogInSurvivesTheQuestion)
 {
     program().AdminLoggedIn = true;
-    program().EnteredPassword = "";
     ModalDriver driver;
     driver.on<PassForm>(answer(asked, "leave"));
     EXPECT_TRUE(CheckVacationPassword());
     EXPECT_TRUE(program().AdminLoggedIn);
-    EXPECT_EQ(program().EnteredPassword, "");
 }
 
 TEST_F(VacationPassword, ButtonOpensTheLeaveWindowWithTheLeaveTimerStopped)
@@ -582,7 +577,6 @@ protected:
         program().settings.TestPasswordFlag = -1;
         person.UserPassword = hashPassword("wisp");
         storeInTable();
-        program().EnteredPassword = "admin text";
     }
     RS232Form* start()
     {
@@ -621,7 +615,6 @@ TEST_F(StartTest, PersonalPasswordGetsThreeTries)
         EXPECT_EQ(asked.size(), 2);
         EXPECT_TRUE(f->isVisible());
     }
-    EXPECT_EQ(program().EnteredPassword, "admin text");
 }
 
 TEST_F(StartTest, NoQuestionWithoutAPasswordOrWithoutTheSetting)

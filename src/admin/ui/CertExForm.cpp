@@ -38,6 +38,9 @@ CertExForm::CertExForm(QWidget* parent) : QDialog(parent)
     CertExEdit2->setObjectName(QStringLiteral("CertExEdit2"));
     CertExEdit3 = new QLineEdit(this);
     CertExEdit3->setObjectName(QStringLiteral("CertExEdit3"));
+    // Typed hidden, each character a "*", as in the password window.
+    CertExEdit3->setEchoMode(QLineEdit::Password);
+    CertExEdit3->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     CertExRadio1 = new QRadioButton(QStringLiteral("Never allow access to expired certificate users."), this);
     CertExRadio1->setObjectName(QStringLiteral("CertExRadio1"));
     CertExRadio2 = new QRadioButton(

@@ -1,8 +1,5 @@
 #include "records/ui/PassForm.h"
 
-#include "records/Passwords.h"
-#include "records/Program.h"
-
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +31,6 @@ PassForm::PassForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Customize
     PassEdit->setEchoMode(QLineEdit::Password);
     PassEdit->setFont(bold);
     PassEdit->setStyleSheet("QLineEdit { background: white; lineedit-password-character: 42; }");
-    connect(PassEdit, &QLineEdit::textChanged, this, &PassForm::PassEdit_Change);
 
     PassOKBut = new QPushButton("&OK", this);
     PassOKBut->setObjectName("PassOKBut");
@@ -57,22 +53,13 @@ PassForm::PassForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Customize
     layout->addLayout(buttons);
     resize(360, 140);
 
-    program().EnteredPassword = kPasswordCancelMarker;
     PassEdit->setFocus();
-}
-
-void PassForm::PassEdit_Change()
-{
-    program().EnteredPassword = PassEdit->text();
 }
 
 void PassForm::PassOKBut_Click()
 {
-    // The box's own text, not the last change: another handler may have emptied EnteredPassword meanwhile.
     m_password = PassEdit->text();
     m_ok = true;
-    // The marker typed as text must not read as Cancel to callers that only look at EnteredPassword.
-    program().EnteredPassword = m_password == kPasswordCancelMarker ? QString() : m_password;
     done(QDialog::Accepted);
 }
 
@@ -80,7 +67,6 @@ void PassForm::PassCancelBut_Click()
 {
     m_ok = false;
     m_password.clear();
-    program().EnteredPassword = kPasswordCancelMarker;
     done(QDialog::Rejected);
 }
 
@@ -91,7 +77,7 @@ void PassForm::reject()
 
 void PassForm::closeEvent(QCloseEvent* event)
 {
-    // Closed neither by OK nor by Cancel: it counts as Cancel, and EnteredPassword keeps what it holds.
+    // Closed neither by OK nor by Cancel: it counts as Cancel.
     if (isVisible()) {
         m_ok = false;
         done(QDialog::Rejected);

@@ -10,9 +10,9 @@ class QLineEdit;
 class QPushButton;
 
 /**
- * The password window: one hidden-typed password. EnteredPassword follows the box and holds the cancel
- * marker after Cancel, as the callers of the whole program read it; the window itself tells Cancel apart
- * from any text typed (wasCancelled), so that a typed marker is never taken for Cancel.
+ * The password window: one hidden-typed password, handed to the question's caller only; no copy of it is kept
+ * for the run. The window tells Cancel apart from any text typed (wasCancelled), so that no typed text is ever
+ * taken for Cancel.
  */
 class PassForm : public QDialog {
     Q_OBJECT
@@ -24,7 +24,6 @@ public:
     QPushButton* PassOKBut;
     QPushButton* PassCancelBut;
 
-    void PassEdit_Change();
     void PassOKBut_Click();
     void PassCancelBut_Click();
 
@@ -33,8 +32,7 @@ public:
     /** The text taken by OK. */
     QString password() const { return m_password; }
 
-    /** Asks with a fresh window: the text typed, or nothing for Cancel. EnteredPassword is set as the window sets it.
-     */
+    /** Asks with a fresh window: the text typed, or nothing for Cancel. */
     static std::optional<QString> ask(const QString& prompt, QWidget* parent = nullptr);
 
 protected:

@@ -53,7 +53,6 @@ void AdminLogin::PasswordExpirationTimer_Timer()
 {
     --PasswordMinutesLeft;
     if (PasswordMinutesLeft <= 0) {
-        program().EnteredPassword.clear();
         logOut();
         PasswordExpirationTimer->stop();
     }
