@@ -478,18 +478,16 @@ bool linkFileAtomically(const QString& source, const QString& target, QString* e
                 *error = errnoText(code);
             return false;
         }
+        // Where the target was a name of the source already, the rename changed nothing and left the temporary.
+        struct stat st {};
+        if (::lstat(native(temp).constData(), &st) == 0)
+            removeFile(temp);
         syncFolderOf(target);
         return true;
     }
     if (error)
         *error = errnoText(EEXIST);
     return false;
-}
-
-void startWriteBack(int fd, qint64 offset, qint64 length)
-{
-    if (fd >= 0 && length > 0)
-        ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
 }
 
 bool appendToFile(const QString& path, QByteArrayView bytes, QString* error)

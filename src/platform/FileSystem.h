@@ -120,9 +120,6 @@ bool copyFileAtomically(const QString& source, const QString& target, QString* e
  */
 bool linkFileAtomically(const QString& source, const QString& target, QString* error = nullptr);
 
-/** Asks the disk to start writing `length` bytes of the open file `fd` from `offset`, without waiting: a hint. */
-void startWriteBack(int fd, qint64 offset, qint64 length);
-
 /**
  * Appends `bytes` in one write and syncs the file. A write that is cut short is taken back (the file cut to its
  * size before), and when a cut-short line could not be taken back the next append begins on a line of its own,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
 
@@ -106,6 +107,10 @@ TEST_F(StartUpTest, WaitingLogLinesGoInAndLeftoversOfCutRewritesGoAway)
     ASSERT_TRUE(station.waitForMainWindow());
     // Nobody tests: the waiting line goes in at start-up all the same.
     EXPECT_EQ(dir.waitForLogLines(1, 20000), QStringList{waiting});
+    // The spool goes just after its lines are in.
+    QDeadlineTimer spoolGone(5000);
+    while (QFile::exists(dir.file("LOGSPOOL.TXT")) && !spoolGone.hasExpired())
+        QThread::msleep(20);
     EXPECT_FALSE(QFile::exists(dir.file("LOGSPOOL.TXT")));
     EXPECT_FALSE(QFile::exists(dir.file(".KESTROVA.INI.esdlog-q1W2e3")));
     EXPECT_FALSE(QFile::exists(dir.file(".NAMES.TXT.esdlog-Zx9Yw8")));

@@ -280,6 +280,9 @@ TEST(FileLink, ASecondNameSharesTheFileAndASymbolicLinkGetsNone)
     ASSERT_TRUE(linkFileAtomically(dir.file("log.txt"), dir.file("log1.txt")));
     EXPECT_EQ(QFileInfo(dir.file("log1.txt")).size(), 8);
     EXPECT_EQ(filesIn(dir.path()).size(), 2) << filesIn(dir.path()).join('|').toStdString();
+    // Again, between two names of one file: a rename then changes nothing, and its temporary name must not stay.
+    ASSERT_TRUE(linkFileAtomically(dir.file("log.txt"), dir.file("log1.txt")));
+    EXPECT_EQ(filesIn(dir.path()).size(), 2) << filesIn(dir.path()).join('|').toStdString();
 
     // A name of the link would follow whatever the link points at later: the caller must copy instead.
     ASSERT_TRUE(QFile::link(dir.file("log.txt"), dir.file("pointer.txt")));
