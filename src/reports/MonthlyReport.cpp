@@ -1,11 +1,6 @@
 // The monthly test report: a letter per strap and day for every employee, from the month's records of the log.
-#include "platform/BusyPointer.h"
-#include "platform/Clock.h"
 #include "platform/Cp1252.h"
-#include "records/Messages.h"
-#include "records/NamesFile.h"
 #include "records/NumberText.h"
-#include "records/Program.h"
 #include "reports/LogScan.h"
 #include "reports/ReportCommon.h"
 #include "reports/ReportRequest.h"
@@ -235,18 +230,5 @@ ReportOutcome writeMonthlyReport(const ReportRequest& request)
 
 bool MakeMonthlyReport()
 {
-    ReloadNamesFileIfChanged();
-    const RecordsBusy busyRecords;
-    if (!findSelectedEmployeeAgain(program().report))
-        return false;
-    BusyPointer busy;
-    const int month = program().report.ReportMonth;
-    if (month < 1 || month > 12)
-        return reportFailure(busy, kTextError);
-    const QDateTime now = Clock::now();
-    bool laterMonth = false;
-    reportYearOf(month, now.date(), &laterMonth);
-    if (laterMonth)
-        messages().warningBox(kPreviousYearMessage);
-    return finishReport(busy, writeMonthlyReport(currentReportRequest(now)));
+    return runMonthReport(kTextError, writeMonthlyReport);
 }

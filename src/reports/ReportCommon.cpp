@@ -1,9 +1,11 @@
 #include "reports/ReportCommon.h"
 
 #include "platform/BusyPointer.h"
+#include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "records/DateText.h"
 #include "records/Messages.h"
+#include "records/NamesFile.h"
 #include "records/NumberText.h"
 #include "records/Program.h"
 #include "records/ReportParameters.h"
@@ -290,6 +292,24 @@ void appendCsvRowStart(QByteArray& row, qint64 number, const EmployeeRecord& r)
 bool finishReport(BusyPointer& busy, const ReportOutcome& outcome)
 {
     return outcome.written() || reportFailure(busy, outcome.failure);
+}
+
+bool runMonthReport(const QString& textError, ReportOutcome (*write)(const ReportRequest&))
+{
+    ReloadNamesFileIfChanged();
+    const RecordsBusy busyRecords;
+    if (!findSelectedEmployeeAgain(program().report))
+        return false;
+    BusyPointer busy;
+    const int month = program().report.ReportMonth;
+    if (month < 1 || month > 12)
+        return reportFailure(busy, textError);
+    const QDateTime now = Clock::now();
+    bool laterMonth = false;
+    reportYearOf(month, now.date(), &laterMonth);
+    if (laterMonth)
+        messages().warningBox(kPreviousYearMessage);
+    return finishReport(busy, write(currentReportRequest(now)));
 }
 
 ReportRequest currentReportRequest(const QDateTime& now)

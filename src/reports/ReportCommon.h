@@ -15,6 +15,7 @@
 class BusyPointer;
 struct ReportOutcome;
 struct ReportParameters;
+struct ReportRequest;
 struct Settings;
 
 /** What every report writer shares: the name column, work-group rules, result letters, text forms. */
@@ -101,3 +102,10 @@ bool reportFailure(BusyPointer& busy, const QString& message);
 
 /** Ends a writer's run by its outcome: a failure as reportFailure shows it. Returns whether the files were written. */
 bool finishReport(BusyPointer& busy, const ReportOutcome& outcome);
+
+/**
+ * The run of a report of the report month (monthly, vacation): the table read anew if it changed and held to the
+ * end, the chosen employee found again, a month outside 1 to 12 failed with `textError`, the previous-year box
+ * when the month lies ahead, then `write`'s outcome.
+ */
+bool runMonthReport(const QString& textError, ReportOutcome (*write)(const ReportRequest&));

@@ -218,18 +218,5 @@ ReportOutcome writeVacationReport(const ReportRequest& request)
 
 bool MakeVacationReport()
 {
-    ReloadNamesFileIfChanged();
-    const RecordsBusy busyRecords;
-    if (!findSelectedEmployeeAgain(program().report))
-        return false;
-    BusyPointer busy;
-    const int month = program().report.ReportMonth;
-    if (month < 1 || month > 12)
-        return reportFailure(busy, kVacationTextError);
-    const QDateTime now = Clock::now();
-    bool laterMonth = false;
-    reportYearOf(month, now.date(), &laterMonth);
-    if (laterMonth)
-        messages().warningBox(kPreviousYearMessage);
-    return finishReport(busy, writeVacationReport(currentReportRequest(now)));
+    return runMonthReport(kVacationTextError, writeVacationReport);
 }
