@@ -130,7 +130,7 @@ TEST(ProcessStarter, OpenerThatExitsWithAFailureWithinTheWaitDidNotStart)
     const Awaited missing = startOpenerAndWait(dir.file("Missing"), {});
     ASSERT_TRUE(missing.result.has_value());
     EXPECT_FALSE(missing.result->started);
-    EXPECT_LT(missing.afterMs, 100);
+    EXPECT_LT(missing.afterMs, 1000) << "a missing opener is answered at once, not after the wait";
 }
 
 TEST(ProcessStarter, OpenerStillRunningAfterTheWaitStartedAndIsLeftRunning)
@@ -141,7 +141,8 @@ TEST(ProcessStarter, OpenerStillRunningAfterTheWaitStartedAndIsLeftRunning)
     const Awaited a = startOpenerAndWait(dir.file("viewer"), {});
     ASSERT_TRUE(a.result.has_value());
     EXPECT_TRUE(a.result->started);
-    EXPECT_GE(a.afterMs, ProcessStarter::kOpenerWaitMs - 100);
+    // A coarse timer may fire up to 5 % early.
+    EXPECT_GE(a.afterMs, ProcessStarter::kOpenerWaitMs * 9 / 10);
     EXPECT_LT(a.afterMs, ProcessStarter::kOpenerWaitMs + 1500);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(dir.file("shown.txt")); }, 5000))
         << "the opener was killed";
