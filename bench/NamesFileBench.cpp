@@ -160,8 +160,9 @@ int main(int argc, char** argv)
     const long hwm = statusKb("VmHWM:");
     std::printf("resident with the table of %d slots: %.1f MB after the first read, %.1f MB after the reads of "
                 "changed files, peak %.1f MB (the table replaced is held until the new one is complete)   "
-                "target < 200 MB\n",
-                kNameCapacity + 1, rssFirst / 1024.0, rssTable / 1024.0, hwm / 1024.0);
+                "target < 200 MB%s\n",
+                kNameCapacity + 1, rssFirst / 1024.0, rssTable / 1024.0, hwm / 1024.0,
+                rssTable / 1024.0 < 200.0 ? "" : "   MISSED");
 
     // The same records with CR alone as line end: the floor is the read of the CR LF file in the same run.
     {
