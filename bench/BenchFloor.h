@@ -70,28 +70,29 @@ inline double logScanSeconds(const QString& logPath, qint64* linesOut = nullptr)
 inline const char* const kWriteFloorText = "the floor: the log read and split at its line ends, plus the report files' "
                                            "sizes written and synced (fdatasync) file by file";
 
-/**
- * Writes one new file in `dir` of each size of `sizes`, in 1 MiB writes, syncs it to the disk and closes it; the
- * best of three.
- */
-inline double writeSeconds(const QString& dir, const QList<qint64>& sizes)
+/** Writes one new file in `dir` of each size of `sizes` in 1 MiB writes, each synced and closed; one timing. */
+inline bool writeSynced(const QString& dir, const QList<qint64>& sizes)
 {
     const QByteArray chunk(1 << 20, 'x');
     const QString path = dir + QStringLiteral("/floor.tmp");
-    const double best = bestOf(3, [&] {
-        for (const qint64 bytes : sizes) {
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                return;
-            for (qint64 left = bytes; left > 0; left -= chunk.size())
-                file.write(chunk.constData(), std::min<qint64>(left, chunk.size()));
-            file.flush();
-            ::fdatasync(file.handle());
-            file.close();
-            QFile::remove(path);
-        }
-    });
-    return best;
+    for (const qint64 bytes : sizes) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        for (qint64 left = bytes; left > 0; left -= chunk.size())
+            file.write(chunk.constData(), std::min<qint64>(left, chunk.size()));
+        file.flush();
+        ::fdatasync(file.handle());
+        file.close();
+        QFile::remove(path);
+    }
+    return true;
+}
+
+/** writeSynced's time, the best of three. */
+inline double writeSeconds(const QString& dir, const QList<qint64>& sizes)
+{
+    return bestOf(3, [&] { writeSynced(dir, sizes); });
 }
 
 /** The sizes of the report files, one per file. */
@@ -510,25 +511,6 @@ template <typename OnLine> inline bool forEachLogLine(const QString& logPath, On
     }
     if (kept > 0)
         onLine(QByteArrayView(buffer.constData(), kept));
-    return true;
-}
-
-/** Writes one new file in `dir` of each size of `sizes` in 1 MiB writes, each synced and closed; one timing. */
-inline bool writeSynced(const QString& dir, const QList<qint64>& sizes)
-{
-    const QByteArray chunk(1 << 20, 'x');
-    const QString path = dir + QStringLiteral("/floor.tmp");
-    for (const qint64 bytes : sizes) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        for (qint64 left = bytes; left > 0; left -= chunk.size())
-            file.write(chunk.constData(), std::min<qint64>(left, chunk.size()));
-        file.flush();
-        ::fdatasync(file.handle());
-        file.close();
-        QFile::remove(path);
-    }
     return true;
 }
 

@@ -167,22 +167,7 @@ qint64 appendTail(const QString& source, qint64 from, const QString& target)
         return -1;
     if (bytes.isEmpty())
         return 0;
-    FileSystem& fs = fileSystem();
-    const int fd = fs.open(QFile::encodeName(target), O_WRONLY | O_APPEND, 0);
-    if (fd < 0)
-        return -1;
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = fs.write(fd, bytes.constData() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    const bool synced = fs.fsync(fd) == 0;
-    fs.close(fd);
-    return done == bytes.size() && synced ? done : -1;
+    return appendBytesAsTheyAre(target, bytes) ? bytes.size() : -1;
 }
 
 /**

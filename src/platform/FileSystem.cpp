@@ -528,6 +528,30 @@ bool appendToFile(const QString& path, QByteArrayView bytes, QString* error)
     return true;
 }
 
+bool appendBytesAsTheyAre(const QString& path, QByteArrayView bytes, qint64* written)
+{
+    FileSystem& fs = fileSystem();
+    qint64 done = 0;
+    if (written)
+        *written = 0;
+    const int fd = fs.open(native(path), O_WRONLY | O_APPEND, 0);
+    if (fd < 0)
+        return false;
+    while (done < bytes.size()) {
+        const qint64 n = fs.write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    const bool synced = fs.fsync(fd) == 0;
+    fs.close(fd);
+    if (written)
+        *written = done;
+    return done == bytes.size() && synced;
+}
+
 InterruptedWrite restoreInterruptedWrite(const QString& path, const QString& keepFolder)
 {
     const QString kept = keptPath(path, keepFolder);

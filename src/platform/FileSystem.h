@@ -127,6 +127,13 @@ bool linkFileAtomically(const QString& source, const QString& target, QString* e
  */
 bool appendToFile(const QString& path, QByteArrayView bytes, QString* error = nullptr);
 
+/**
+ * Appends `bytes` to the existing file `path` exactly as they are (no line is started or taken back), writing on
+ * after partial writes, and syncs it. False when the file cannot be opened, not all bytes went in, or the sync
+ * failed; `written` gets how many went in.
+ */
+bool appendBytesAsTheyAre(const QString& path, QByteArrayView bytes, qint64* written = nullptr);
+
 /** Syncs the folder that holds `path`, so that a rename or a new name in it survives a power cut. */
 bool syncFolderOf(const QString& path);
 

@@ -138,22 +138,10 @@ std::optional<Landed> landedInLog(const QString& log, qint64 offset, const QList
 /** Appends `bytes` to the end of `path` as they are: the first of them complete a line the log ends with. */
 bool appendCompletingLine(const QString& path, QByteArrayView bytes)
 {
-    FileSystem& fs = fileSystem();
-    const int fd = fs.open(QFile::encodeName(path), O_WRONLY | O_APPEND, 0);
-    if (fd < 0)
-        return false;
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = fs.write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    fs.fsync(fd);
-    fs.close(fd);
-    return done == bytes.size();
+    // The bytes are in the log even where the share cannot sync them.
+    qint64 written = 0;
+    appendBytesAsTheyAre(path, bytes, &written);
+    return written == bytes.size();
 }
 
 bool clearSpool()
