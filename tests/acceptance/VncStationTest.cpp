@@ -294,4 +294,28 @@ TEST(ServedOverVnc, TheStationRunsOnXAndTheViewerGetsTrueColoursAndTheKeyboard)
         std::cerr << "served output:\n" << QString::fromLocal8Bit(served.readAll()).toStdString() << '\n';
 }
 
+// A plant's station has a desktop: the served display runs a window manager before the command starts, so the
+// windows that a person clicks take the keyboard, as on the station's own screen.
+TEST(ServedOverVnc, TheServedDisplayHasAWindowManager)
+{
+    QProcess served;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    served.setProcessEnvironment(env);
+    const int port = 5900 + 177 + int(::getpid() % 100);
+    served.start(QStringLiteral("bash"), {QStringLiteral(ESD_SCRIPTS_DIR "/vnc-serve.sh"), QString::number(port),
+                                          QStringLiteral("wmctrl"), QStringLiteral("-m")});
+    ASSERT_TRUE(served.waitForStarted(5000));
+    const bool ended = served.waitForFinished(30000);
+    if (!ended) {
+        served.terminate();
+        served.waitForFinished(5000);
+    }
+    const QString out = QString::fromLocal8Bit(served.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(served.readAllStandardError());
+    ASSERT_TRUE(ended) << "scripts/vnc-serve.sh did not end with its command";
+    EXPECT_EQ(served.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("Name: Openbox"))) << out.toStdString() << err.toStdString();
+}
+
 } // namespace
