@@ -16,9 +16,19 @@ xvfb_pid=
 wm_pid=
 vnc_pid=
 command_pid=
+# The command ends as it does at a signal; a server that lingers is killed, so that none outlives the display.
 cleanup() {
-    for pid in $command_pid $vnc_pid $wm_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null || true
+    if [ -n "$command_pid" ]; then
+        kill "$command_pid" 2>/dev/null || true
+        wait "$command_pid" 2>/dev/null || true
+    fi
+    for pid in $vnc_pid $wm_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null || continue
+        for _ in $(seq 30); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <arpa/inet.h>
@@ -226,13 +227,15 @@ TEST(ServedOverVnc, TheStationRunsOnXAndTheViewerGetsTrueColoursAndTheKeyboard)
         if (const qsizetype at = out.indexOf(QLatin1String("DISPLAY=")); at >= 0)
             display = out.mid(at + 8).section(u'\n', 0, 0).trimmed();
     }
+    // The script's own ending stops its servers; a kill would leave them running.
     const auto stop = [&served] {
         if (served.state() == QProcess::Running) {
             served.terminate();
-            if (!served.waitForFinished(5000))
+            if (!served.waitForFinished(20000))
                 served.kill();
         }
     };
+    const auto stopOnReturn = qScopeGuard(stop);
     if (display.isEmpty()) {
         stop();
         FAIL() << "scripts/vnc-serve.sh served no display: "
