@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command with a printer of its own: a private CUPS server (its socket, spool and logs in a temporary
 # folder) whose default queue takes plain text (the pass labels) and PDF (the reports, as Qt prints them) and
-# writes each job, unchanged, to DIR/labels/label-JOB.txt or DIR/prints/print-JOB.pdf. Only the command sees
-# it, through CUPS_SERVER; no system printer setting is changed. Needs root (the queue's backend runs as root,
-# so that DIR may lie where only root may enter); without root, or without cupsd, the command runs without it.
+# writes each job, unchanged, to DIR/labels/label-YYYYMMDD-HHMMSS-JOB.txt or DIR/prints/print-YYYYMMDD-HHMMSS-JOB.pdf
+# (when it was printed and the job's number), never over a file that is there. Only the command sees it, through
+# CUPS_SERVER; no system printer setting is changed. Needs root (the queue's backend runs as root, so that DIR
+# may lie where only root may enter); without root, or without cupsd, the command runs without it.
 #   scripts/demo-printer.sh DIR -- COMMAND [ARGS...]
 set -euo pipefail
 dir=$(cd "$1" && pwd)
@@ -69,16 +70,30 @@ Group lp
 SystemGroup root
 EOF
 # Each job lands as the printer would receive it, in a file of its own. A backend that others may not run
-# runs as root, so it reaches DIR wherever it lies; a job's file appears whole, by rename.
+# runs as root, so it reaches DIR wherever it lies. Every demo run starts a new server, whose job numbers begin
+# at 1 again: a file is named by the time it was printed and its job number, and never replaces a file that is
+# there (a link, unlike a rename, refuses a name that exists), so what an earlier run printed stays. A job's file
+# appears whole.
 cat >"$work/lib/backend/demo" <<EOF
 #!/bin/sh
 [ \$# -eq 0 ] && { echo 'direct demo "Unknown" "Demo printer"'; exit 0; }
 umask 022
 case "\$CONTENT_TYPE" in
-application/pdf) out='$dir/prints/print-'"\$1"'.pdf' ;;
-*) out='$dir/labels/label-'"\$1"'.txt' ;;
+application/pdf) folder='$dir/prints' kind=print ext=pdf ;;
+*) folder='$dir/labels' kind=label ext=txt ;;
 esac
-if [ -n "\$6" ]; then cat "\$6" >"\$out.part"; else cat >"\$out.part"; fi && mv "\$out.part" "\$out"
+part="\$folder/.\$kind-\$\$.part"
+if [ -n "\$6" ]; then cat "\$6" >"\$part"; else cat >"\$part"; fi || { rm -f "\$part"; exit 1; }
+job=\$(printf '%04d' "\$1")
+# A name taken already (the same job number within the same second): the next second's name sorts after it.
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+    out="\$folder/\$kind-\$(date +%Y%m%d-%H%M%S)-\$job.\$ext"
+    ln "\$part" "\$out" 2>/dev/null && { rm -f "\$part"; exit 0; }
+    sleep 1
+done
+echo "ERROR: no free name for \$kind \$1 in \$folder" >&2
+rm -f "\$part"
+exit 1
 EOF
 chmod 700 "$work/lib/backend/demo"
 cat >"$work/label.ppd" <<EOF

@@ -1,23 +1,34 @@
 #!/usr/bin/env bash
-# Runs a command on a virtual X display of its own (Xvfb) and serves that display over VNC with x11vnc,
-# listening on 127.0.0.1:PORT only, without a password. The command runs on X11 as at a plant, and x11vnc
-# sends each viewer the pixels in the format that viewer asks for. Prints "DISPLAY=:N" once the display and
-# the server are up; both end with the command.
+# Runs a command on a virtual X display of its own (Xvfb) with a window manager (openbox), as on a plant's
+# desktop, and serves that display over VNC with x11vnc, listening on 127.0.0.1:PORT only, without a password.
+# The command runs on X11 as at a plant, and x11vnc sends each viewer the pixels in the format that viewer asks
+# for. Prints "DISPLAY=:N" once the display, the window manager and the server are up; all end with the command.
 #   scripts/vnc-serve.sh PORT COMMAND [ARGS...]      (VNC_SIZE sets the screen, default 1280x800)
 set -euo pipefail
 port=$1
 shift
 size=${VNC_SIZE:-1280x800}
-for tool in Xvfb x11vnc; do
+for tool in Xvfb x11vnc openbox xprop; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
 xvfb_pid=
+wm_pid=
 vnc_pid=
 command_pid=
+# The command ends as it does at a signal; a server that lingers is killed, so that none outlives the display.
 cleanup() {
-    for pid in $command_pid $vnc_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null || true
+    if [ -n "$command_pid" ]; then
+        kill "$command_pid" 2>/dev/null || true
+        wait "$command_pid" 2>/dev/null || true
+    fi
+    for pid in $vnc_pid $wm_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null || continue
+        for _ in $(seq 30); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
 }
@@ -43,6 +54,21 @@ for n in $(seq 20 99); do
     xvfb_pid=
 done
 [ -n "$display" ] || { echo "no free X display for Xvfb" >&2; exit 1; }
+
+# The window manager gives the keyboard to the window clicked and frames the windows that have a title bar.
+# It manages the screen once it has set the root window's _NET_SUPPORTING_WM_CHECK.
+DISPLAY=$display openbox --sm-disable >/dev/null 2>&1 &
+wm_pid=$!
+managed=
+for _ in $(seq 100); do
+    kill -0 "$wm_pid" 2>/dev/null || break
+    if DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+        managed=1
+        break
+    fi
+    sleep 0.1
+done
+[ -n "$managed" ] || { echo "openbox does not manage the display $display" >&2; exit 1; }
 
 # IPv4 loopback only: without -rfbportv6 -1 the server also listens on every IPv6 address.
 x11vnc -display "$display" -rfbport "$port" -rfbportv6 -1 -listen 127.0.0.1 -localhost -noipv6 -nopw -forever \

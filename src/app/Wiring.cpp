@@ -17,11 +17,11 @@
 #include "setup/ui/DirForm.h"
 #include "setup/ui/MenuCommands.h"
 #include "station/SessionEnd.h"
-#include "station/ui/ModalKeyboard.h"
 #include "station/ui/NameForm.h"
 #include "station/ui/RS232Form.h"
 #include "station/ui/SimForm.h"
 #include "station/ui/TitleForm.h"
+#include "station/ui/WindowKeyboard.h"
 
 #include <QPointer>
 
@@ -32,7 +32,7 @@ void installProgramServices()
     installBusyPointer();
     SimForm::install();
     installAttendanceYearPrompt();
-    installModalKeyboard();
+    installWindowKeyboard();
     SessionEnd::install();
 }
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -108,6 +109,56 @@ TEST(DemoPrinter, ReportsLandBesideTheLabelsAlsoInAFolderOnlyRootEnters)
     QFile labelled(demo + QStringLiteral("/labels/") + labels[0]);
     ASSERT_TRUE(labelled.open(QIODevice::ReadOnly));
     EXPECT_EQ(labelled.readAll(), label);
+}
+
+// Every demo run starts a new server, whose job numbers begin at 1 again: the second run's label and report
+// are kept beside the first run's, never over them, and the names sort in the order they were printed.
+TEST(DemoPrinter, ALaterRunKeepsTheLabelsAndReportsOfAnEarlierOne)
+{
+    QTemporaryDir demo;
+    ASSERT_TRUE(demo.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("CUPS_SERVER"));
+    const auto writeJob = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(demo.filePath(name));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+        return f.fileName();
+    };
+    const QByteArray labels[] = {"^XA\r\nTilda Roe\r\n^XZ\r\n", "^XA\r\nPim Ashgrove\r\n^XZ\r\n"};
+    const QByteArray pdfs[] = {"%PDF-1.4\n% first run\n%%EOF\n", "%PDF-1.4\n% second run\n%%EOF\n"};
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass + 1);
+        const QString label = writeJob(QStringLiteral("label.txt"), labels[pass]);
+        const QString pdf = writeJob(QStringLiteral("report.pdf"), pdfs[pass]);
+        const Finished printed = run(QStringLiteral(ESD_SCRIPTS_DIR "/demo-printer.sh"),
+                                     {demo.path(), QStringLiteral("--"), QStringLiteral("/bin/sh"),
+                                      QStringLiteral("-c"), QStringLiteral("lp \"$0\" && lp \"$1\""), label, pdf},
+                                     env, 60000);
+        ASSERT_TRUE(printed.finished) << printed.output.toStdString();
+        ASSERT_EQ(printed.exitCode, 0) << printed.output.toStdString();
+    }
+
+    // Each run printed its label as job 1 and its report as job 2.
+    struct Kept {
+        const char* folder;
+        const char* form;
+        const QByteArray* jobs;
+    };
+    for (const Kept& k : {Kept{"labels", "^label-\\d{8}-\\d{6}-0001\\.txt$", labels},
+                          Kept{"prints", "^print-\\d{8}-\\d{6}-0002\\.pdf$", pdfs}}) {
+        SCOPED_TRACE(k.folder);
+        const QDir kept(demo.filePath(QString::fromLatin1(k.folder)));
+        const QStringList names = kept.entryList(QDir::Files, QDir::Name);
+        ASSERT_EQ(names.size(), 2) << names.join(u' ').toStdString();
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(QRegularExpression(QString::fromLatin1(k.form)).match(names[i]).hasMatch())
+                << names[i].toStdString();
+            QFile f(kept.filePath(names[i]));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), k.jobs[i]) << names[i].toStdString();
+        }
+    }
 }
 
 } // namespace

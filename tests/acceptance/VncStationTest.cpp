@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <arpa/inet.h>
@@ -226,13 +227,15 @@ TEST(ServedOverVnc, TheStationRunsOnXAndTheViewerGetsTrueColoursAndTheKeyboard)
         if (const qsizetype at = out.indexOf(QLatin1String("DISPLAY=")); at >= 0)
             display = out.mid(at + 8).section(u'\n', 0, 0).trimmed();
     }
+    // The script's own ending stops its servers; a kill would leave them running.
     const auto stop = [&served] {
         if (served.state() == QProcess::Running) {
             served.terminate();
-            if (!served.waitForFinished(5000))
+            if (!served.waitForFinished(20000))
                 served.kill();
         }
     };
+    const auto stopOnReturn = qScopeGuard(stop);
     if (display.isEmpty()) {
         stop();
         FAIL() << "scripts/vnc-serve.sh served no display: "
@@ -292,6 +295,30 @@ TEST(ServedOverVnc, TheStationRunsOnXAndTheViewerGetsTrueColoursAndTheKeyboard)
     stop();
     if (HasFailure())
         std::cerr << "served output:\n" << QString::fromLocal8Bit(served.readAll()).toStdString() << '\n';
+}
+
+// A plant's station has a desktop: the served display runs a window manager before the command starts, so the
+// windows that a person clicks take the keyboard, as on the station's own screen.
+TEST(ServedOverVnc, TheServedDisplayHasAWindowManager)
+{
+    QProcess served;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    served.setProcessEnvironment(env);
+    const int port = 5900 + 177 + int(::getpid() % 100);
+    served.start(QStringLiteral("bash"), {QStringLiteral(ESD_SCRIPTS_DIR "/vnc-serve.sh"), QString::number(port),
+                                          QStringLiteral("wmctrl"), QStringLiteral("-m")});
+    ASSERT_TRUE(served.waitForStarted(5000));
+    const bool ended = served.waitForFinished(30000);
+    if (!ended) {
+        served.terminate();
+        served.waitForFinished(5000);
+    }
+    const QString out = QString::fromLocal8Bit(served.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(served.readAllStandardError());
+    ASSERT_TRUE(ended) << "scripts/vnc-serve.sh did not end with its command";
+    EXPECT_EQ(served.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("Name: Openbox"))) << out.toStdString() << err.toStdString();
 }
 
 } // namespace

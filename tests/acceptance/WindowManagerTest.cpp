@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <map>
 #include <optional>
 
 namespace {
@@ -17,6 +18,8 @@ namespace {
 const QString kMainCaption = QStringLiteral(" ESD PROTECTION TEST LOG");
 const QString kPressCaption = QStringLiteral("Press Button");
 const QString kSimulatorCaption = QStringLiteral("Simulate Test Button Press");
+const QString kTestCaption = QStringLiteral(" ESD Protection Test Results");
+const QString kResultsCaption = QStringLiteral("Results");
 
 /** An X tool's output on the display (xprop, xwininfo), or nothing when it failed. */
 std::optional<QString> xtool(const XServer& x, const QString& program, const QStringList& args)
@@ -184,6 +187,136 @@ TEST_F(WindowManagerTest, PromptAndSimulatorHaveNoCloseButtonAndIgnoreCloseReque
         EXPECT_TRUE(isShown(x, *window));
     }
     EXPECT_TRUE(dir.logLines().isEmpty());
+}
+
+// Without a window manager (a kiosk, or the station served bare over VNC) nobody hands a new window the keyboard:
+// every window that opens for the person at the station takes it by itself, so that Enter and Esc reach it
+// without a click, and gives it back when it closes. The Press Button and results pictures never take it. No
+// test here gives a window the focus: the keys go wherever the station put the keyboard.
+class NoWindowManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString why;
+        ASSERT_TRUE(x.start(&why, QStringLiteral("1024x768x24"))) << why.toStdString();
+        dir.writeNames({employeeLine("Roe", "Tilda", "1-1001")});
+        ASSERT_TRUE(tester.linkAs(dir.file("COM1")));
+        // Away from every window, so that the keyboard cannot follow the pointer.
+        ASSERT_TRUE(station.movePointerAway());
+    }
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cerr << "station output:\n" << station.output().toStdString() << '\n';
+        station.stop();
+    }
+
+    /** Starts the station and waits until start-up has ended with the main window holding the keyboard. */
+    void start(const std::map<int, QString>& settings = {})
+    {
+        dir.writeSettings(settings);
+        ASSERT_TRUE(station.start(dir.path()));
+        const auto found = station.waitForMainWindow();
+        ASSERT_TRUE(found) << "no main window";
+        main = *found;
+        ASSERT_TRUE(station.waitForNoWindow(QStringLiteral("GRINTALLO TEST LOG"), 10000));
+        ASSERT_TRUE(expectKeyboardAt(main, "the main window"));
+    }
+
+    /** Waits until the keyboard is in the window `id`; a failure naming `what` when it does not come. */
+    bool expectKeyboardAt(const QString& id, const std::string& what)
+    {
+        const bool there = XServer::waitUntil(3000, [&] { return station.focusedWindow() == id; });
+        EXPECT_TRUE(there) << "the keyboard is not in " << what << " but in "
+                           << station.focusedWindow().value_or("nothing").toStdString();
+        return there;
+    }
+
+    /** Whether a window of this caption has opened and the keyboard has come to it. */
+    bool openedWithKeyboard(const QString& caption)
+    {
+        const auto window = station.waitForWindow(caption, 5000);
+        EXPECT_TRUE(window) << "no window " << caption.toStdString();
+        return window && expectKeyboardAt(*window, caption.toStdString());
+    }
+
+    XServer x;
+    ProgramDir dir;
+    TesterPty tester;
+    Station station{x};
+    QString main;
+};
+
+// Enter at the simulator presses Simulate; its re-armed successor after the fault takes the keyboard again,
+// not the results picture beside it; Esc at the simulator ends the test; the name list has the keyboard back.
+TEST_F(NoWindowManagerTest, TheSimulatorTakesTheKeyboardAndThePicturesNever)
+{
+    ASSERT_NO_FATAL_FAILURE(start({{5, QStringLiteral("-1")}})); // the tester simulator
+    ASSERT_TRUE(station.keys({"Return"}));
+    ASSERT_TRUE(station.waitForWindow(kPressCaption, 5000));
+    ASSERT_TRUE(openedWithKeyboard(kSimulatorCaption));
+    ASSERT_TRUE(station.keys({"Return"}));
+    // The design values fail the right heel of a person with the tester's limits.
+    ASSERT_EQ(dir.waitForLogLines(1, 5000).size(), 1) << "Enter at the simulator judged nothing";
+    ASSERT_TRUE(station.waitForWindow(kResultsCaption, 5000)) << "no results picture after the fault";
+    ASSERT_TRUE(openedWithKeyboard(kSimulatorCaption));
+    ASSERT_TRUE(station.keys({"Return"}));
+    ASSERT_EQ(dir.waitForLogLines(2, 5000).size(), 2) << "Enter at the re-armed simulator judged nothing";
+
+    ASSERT_TRUE(openedWithKeyboard(kSimulatorCaption));
+    ASSERT_TRUE(station.keys({"Escape"}));
+    EXPECT_TRUE(station.waitForNoWindow(kTestCaption, 3000)) << "Esc at the simulator did not end the test";
+    EXPECT_TRUE(station.waitForNoWindow(kPressCaption, 3000));
+    expectKeyboardAt(main, "the main window after the test");
+    EXPECT_EQ(dir.logLines().size(), 2);
+}
+
+// With the tester on its port the test window takes the keyboard (its Cancel has it), never the Press Button
+// picture; after a fault the results picture leaves it there too, and Esc cancels the retest.
+TEST_F(NoWindowManagerTest, TheTestWindowTakesTheKeyboardAndEscCancelsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(station.keys({"Return"}));
+    ASSERT_TRUE(station.waitForWindow(kPressCaption, 5000));
+    const auto testWindow = station.waitForWindow(kTestCaption, 5000);
+    ASSERT_TRUE(testWindow);
+    ASSERT_TRUE(expectKeyboardAt(*testWindow, "the test window"));
+
+    tester.drain();
+    ASSERT_TRUE(tester.write("W=05.67M=OK, L=30.12M=OK, R=50.45M=OK, 00.50M<W<10.00M, 00.75M<F<50.00M"));
+    ASSERT_TRUE(tester.readByte(5000)) << "no reply to the right heel high";
+    ASSERT_TRUE(station.waitForWindow(kResultsCaption, 5000)) << "no results picture after the fault";
+    QTest::qWait(500);
+    ASSERT_TRUE(expectKeyboardAt(*testWindow, "the test window beside the results picture"));
+    ASSERT_TRUE(station.keys({"Escape"}));
+    EXPECT_TRUE(station.waitForNoWindow(kTestCaption, 3000)) << "Esc did not cancel the retest";
+    EXPECT_TRUE(station.waitForNoWindow(kPressCaption, 3000));
+    EXPECT_TRUE(station.waitForNoWindow(kResultsCaption, 3000));
+    expectKeyboardAt(main, "the main window after the test");
+    EXPECT_EQ(dir.logLines().size(), 1);
+}
+
+// The administrator's windows that stay open beside the main window take the keyboard too: Esc closes each.
+TEST_F(NoWindowManagerTest, TheSetupWindowsTakeTheKeyboard)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    struct Case {
+        const char* command;
+        QStringList keys;
+        QString caption;
+    };
+    const Case cases[] = {
+        {"User Information", {"alt+p", "Return"}, QStringLiteral("Modify Names")},
+        {"Change All Limits", {"alt+p", "Down", "Down", "Down", "Down", "Return"}, QStringLiteral("Change all limits")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(station.keys(c.keys));
+        ASSERT_TRUE(openedWithKeyboard(c.caption));
+        ASSERT_TRUE(station.keys({"Escape"}));
+        EXPECT_TRUE(station.waitForNoWindow(c.caption, 3000)) << "Esc did not close it";
+        expectKeyboardAt(main, "the main window after it closed");
+    }
 }
 
 } // namespace

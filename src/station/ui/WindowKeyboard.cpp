@@ -1,4 +1,4 @@
-#include "station/ui/ModalKeyboard.h"
+#include "station/ui/WindowKeyboard.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -12,14 +12,14 @@ namespace {
 
 bool takesKeyboard(const QWidget* w)
 {
-    if (!w->isWindow() || w->testAttribute(Qt::WA_DontShowOnScreen))
+    if (!w->isWindow() || w->testAttribute(Qt::WA_DontShowOnScreen) || w->testAttribute(Qt::WA_ShowWithoutActivating))
         return false;
     const Qt::WindowType type = w->windowType();
     return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen &&
            !w->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
 }
 
-class ModalKeyboard final : public QObject {
+class WindowKeyboard final : public QObject {
 public:
     using QObject::QObject;
 
@@ -32,12 +32,12 @@ protected:
         if (event->type() == QEvent::Show && takesKeyboard(w)) {
             forget(w);
             m_shown.emplace_back(w);
-            // Activation waits for the window to be mapped, so asking at once is enough.
-            if (w->isModal())
-                w->activateWindow();
+            // Activation waits for the window to be mapped, so asking at once is enough; of several windows
+            // opened together the last one shown has the keyboard.
+            w->activateWindow();
         } else if (event->type() == QEvent::Hide && takesKeyboard(w)) {
             forget(w);
-            QTimer::singleShot(0, this, &ModalKeyboard::giveBackKeyboard);
+            QTimer::singleShot(0, this, &WindowKeyboard::giveBackKeyboard);
         }
         return false;
     }
@@ -66,11 +66,11 @@ private:
 
 } // namespace
 
-void installModalKeyboard()
+void installWindowKeyboard()
 {
-    static ModalKeyboard* filter = nullptr;
+    static WindowKeyboard* filter = nullptr;
     if (filter || !qApp)
         return;
-    filter = new ModalKeyboard(qApp);
+    filter = new WindowKeyboard(qApp);
     qApp->installEventFilter(filter);
 }
