@@ -58,7 +58,7 @@ struct MonthGrid {
 };
 
 /** Reads the month's lines of the log into the grid, in the log's order, so that a later test overwrites. */
-LogPass readMonth(const QString& logPath, int month, int year, const EmployeeNameIndex& index, MonthGrid& grid)
+bool readMonth(const QString& logPath, int month, int year, const EmployeeNameIndex& index, MonthGrid& grid)
 {
     LogFieldBytes r;
     PositionDate d;
@@ -88,26 +88,14 @@ LogPass readMonth(const QString& logPath, int month, int year, const EmployeeNam
             return true;
         }
         char* cell = grid.cells.data() + qsizetype(i) * kCellsPerEmployee + 3 * (d.day - 1);
-        if (const char c = strapLetter(r.WristCode, 'W'))
+        if (const char c = ResultCode(r.WristCode, 'W'))
             cell[0] = c;
-        if (const char c = strapLetter(r.LeftCode, 'L'))
+        if (const char c = ResultCode(r.LeftCode, 'L'))
             cell[1] = c;
-        if (const char c = strapLetter(r.RightCode, 'R'))
+        if (const char c = ResultCode(r.RightCode, 'R'))
             cell[2] = c;
         return true;
     });
-}
-
-/** The three letters of each of `days` days, each followed by the `N` bytes of `sep`, written in place. */
-template <size_t N> void appendDays(QByteArray& row, const char* cells, int days, const char (&sep)[N + 1])
-{
-    const qsizetype start = row.size();
-    row.resize(start + days * qsizetype(3 + N));
-    char* out = row.data() + start;
-    for (int d = 0; d < days; ++d, cells += 3, out += 3 + N) {
-        std::memcpy(out, cells, 3);
-        std::memcpy(out + 3, sep, N);
-    }
 }
 
 /** The unneeded-strap rule and the leave letters, for every entry of the table. */
@@ -118,20 +106,10 @@ void finishGrid(const EmployeeTable& table, qint32 count, const QDate& first, Mo
     for (qint32 i = 0; i < count; ++i) {
         const EmployeeRecord& r = table[i];
         char* cells = grid.cells.data() + qsizetype(i) * kCellsPerEmployee;
-        const bool wristOnlyHeels = r.FootEnable == 0 && r.WristEnable == -1;
-        const bool heelsOnlyWrist = r.FootEnable == -1 && r.WristEnable == 0;
-        // Only the straps an employee does not need lose their "H"; most employees need all three.
-        if (heelsOnlyWrist || wristOnlyHeels) {
-            for (int c = 0; c < kCellsPerEmployee; ++c) {
-                const bool wrist = c % 3 == 0;
-                if (cells[c] == 'H' && wrist == heelsOnlyWrist)
-                    cells[c] = '-';
-            }
-        }
         for (int d = 0; d < days; ++d) {
-            const char leave = r.attendanceOn(firstDay + d);
-            if (leave != 'A' && leave != 0)
-                cells[3 * d] = cells[3 * d + 1] = cells[3 * d + 2] = leave;
+            char* wlr = cells + 3 * d;
+            dropUnneededHighs(wlr, r.WristEnable, r.FootEnable);
+            overlayLeaveLetter(wlr, r.attendanceOn(firstDay + d));
         }
     }
 }
@@ -156,7 +134,7 @@ ReportOutcome writeMonthlyReport(const ReportRequest& request)
     {
         const EmployeeNameIndex index(table);
         // The whole log is read before a report file is opened, so a failed read leaves both as they were.
-        if (readMonth(settings.LogPath, month, year, index, grid) == LogPass::Failed)
+        if (!readMonth(settings.LogPath, month, year, index, grid))
             return {{}, kLogError};
     }
     const QDate first(year, month, 1);
@@ -190,11 +168,10 @@ ReportOutcome writeMonthlyReport(const ReportRequest& request)
     for (qint32 i = 0; i < count; ++i) {
         if (!listed[size_t(i)])
             continue;
-        const EmployeeRecord& r = table[i];
         QByteArray& row = text.bytes();
         appendCount(row, ++number, 5);
-        appendNameCell(row, r.LastName, r.FirstName, r.EmployeeID);
-        appendDays<1>(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, days, " ");
+        FormatEmployeeNameCell(row, table, i);
+        appendDayCells(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, 3, days, " ");
         text.endLine();
     }
     if (!grid.unmatched.empty()) {
@@ -213,14 +190,14 @@ ReportOutcome writeMonthlyReport(const ReportRequest& request)
     ReportFile csv(settings.ReportCsvPath);
     if (!csv.open())
         return {{}, kCsvError};
-    csv.line(numtext::basicInt(month) + QStringLiteral(", =Month, ") + numtext::basicInt(year) +
-             QStringLiteral(", =Year, as of ") + stamp);
+    appendMonthCsvTitle(csv.bytes(), month, year, stamp);
+    csv.endLine();
     for (qint32 i = 0; i < count; ++i) {
         if (!listed[size_t(i)])
             continue;
         QByteArray& row = csv.bytes();
         appendCsvRowStart(row, i + 1, table[i]);
-        appendDays<2>(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, days, ", ");
+        appendDayCells(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, 3, days, ", ");
         csv.endLine();
     }
     if (!csv.commit())
@@ -230,5 +207,5 @@ ReportOutcome writeMonthlyReport(const ReportRequest& request)
 
 bool MakeMonthlyReport()
 {
-    return runMonthReport(kTextError, writeMonthlyReport);
+    return runMonthReport(writeMonthlyReport);
 }
