@@ -8,6 +8,9 @@
 
 #include <QDir>
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -387,6 +390,37 @@ TEST(EmployeeNameIndex, NamesBeyondAsciiAreFoldedAsTheLogsBytesAre)
                 << name.toStdString();
         }
     }
+}
+
+// A look-up changes nothing in the index: two readers of one index at a time get their own answers.
+TEST(EmployeeNameIndex, LookUpsAtTheSameTimeGetTheirOwnAnswers)
+{
+    EmployeeTable table;
+    constexpr int kCount = 2000;
+    table.records.resize(kCount);
+    for (int i = 0; i < kCount; ++i) {
+        // Every name twice, so that each look-up goes on to the ID.
+        table.records[i].FullName = QStringLiteral("Lastname%1, Firstname%1").arg(i / 2);
+        table.records[i].EmployeeID = QStringLiteral("G-%1").arg(i);
+    }
+    table.NameCount = kCount;
+    const EmployeeNameIndex index(table);
+    std::atomic<int> wrong{0};
+    const auto reader = [&](int from) {
+        for (int round = 0; round < 20; ++round) {
+            for (int i = from; i < kCount; i += 2) {
+                const QByteArray last = "LASTNAME" + QByteArray::number(i / 2);
+                const QByteArray first = "firstname" + QByteArray::number(i / 2);
+                if (index.find(last, first, "G-" + QByteArray::number(i)) != i)
+                    ++wrong;
+            }
+        }
+    };
+    std::thread even(reader, 0);
+    std::thread odd(reader, 1);
+    even.join();
+    odd.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 } // namespace
