@@ -72,6 +72,26 @@ bool markTestedDays(const QString& logPath, const EmployeeRecord& person, int ye
     return true;
 }
 
+/**
+ * The twelve month rows of the grid: the month with two digits and two blanks when `numbered`, then the letter of
+ * each day of the month in `year` from the work copy, followed by `sep`.
+ */
+void writeMonthRows(ReportFile& file, int year, const QByteArray& copy, bool numbered, QByteArrayView sep)
+{
+    int k = 0; // the days of the year before the month's first
+    for (int m = 1; m <= 12; ++m) {
+        QByteArray& row = file.bytes();
+        if (numbered) {
+            appendZeroPadded(row, m, 2);
+            row += "  ";
+        }
+        const int length = QDate(year, m, 1).daysInMonth();
+        appendDayCells(row, copy.constData() + k, 1, length, sep);
+        k += length;
+        file.endLine();
+    }
+}
+
 } // namespace
 
 const QString kYearRangeMessage = QStringLiteral("The year must be a number from 1 to 9999.");
@@ -119,50 +139,29 @@ ReportOutcome writeAttendanceReport(const ReportRequest& request)
         return {{}, kLogError};
 
     ReportFile text(settings.AttendTxtPath);
-    if (!text.open())
-        return {{}, kTextError};
-    text.line(QString(28, u' ') + QStringLiteral("Leave Status in ") + QString::number(year) + QStringLiteral(" for ") +
-              person.FirstName + u' ' + person.LastName + QStringLiteral(" ID# ") + person.EmployeeID);
-    text.line(u"   * = Tested, A = Available, S = Sick, P = Personal Day, T = Training, X = Terminated");
-    text.line(u"");
-    text.line(QString(42, u' ') + QStringLiteral("Day of Month"));
-    QString days = QStringLiteral("Mo");
-    for (int d = 1; d <= 31; ++d)
-        days += u' ' + QString::number(d).rightJustified(2, u'0');
-    text.line(days);
-    text.line(QString(96, u'-'));
-    int k = 0;
-    for (int m = 1; m <= 12; ++m) {
-        QByteArray& row = text.bytes();
-        row += QByteArray::number(m).rightJustified(2, '0');
-        row += "  ";
-        const int length = QDate(year, m, 1).daysInMonth();
-        for (int d = 0; d < length; ++d) {
-            row += copy[k + d];
-            row += "  ";
-        }
-        k += length;
-        text.endLine();
-    }
-    if (!text.commit())
+    const bool textWritten = writeReportFile(text, [&](ReportFile& file) {
+        file.line(QString(28, u' ') + QStringLiteral("Leave Status in ") + QString::number(year) +
+                  QStringLiteral(" for ") + person.FirstName + u' ' + person.LastName + QStringLiteral(" ID# ") +
+                  person.EmployeeID);
+        file.line(u"   * = Tested, A = Available, S = Sick, P = Personal Day, T = Training, X = Terminated");
+        file.line(u"");
+        file.line(QString(42, u' ') + QStringLiteral("Day of Month"));
+        QString days = QStringLiteral("Mo");
+        for (int d = 1; d <= 31; ++d)
+            days += u' ' + QString::number(d).rightJustified(2, u'0');
+        file.line(days);
+        file.line(QString(96, u'-'));
+        writeMonthRows(file, year, copy, true, "  ");
+    });
+    if (!textWritten)
         return {{}, kTextError};
 
     ReportFile csv(settings.AttendCsvPath);
-    if (!csv.open())
-        return {{}, kCsvError};
-    csv.line(person.FirstName);
-    k = 0;
-    for (int m = 1; m <= 12; ++m) {
-        QByteArray& row = csv.bytes();
-        const int length = QDate(year, m, 1).daysInMonth();
-        for (int d = 0; d < length; ++d) {
-            row += copy[k + d];
-            row += " ,";
-        }
-        k += length;
-        csv.endLine();
-    }
-    if (!csv.commit())
+    const bool csvWritten = writeReportFile(csv, [&](ReportFile& file) {
+        file.line(person.FirstName);
+        writeMonthRows(file, year, copy, false, " ,");
+    });
+    if (!csvWritten)
         return {{}, kCsvError};
     return {{text.path(), csv.path()}, {}};
 }

@@ -292,25 +292,10 @@ Letters shownLetters(const EmployeeDay& e)
     return l;
 }
 
-/** Writes each listed employee's row, numbered from 1. */
-template <typename Listed, typename Row>
-void writeRows(const ExceptionRun& run, ReportFile& file, Listed listed, Row row)
-{
-    qint64 number = 0;
-    for (qint32 i = 0; i < qint32(run.days.size()); ++i) {
-        if (listed(run, run.days[size_t(i)])) {
-            row(i, ++number, file.bytes());
-            file.endLine();
-        }
-    }
-}
-
-bool writeExceptionText(const ExceptionRun& run, const QString& stamp, ReportFile& text)
+void writeExceptionText(const ExceptionRun& run, const QString& stamp, ReportFile& text)
 {
     const Settings& settings = run.request.settings;
     const ReportParameters& report = run.request.report;
-    if (!text.open())
-        return false;
     text.line(u' ' + settings.CompanyName +
               (run.twiceTested ? QStringLiteral(" ESD Protection Twice Tested Exception Report for ")
                                : QStringLiteral(" ESD Protection Test Exception Report for ")) +
@@ -327,7 +312,8 @@ bool writeExceptionText(const ExceptionRun& run, const QString& stamp, ReportFil
     }
     text.line(u"");
     text.line(u"  #         USER             ID#           WLR");
-    writeRows(run, text, listedInText, [&](qint32 i, qint64 number, QByteArray& row) {
+    const auto listed = [&run](qint32 i) { return listedInText(run, run.days[size_t(i)]); };
+    writeRows(text, qint32(run.days.size()), listed, [&](qint32 i, qint64 number, QByteArray& row) {
         const EmployeeDay& e = run.days[size_t(i)];
         appendCount(row, number, 5);
         FormatEmployeeNameCell(row, *run.request.table, i);
@@ -337,15 +323,13 @@ bool writeExceptionText(const ExceptionRun& run, const QString& stamp, ReportFil
             appendClock(row, "  ", e.lastTest > e.firstTest && run.inWindow(e.lastTest) ? e.lastTest : kNoClock);
         }
     });
-    return text.commit();
 }
 
-bool writeExceptionCsv(const ExceptionRun& run, const QString& stamp, ReportFile& csv)
+void writeExceptionCsv(const ExceptionRun& run, const QString& stamp, ReportFile& csv)
 {
-    if (!csv.open())
-        return false;
     csv.line(FormatShortDate(run.request.report.ReportDate) + QStringLiteral(" ,   as of ") + stamp);
-    writeRows(run, csv, listedInCsv, [&](qint32 i, qint64 number, QByteArray& row) {
+    const auto listed = [&run](qint32 i) { return listedInCsv(run, run.days[size_t(i)]); };
+    writeRows(csv, qint32(run.days.size()), listed, [&](qint32 i, qint64 number, QByteArray& row) {
         const EmployeeDay& e = run.days[size_t(i)];
         appendCsvRowStart(row, number, (*run.request.table)[i]);
         appendLetters(row, shownLetters(e));
@@ -355,7 +339,6 @@ bool writeExceptionCsv(const ExceptionRun& run, const QString& stamp, ReportFile
                 appendClock(row, ",  ", e.lastTest);
         }
     });
-    return csv.commit();
 }
 
 ReportOutcome writeExceptions(const ReportRequest& request, bool twiceTested)
@@ -366,10 +349,10 @@ ReportOutcome writeExceptions(const ReportRequest& request, bool twiceTested)
         return {{}, QStringLiteral(" Error opening ") + settings.LogPath + QStringLiteral(" to read")};
     const QString stamp = reportStamp(request.now);
     ReportFile text(settings.ExceptTxtPath);
-    if (!writeExceptionText(run, stamp, text))
+    if (!writeReportFile(text, [&](ReportFile& file) { writeExceptionText(run, stamp, file); }))
         return {{}, kTextError};
     ReportFile csv(settings.ExceptCsvPath);
-    if (!writeExceptionCsv(run, stamp, csv))
+    if (!writeReportFile(csv, [&](ReportFile& file) { writeExceptionCsv(run, stamp, file); }))
         return {{}, kCsvError};
     return {{text.path(), csv.path()}, {}};
 }

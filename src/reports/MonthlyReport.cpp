@@ -120,12 +120,13 @@ ReportOutcome writeMonthlyReport(const ReportRequest& request)
 {
     const Settings& settings = request.settings;
     const ReportParameters& report = request.report;
-    const int month = report.ReportMonth;
     // A month that names no month has no grid: the text phase fails before any file is touched.
-    if (month < 1 || month > 12)
+    const QDate first = reportMonthOf(request);
+    if (!first.isValid())
         return {{}, kTextError};
+    const int month = first.month();
+    const int year = first.year();
     const QDateTime& now = request.now;
-    const int year = reportYearOf(month, now.date());
 
     const EmployeeTable& table = *request.table;
     const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
@@ -137,70 +138,64 @@ ReportOutcome writeMonthlyReport(const ReportRequest& request)
         if (!readMonth(settings.LogPath, month, year, index, grid))
             return {{}, kLogError};
     }
-    const QDate first(year, month, 1);
     const int days = first.daysInMonth();
     const QString stamp = reportStamp(now);
     finishGrid(table, count, first, grid);
     std::vector<char> listed(static_cast<size_t>(count));
     for (qint32 i = 0; i < count; ++i)
         listed[size_t(i)] = isListedEntry(i, table, report, settings) ? 1 : 0;
+    const auto isListed = [&listed](qint32 i) { return listed[size_t(i)] != 0; };
+    const auto cellsOf = [&grid](qint32 i) { return grid.cells.data() + qsizetype(i) * kCellsPerEmployee; };
+
     ReportFile text(settings.ReportTxtPath);
-    if (!text.open())
-        return {{}, kTextError};
-    text.line(QString(45, u' ') + settings.CompanyName + QStringLiteral(" Monthly ESD Protection Test Report for ") +
-              monthName(month) + u' ' + QString::number(year).rightJustified(4, u'0') + QStringLiteral("    as of ") +
-              stamp);
-    text.line(QString(48, u' ') + QStringLiteral("For Wrist strap, Left Heel, and Right Heel"));
-    text.line(QString(51, u' ') + QStringLiteral("g=good, H=high, L=Low, -=not measured"));
-    text.line(QString(51, u' ') +
-              QStringLiteral("D=Disabled, h= Holiday, M=MiscAbs, N=NoReport, n= notTested, P=Personal"));
-    text.line(QString(51, u' ') + QStringLiteral("S=Sick, T=TrainingU=Unplanned, V=Vacation, X=eXpired, 4=4hours"));
-    text.line(u"");
-    QString dayLine(43, u' ');
-    QString strapLine = QStringLiteral("  #         USER             ID#           ");
-    for (int d = 1; d <= days; ++d) {
-        dayLine += u' ' + QString::number(d).leftJustified(3, u' ');
-        strapLine += QStringLiteral("WLR ");
-    }
-    text.line(dayLine);
-    text.line(strapLine);
-    qint64 number = 0;
-    for (qint32 i = 0; i < count; ++i) {
-        if (!listed[size_t(i)])
-            continue;
-        QByteArray& row = text.bytes();
-        appendCount(row, ++number, 5);
-        FormatEmployeeNameCell(row, table, i);
-        appendDayCells(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, 3, days, " ");
-        text.endLine();
-    }
-    if (!grid.unmatched.empty()) {
-        text.line(u"");
-        text.line(u"");
-        text.line(u"The following names were found in the log file but have been changed or deleted in the names "
-                  u"file");
-        for (const QByteArray& name : grid.unmatched) {
-            text.bytes() += name;
-            text.endLine();
+    const bool textWritten = writeReportFile(text, [&](ReportFile& file) {
+        file.line(QString(45, u' ') + settings.CompanyName +
+                  QStringLiteral(" Monthly ESD Protection Test Report for ") + monthName(month) + u' ' +
+                  QString::number(year).rightJustified(4, u'0') + QStringLiteral("    as of ") + stamp);
+        file.line(QString(48, u' ') + QStringLiteral("For Wrist strap, Left Heel, and Right Heel"));
+        file.line(QString(51, u' ') + QStringLiteral("g=good, H=high, L=Low, -=not measured"));
+        file.line(QString(51, u' ') +
+                  QStringLiteral("D=Disabled, h= Holiday, M=MiscAbs, N=NoReport, n= notTested, P=Personal"));
+        file.line(QString(51, u' ') + QStringLiteral("S=Sick, T=TrainingU=Unplanned, V=Vacation, X=eXpired, 4=4hours"));
+        file.line(u"");
+        QString dayLine(43, u' ');
+        QString strapLine = QStringLiteral("  #         USER             ID#           ");
+        for (int d = 1; d <= days; ++d) {
+            dayLine += u' ' + QString::number(d).leftJustified(3, u' ');
+            strapLine += QStringLiteral("WLR ");
         }
-    }
-    if (!text.commit())
+        file.line(dayLine);
+        file.line(strapLine);
+        writeRows(file, count, isListed, [&](qint32 i, qint64 number, QByteArray& row) {
+            appendCount(row, number, 5);
+            FormatEmployeeNameCell(row, table, i);
+            appendDayCells(row, cellsOf(i), 3, days, " ");
+        });
+        if (!grid.unmatched.empty()) {
+            file.line(u"");
+            file.line(u"");
+            file.line(u"The following names were found in the log file but have been changed or deleted in the "
+                      u"names file");
+            for (const QByteArray& name : grid.unmatched) {
+                file.bytes() += name;
+                file.endLine();
+            }
+        }
+    });
+    if (!textWritten)
         return {{}, kTextError};
 
     ReportFile csv(settings.ReportCsvPath);
-    if (!csv.open())
-        return {{}, kCsvError};
-    appendMonthCsvTitle(csv.bytes(), month, year, stamp);
-    csv.endLine();
-    for (qint32 i = 0; i < count; ++i) {
-        if (!listed[size_t(i)])
-            continue;
-        QByteArray& row = csv.bytes();
-        appendCsvRowStart(row, i + 1, table[i]);
-        appendDayCells(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, 3, days, ", ");
-        csv.endLine();
-    }
-    if (!csv.commit())
+    const bool csvWritten = writeReportFile(csv, [&](ReportFile& file) {
+        appendMonthCsvTitle(file.bytes(), month, year, stamp);
+        file.endLine();
+        // Numbered by the entry's place in the table.
+        writeRows(file, count, isListed, [&](qint32 i, qint64, QByteArray& row) {
+            appendCsvRowStart(row, i + 1, table[i]);
+            appendDayCells(row, cellsOf(i), 3, days, ", ");
+        });
+    });
+    if (!csvWritten)
         return {{}, kCsvError};
     return {{text.path(), csv.path()}, {}};
 }

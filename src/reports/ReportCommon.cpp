@@ -130,12 +130,17 @@ void appendMonthCsvTitle(QByteArray& row, int month, int year, const QString& st
     appendCp1252(row, stamp);
 }
 
+void appendZeroPadded(QByteArray& row, qint64 value, int width)
+{
+    appendNumber(row, value, width, '0');
+}
+
 void appendJoinedDate(QByteArray& row, const int (&numbers)[3], const int (&widths)[3], QByteArrayView sep)
 {
     for (int k = 0; k < 3; ++k) {
         if (k > 0)
             row += sep;
-        appendNumber(row, numbers[k], widths[k], '0');
+        appendZeroPadded(row, numbers[k], widths[k]);
     }
 }
 
@@ -262,6 +267,14 @@ int reportYearOf(int month, const QDate& today, bool* laterMonth)
     if (laterMonth)
         *laterMonth = later;
     return later ? today.year() - 1 : today.year();
+}
+
+QDate reportMonthOf(const ReportRequest& request)
+{
+    const int month = request.report.ReportMonth;
+    if (month < 1 || month > 12)
+        return {};
+    return QDate(reportYearOf(month, request.now.date()), month, 1);
 }
 
 const QString kPreviousYearMessage =

@@ -82,11 +82,40 @@ void appendCsvRowStart(QByteArray& row, qint64 number, const EmployeeRecord& r);
 /** Line 1 of a month report's comma-separated file: its month and year, and the stamp. */
 void appendMonthCsvTitle(QByteArray& row, int month, int year, const QString& stamp);
 
+/** A number with zeros before it up to `width`. */
+void appendZeroPadded(QByteArray& row, qint64 value, int width);
 /** Three numbers joined by `sep`, each with zeros before it up to its width. */
 void appendJoinedDate(QByteArray& row, const int (&numbers)[3], const int (&widths)[3], QByteArrayView sep);
 
 /** The cells of `days` days, `width` bytes each from `cells`, each followed by `sep`. */
 void appendDayCells(QByteArray& row, const char* cells, int width, int days, QByteArrayView sep);
+
+/**
+ * A report file written whole into `file` by `fill`, which is handed the open file; false when it could not be
+ * opened, written or put in place.
+ */
+template <typename Fill> bool writeReportFile(ReportFile& file, Fill&& fill)
+{
+    if (!file.open())
+        return false;
+    fill(file);
+    return file.commit();
+}
+
+/**
+ * A row for each entry from 0 to `count` - 1 that `listed(i)` takes, in that order: `row(i, number, bytes)` appends
+ * it, `number` counting the rows from 1.
+ */
+template <typename Listed, typename Row> void writeRows(ReportFile& file, qint32 count, Listed&& listed, Row&& row)
+{
+    qint64 number = 0;
+    for (qint32 i = 0; i < count; ++i) {
+        if (listed(i)) {
+            row(i, ++number, file.bytes());
+            file.endLine();
+        }
+    }
+}
 
 /** The short date form's separator of the system's locale ("/" under en-US, "-" under en-CA). */
 QString dateSeparator();
@@ -99,6 +128,9 @@ QString monthName(int month);
  * month, which `laterMonth` then tells.
  */
 int reportYearOf(int month, const QDate& today, bool* laterMonth = nullptr);
+
+/** The first day of a request's report month in its year; a null date for a month outside 1 to 12. */
+QDate reportMonthOf(const ReportRequest& request);
 
 /** The message shown when a monthly report's month lies after the current month. */
 extern const QString kPreviousYearMessage;

@@ -6,6 +6,8 @@
 #include "reports/ReportRequest.h"
 #include "reports/ReportWriters.h"
 
+#include <array>
+
 namespace {
 
 const QString kCertifTextError = QStringLiteral(" Error opening certification report file to write");
@@ -53,53 +55,46 @@ ReportOutcome writeCertificationReport(const ReportRequest& request)
     const EmployeeTable& table = *request.table;
     const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
 
-    ReportFile text(settings.CertifTxtPath);
-    if (!text.open())
-        return {{}, kCertifTextError};
-    text.line(u' ' + settings.CompanyName + QStringLiteral(" ESD Protection Test Certification Report for ") +
-              formatLongDate(report.ReportDate) + QStringLiteral("    as of ") + stamp);
-    text.line(u"");
-    text.line(u"");
-    text.line(u"  #         USER             ID#         TYPE  CERTIFICATION EXPIRATION DATE");
-    qint64 number = 0;
-    for (qint32 i = 0; i < count; ++i) {
-        if (!certificationListed(i, table, report))
-            continue;
-        const EmployeeRecord& r = table[i];
+    const auto listed = [&](qint32 i) { return certificationListed(i, table, report); };
+    const auto expiration = [&](qint32 i) {
         int year = 0, month = 0, day = 0;
-        r.CertificationExpiration.getDate(&year, &month, &day);
-        QByteArray& row = text.bytes();
-        appendCount(row, ++number, 3);
-        FormatEmployeeNameCell(row, table, i);
-        appendCp1252(row, r.CertificationType);
-        row += ", ";
-        appendJoinedDate(row, {month, day, year}, {1, 1, 1}, sep);
-        text.endLine();
-    }
-    if (!text.commit())
+        table[i].CertificationExpiration.getDate(&year, &month, &day);
+        return std::array<int, 3>{month, day, year};
+    };
+
+    ReportFile text(settings.CertifTxtPath);
+    const bool textWritten = writeReportFile(text, [&](ReportFile& file) {
+        file.line(u' ' + settings.CompanyName + QStringLiteral(" ESD Protection Test Certification Report for ") +
+                  formatLongDate(report.ReportDate) + QStringLiteral("    as of ") + stamp);
+        file.line(u"");
+        file.line(u"");
+        file.line(u"  #         USER             ID#         TYPE  CERTIFICATION EXPIRATION DATE");
+        writeRows(file, count, listed, [&](qint32 i, qint64 number, QByteArray& row) {
+            const auto [month, day, year] = expiration(i);
+            appendCount(row, number, 3);
+            FormatEmployeeNameCell(row, table, i);
+            appendCp1252(row, table[i].CertificationType);
+            row += ", ";
+            appendJoinedDate(row, {month, day, year}, {1, 1, 1}, sep);
+        });
+    });
+    if (!textWritten)
         return {{}, kCertifTextError};
 
     ReportFile csv(settings.CertifCsvPath);
-    if (!csv.open())
-        return {{}, kCertifCsvError};
-    const QDate& d = report.ReportDate;
-    appendJoinedDate(csv.bytes(), {d.month(), d.day(), d.year()}, {2, 2, 4}, sep);
-    csv.endLine();
-    number = 0;
-    for (qint32 i = 0; i < count; ++i) {
-        if (!certificationListed(i, table, report))
-            continue;
-        const EmployeeRecord& r = table[i];
-        int year = 0, month = 0, day = 0;
-        r.CertificationExpiration.getDate(&year, &month, &day);
-        QByteArray& row = csv.bytes();
-        appendCsvRowStart(row, ++number, r);
-        appendCp1252(row, r.CertificationType);
-        row += ", ";
-        appendJoinedDate(row, {month, day, year % 100}, {1, 1, 2}, sep);
-        csv.endLine();
-    }
-    if (!csv.commit())
+    const bool csvWritten = writeReportFile(csv, [&](ReportFile& file) {
+        const QDate& d = report.ReportDate;
+        appendJoinedDate(file.bytes(), {d.month(), d.day(), d.year()}, {2, 2, 4}, sep);
+        file.endLine();
+        writeRows(file, count, listed, [&](qint32 i, qint64 number, QByteArray& row) {
+            const auto [month, day, year] = expiration(i);
+            appendCsvRowStart(row, number, table[i]);
+            appendCp1252(row, table[i].CertificationType);
+            row += ", ";
+            appendJoinedDate(row, {month, day, year % 100}, {1, 1, 2}, sep);
+        });
+    });
+    if (!csvWritten)
         return {{}, kCertifCsvError};
     return {{text.path(), csv.path()}, {}};
 }
@@ -115,57 +110,51 @@ ReportOutcome writeVacationReport(const ReportRequest& request)
 {
     const Settings& settings = request.settings;
     const ReportParameters& report = request.report;
-    const int month = report.ReportMonth;
     // A month that names no month has no grid: the text phase fails before it touches a file.
-    if (month < 1 || month > 12)
+    const QDate first = reportMonthOf(request);
+    if (!first.isValid())
         return {{}, kVacationTextError};
+    const int month = first.month();
+    const int year = first.year();
     const QDateTime& now = request.now;
-    const int year = reportYearOf(month, now.date());
     const QString stamp = reportStamp(now);
-    const QDate first(year, month, 1);
     const int days = first.daysInMonth();
     const int firstDay = first.dayOfYear();
     const EmployeeTable& table = *request.table;
     const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
 
+    const auto listed = [&](qint32 i) { return isListedEntry(i, table, report, settings); };
+
     ReportFile text(settings.VacationTxtPath);
-    if (!text.open())
-        return {{}, kVacationTextError};
-    text.line(QString(45, u' ') + settings.CompanyName + QStringLiteral(" Monthly Vacation Report for ") +
-              monthName(month) + u' ' + numtext::basicInt(year) + QStringLiteral("    as of ") + stamp);
-    text.line(u"");
-    QString days3 = QString(43, u' ');
-    for (int d = 1; d <= days; ++d)
-        days3 += u' ' + QString::number(d).leftJustified(2, u' ');
-    text.line(days3);
-    text.line(u"  #         USER             ID#           ");
-    qint64 number = 0;
-    for (qint32 i = 0; i < count; ++i) {
-        if (!isListedEntry(i, table, report, settings))
-            continue;
-        QByteArray& row = text.bytes();
-        appendCount(row, ++number, 3);
-        FormatEmployeeNameCell(row, table, i);
-        appendVacationDays(row, table[i], firstDay, days, "  ");
-        text.endLine();
-    }
-    if (!text.commit())
+    const bool textWritten = writeReportFile(text, [&](ReportFile& file) {
+        file.line(QString(45, u' ') + settings.CompanyName + QStringLiteral(" Monthly Vacation Report for ") +
+                  monthName(month) + u' ' + numtext::basicInt(year) + QStringLiteral("    as of ") + stamp);
+        file.line(u"");
+        QString days3 = QString(43, u' ');
+        for (int d = 1; d <= days; ++d)
+            days3 += u' ' + QString::number(d).leftJustified(2, u' ');
+        file.line(days3);
+        file.line(u"  #         USER             ID#           ");
+        writeRows(file, count, listed, [&](qint32 i, qint64 number, QByteArray& row) {
+            appendCount(row, number, 3);
+            FormatEmployeeNameCell(row, table, i);
+            appendVacationDays(row, table[i], firstDay, days, "  ");
+        });
+    });
+    if (!textWritten)
         return {{}, kVacationTextError};
 
     ReportFile csv(settings.VacationCsvPath);
-    if (!csv.open())
-        return {{}, kVacationCsvError};
-    appendMonthCsvTitle(csv.bytes(), month, year, stamp);
-    csv.endLine();
-    for (qint32 i = 0; i < count; ++i) {
-        if (!isListedEntry(i, table, report, settings))
-            continue;
-        QByteArray& row = csv.bytes();
-        appendCsvRowStart(row, i + 1, table[i]);
-        appendVacationDays(row, table[i], firstDay, days, ", ");
-        csv.endLine();
-    }
-    if (!csv.commit())
+    const bool csvWritten = writeReportFile(csv, [&](ReportFile& file) {
+        appendMonthCsvTitle(file.bytes(), month, year, stamp);
+        file.endLine();
+        // Numbered by the entry's place in the table.
+        writeRows(file, count, listed, [&](qint32 i, qint64, QByteArray& row) {
+            appendCsvRowStart(row, i + 1, table[i]);
+            appendVacationDays(row, table[i], firstDay, days, ", ");
+        });
+    });
+    if (!csvWritten)
         return {{}, kVacationCsvError};
     return {{text.path(), csv.path()}, {}};
 }

@@ -203,6 +203,10 @@ TEST(TextForms, StampCountsAndRowNumbers)
     date += ' ';
     appendJoinedDate(date, {12, 31, 2026}, {1, 1, 2}, "-");
     EXPECT_EQ(date, "03/7/0005 12-31-2026");
+    QByteArray padded;
+    appendZeroPadded(padded, 7, 2);
+    appendZeroPadded(padded, 123, 2);
+    EXPECT_EQ(padded, "07123");
     QByteArray days = "x";
     appendDayCells(days, "gHLVVV", 3, 2, ", ");
     appendDayCells(days, "ab", 1, 2, "  ");
