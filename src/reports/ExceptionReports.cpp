@@ -1,18 +1,15 @@
 // The exceptions report and the not-tested-twice exceptions report: one report day's letters per strap, and for
 // the second report the first and last test of the last 12 hours.
-#include "platform/BusyPointer.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "records/DateText.h"
-#include "records/Messages.h"
-#include "records/NamesFile.h"
-#include "records/Program.h"
 #include "reports/LogScan.h"
 #include "reports/ReportCommon.h"
 #include "reports/ReportRequest.h"
 #include "reports/ReportWriters.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <vector>
 
@@ -28,9 +25,8 @@ constexpr qint64 kLastMinuteOfDay = 23 * 3600 + 59 * 60; // the latest time minu
 constexpr qint64 kNoTest = std::numeric_limits<qint64>::max();
 constexpr qint64 kNoLastTest = std::numeric_limits<qint64>::min();
 
-struct Letters {
-    char wrist, left, right;
-};
+/** The wrist, left heel and right heel letters. */
+using Letters = std::array<char, 3>;
 
 /**
  * What one run works out per employee of the table, with what it needs of the employee's record: the rows are
@@ -89,22 +85,19 @@ qint64 secondsOf(const QDate& date)
 /** The test of steps 8 of the exceptions report: a required strap without a good result, or two bad straps. */
 bool hasFault(const EmployeeDay& e)
 {
-    const Letters& l = e.letters;
-    return (l.wrist != 'g' && e.wristEnable != 0) || (l.left != 'g' && e.footEnable != 0) ||
-           (l.right != 'g' && e.footEnable != 0) || (l.wrist != 'g' && l.left != 'g') ||
-           (l.wrist != 'g' && l.right != 'g');
+    const auto [wrist, left, right] = e.letters;
+    return (wrist != 'g' && e.wristEnable != 0) || (left != 'g' && e.footEnable != 0) ||
+           (right != 'g' && e.footEnable != 0) || (wrist != 'g' && left != 'g') || (wrist != 'g' && right != 'g');
 }
 
 bool noResult(const Letters& l)
 {
-    const auto none = [](char c) { return c == 'x' || c == '-'; };
-    return none(l.wrist) && none(l.left) && none(l.right);
+    return std::all_of(l.begin(), l.end(), [](char c) { return c == 'x' || c == '-'; });
 }
 
 bool lowOrHigh(const Letters& l)
 {
-    const auto bad = [](char c) { return c == 'L' || c == 'H'; };
-    return bad(l.wrist) || bad(l.left) || bad(l.right);
+    return std::any_of(l.begin(), l.end(), [](char c) { return c == 'L' || c == 'H'; });
 }
 
 QString hourMinute(const QTime& t)
@@ -115,7 +108,7 @@ QString hourMinute(const QTime& t)
 /** The three letters as the file's bytes; a letter above ASCII is encoded as the character of its Latin-1 code. */
 void appendLetters(QByteArray& row, const Letters& l)
 {
-    for (const char c : {l.wrist, l.left, l.right}) {
+    for (const char c : l) {
         if (static_cast<unsigned char>(c) < 0x80)
             row += c;
         else
@@ -163,20 +156,19 @@ enum class LineTest { PassedOver, Counts, Later };
 /** Reads one log line: a test that counts for the run (into `t`), one passed over, or a later one that ends it. */
 LineTest readTest(QByteArrayView line, const DayRules& rules, LogDateCache& dates, Test& t)
 {
-    const char* commas[4];
-    if (!findFourCommas(line, commas))
+    LogFieldBytes r;
+    if (!splitLogFieldHead(line, r))
         return LineTest::PassedOver;
-    const QDate date = dates.dateOf(trimBlankBytes(QByteArrayView(commas[2] + 1, commas[3] - commas[2] - 1)));
+    const QDate date = dates.dateOf(r.DateText);
     if (!date.isValid())
         return LineTest::PassedOver;
     const QDate& reportDate = rules.reportDate;
     // Most lines lie before the report day, or before the look-back window even at their day's last minute: their
-    // date field passes them over before they are split.
+    // date passes them over before the rest is split.
     if (date <= reportDate &&
         (rules.twiceTested ? secondsOf(date) + kLastMinuteOfDay <= rules.windowStart : date != reportDate))
         return LineTest::PassedOver;
-    LogFieldBytes r;
-    if (!splitLogFieldHead(line, r) || !splitLogFieldTail(r))
+    if (!splitLogFieldTail(r))
         return LineTest::PassedOver;
     // The log is in time order: the first later record ends the reading (a line cut short is no record).
     if (date > reportDate)
@@ -195,7 +187,7 @@ LineTest readTest(QByteArrayView line, const DayRules& rules, LogDateCache& date
     t.firstName = r.FirstName;
     t.employeeID = r.EmployeeID;
     t.comFail = r.ComFail;
-    t.letters = {strapLetter(r.WristCode, 'W'), strapLetter(r.LeftCode, 'L'), strapLetter(r.RightCode, 'R')};
+    t.letters = {ResultCode(r.WristCode, 'W'), ResultCode(r.LeftCode, 'L'), ResultCode(r.RightCode, 'R')};
     return LineTest::Counts;
 }
 
@@ -214,172 +206,164 @@ void countTest(const Test& t, EmployeeDay& e, bool twiceTested)
         e.letters = {'*', '*', '*'};
         return;
     }
-    if (t.letters.wrist)
-        e.letters.wrist = t.letters.wrist;
-    if (t.letters.left)
-        e.letters.left = t.letters.left;
-    if (t.letters.right)
-        e.letters.right = t.letters.right;
+    for (size_t k = 0; k < e.letters.size(); ++k)
+        if (t.letters[k])
+            e.letters[k] = t.letters[k];
 }
 
-ReportOutcome writeExceptions(const ReportRequest& request, bool twiceTested)
+/** One run of either exceptions report: its request, its window and what it works out per employee. */
+struct ExceptionRun {
+    const ReportRequest& request;
+    bool twiceTested;
+    qint64 windowStart = 0;
+    qint64 windowEnd = 0;
+    std::vector<EmployeeDay> days;
+
+    ExceptionRun(const ReportRequest& r, bool twice) : request(r), twiceTested(twice)
+    {
+        // The look-back window ends at the moment of the run.
+        const QDateTime& now = r.now;
+        windowEnd = secondsOf(now.date()) + now.time().msecsSinceStartOfDay() / 1000;
+        windowStart = windowEnd - kLookBack;
+    }
+    bool inWindow(qint64 moment) const { return moment > windowStart && moment < windowEnd; }
+};
+
+/** The initial letters of every employee, then the report day's tests of the log; false when it cannot be read. */
+bool countTests(ExceptionRun& run)
 {
-    const Settings& settings = request.settings;
-    const ReportParameters& report = request.report;
-    // The look-back window ends at the moment of the run.
-    const QDateTime& now = request.now;
-    const qint64 windowEnd = secondsOf(now.date()) + now.time().msecsSinceStartOfDay() / 1000;
-    const qint64 windowStart = windowEnd - kLookBack;
+    const ReportRequest& request = run.request;
     const EmployeeTable& table = *request.table;
     const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
-    std::vector<EmployeeDay> days(static_cast<size_t>(count));
-    const QDate reportDate = report.ReportDate;
+    run.days.assign(static_cast<size_t>(count), EmployeeDay{});
+    const QDate reportDate = request.report.ReportDate;
     const int dayNumber = reportDate.isValid() ? reportDate.dayOfYear() : 0;
     for (qint32 i = 0; i < count; ++i) {
         const EmployeeRecord& r = table[i];
-        EmployeeDay& e = days[size_t(i)];
+        EmployeeDay& e = run.days[size_t(i)];
         const char heel = r.FootEnable != 0 ? 'x' : '-';
         e.letters = {r.WristEnable != 0 ? 'x' : '-', heel, heel};
         e.wristEnable = r.WristEnable;
         e.footEnable = r.FootEnable;
         e.leave = r.attendanceOn(dayNumber);
-        e.listed = isListedEntry(i, table, report, settings);
+        e.listed = isListedEntry(i, table, request.report, request.settings);
     }
-    {
-        const EmployeeNameIndex index(table);
-        const DayRules rules{reportDate, twiceTested, windowStart, windowEnd};
-        // The tests count in the log's order, so that a later test overwrites an earlier one.
-        LogDateCache dates;
-        const LogPass read = readLog(settings.LogPath, LineEnds::LfOnly, [&](QByteArrayView line) {
-            Test t;
-            const LineTest found = readTest(line, rules, dates, t);
-            if (found == LineTest::Later)
-                return false;
-            if (found == LineTest::Counts) {
-                const qint32 i = index.find(t.lastName, t.firstName, t.employeeID);
-                if (i >= 0)
-                    countTest(t, days[size_t(i)], twiceTested);
-            }
-            return true;
-        });
-        if (read == LogPass::Failed)
-            return {{}, QStringLiteral(" Error opening ") + settings.LogPath + QStringLiteral(" to read")};
-    }
+    const EmployeeNameIndex index(table);
+    const DayRules rules{reportDate, run.twiceTested, run.windowStart, run.windowEnd};
+    // The tests count in the log's order, so that a later test overwrites an earlier one.
+    LogDateCache dates;
+    const bool read = readLog(request.settings.LogPath, LineEnds::LfOnly, [&](QByteArrayView line) {
+        Test t;
+        const LineTest found = readTest(line, rules, dates, t);
+        if (found == LineTest::Later)
+            return false;
+        if (found == LineTest::Counts) {
+            const qint32 i = index.find(t.lastName, t.firstName, t.employeeID);
+            if (i >= 0)
+                countTest(t, run.days[size_t(i)], run.twiceTested);
+        }
+        return true;
+    });
+    if (!read)
+        return false;
+    for (EmployeeDay& e : run.days)
+        dropUnneededHighs(e.letters.data(), e.wristEnable, e.footEnable);
+    return true;
+}
 
-    // High results on straps the employee need not use do not count against the employee.
-    const auto finish = [&](qint32 i) {
-        EmployeeDay& e = days[size_t(i)];
-        Letters& l = e.letters;
-        if (e.footEnable == -1 && e.wristEnable == 0 && l.wrist == 'H')
-            l.wrist = '-';
-        if (e.wristEnable == -1 && e.footEnable == 0) {
-            if (l.left == 'H')
-                l.left = '-';
-            if (l.right == 'H')
-                l.right = '-';
-        }
-    };
-    const bool showFailedOnly = settings.showFailedExceptions();
-    const auto listedInText = [&](qint32 i) {
-        const EmployeeDay& e = days[size_t(i)];
-        const bool listed = hasFault(e) || (twiceTested && !e.twice);
-        return listed && !(showFailedOnly && noResult(e.letters));
-    };
-    const auto listedInCsv = [&](qint32 i) {
-        if (listedInText(i))
-            return true;
-        return !twiceTested && lowOrHigh(days[size_t(i)].letters);
-    };
-    const auto shown = [&](qint32 i) {
-        const EmployeeDay& e = days[size_t(i)];
-        if (e.leave != 'A' && e.leave != 0)
-            return Letters{e.leave, e.leave, e.leave};
-        return e.letters;
-    };
-    const auto inWindow = [&](qint64 moment) { return moment > windowStart && moment < windowEnd; };
+/** Who each file lists: a fault, or for the second report no second test; the CSV file adds low and high results. */
+bool listedInText(const ExceptionRun& run, const EmployeeDay& e)
+{
+    if (!e.listed || !(hasFault(e) || (run.twiceTested && !e.twice)))
+        return false;
+    return !(run.request.settings.showFailedExceptions() && noResult(e.letters));
+}
 
-    const auto csvListed = [&](qint32 i) { return days[size_t(i)].listed && listedInCsv(i); };
-    const auto csvRow = [&](qint32 i, qint64 number, QByteArray& row) {
-        appendCsvRowStart(row, number, table[i]);
-        appendLetters(row, shown(i));
-        if (twiceTested) {
-            const EmployeeDay& e = days[size_t(i)];
-            if (inWindow(e.firstTest)) {
-                appendClock(row, ",  ", e.firstTest);
-                if (e.lastTest > e.firstTest && inWindow(e.lastTest))
-                    appendClock(row, ",  ", e.lastTest);
-            }
-        }
-    };
-    const auto textListed = [&](qint32 i) { return days[size_t(i)].listed && listedInText(i); };
-    const auto textRow = [&](qint32 i, qint64 number, QByteArray& row) {
-        const EmployeeRecord& r = table[i];
-        appendCount(row, number, 5);
-        appendNameCell(row, r.LastName, r.FirstName, r.EmployeeID);
-        appendLetters(row, shown(i));
-        if (twiceTested) {
-            const EmployeeDay& e = days[size_t(i)];
-            appendClock(row, "  ", inWindow(e.firstTest) ? e.firstTest : kNoClock);
-            appendClock(row, "  ", e.lastTest > e.firstTest && inWindow(e.lastTest) ? e.lastTest : kNoClock);
-        }
-    };
-    for (qint32 i = 0; i < count; ++i)
-        finish(i);
-    const auto writeRows = [&](ReportFile& file, const auto& listed, const auto& format) {
-        qint64 number = 0;
-        for (qint32 i = 0; i < count; ++i) {
-            if (listed(i)) {
-                format(i, ++number, file.bytes());
-                file.endLine();
-            }
-        }
-    };
-    const QString stamp = reportStamp(now);
-    ReportFile text(settings.ExceptTxtPath);
-    if (!text.open())
-        return {{}, kTextError};
+bool listedInCsv(const ExceptionRun& run, const EmployeeDay& e)
+{
+    return listedInText(run, e) || (e.listed && !run.twiceTested && lowOrHigh(e.letters));
+}
+
+/** The letters a row shows: the leave letter of the day in place of the three, else the straps' letters. */
+Letters shownLetters(const EmployeeDay& e)
+{
+    Letters l = e.letters;
+    overlayLeaveLetter(l.data(), e.leave);
+    return l;
+}
+
+void writeExceptionText(const ExceptionRun& run, const QString& stamp, ReportFile& text)
+{
+    const Settings& settings = run.request.settings;
+    const ReportParameters& report = run.request.report;
     text.line(u' ' + settings.CompanyName +
-              (twiceTested ? QStringLiteral(" ESD Protection Twice Tested Exception Report for ")
-                           : QStringLiteral(" ESD Protection Test Exception Report for ")) +
-              formatLongDate(reportDate) + QStringLiteral("    as of ") + stamp);
+              (run.twiceTested ? QStringLiteral(" ESD Protection Twice Tested Exception Report for ")
+                               : QStringLiteral(" ESD Protection Test Exception Report for ")) +
+              formatLongDate(report.ReportDate) + QStringLiteral("    as of ") + stamp);
     QString heading = QStringLiteral("    For Wrist strap, Left Heel, and Right Heel");
     if (report.ExceptStartTime > QTime(0, 0, 0) || report.ExceptStopTime < QTime(23, 59, 59))
         heading += QStringLiteral("  from ") + hourMinute(report.ExceptStartTime) + QStringLiteral(" - ") +
                    hourMinute(report.ExceptStopTime);
     text.line(heading);
     text.line(u" g=good, H=high, L=Low, x=not measured today, -=not assigned, *=comfail");
-    if (!showFailedOnly) {
+    if (!settings.showFailedExceptions()) {
         text.line(u" S=Sick, T=Training, V=Vacation, D=Disabled, h= Holiday, M=MiscAbs");
         text.line(u" N=NoReport, n= notTested, P=Personal, U=Unplanned, X=eXpired, 4=4hours");
     }
     text.line(u"");
     text.line(u"  #         USER             ID#           WLR");
-    writeRows(text, textListed, textRow);
-    if (!text.commit())
-        return {{}, kTextError};
+    const auto listed = [&run](qint32 i) { return listedInText(run, run.days[size_t(i)]); };
+    writeRows(text, qint32(run.days.size()), listed, [&](qint32 i, qint64 number, QByteArray& row) {
+        const EmployeeDay& e = run.days[size_t(i)];
+        appendCount(row, number, 5);
+        FormatEmployeeNameCell(row, *run.request.table, i);
+        appendLetters(row, shownLetters(e));
+        if (run.twiceTested) {
+            appendClock(row, "  ", run.inWindow(e.firstTest) ? e.firstTest : kNoClock);
+            appendClock(row, "  ", e.lastTest > e.firstTest && run.inWindow(e.lastTest) ? e.lastTest : kNoClock);
+        }
+    });
+}
 
+void writeExceptionCsv(const ExceptionRun& run, const QString& stamp, ReportFile& csv)
+{
+    csv.line(FormatShortDate(run.request.report.ReportDate) + QStringLiteral(" ,   as of ") + stamp);
+    const auto listed = [&run](qint32 i) { return listedInCsv(run, run.days[size_t(i)]); };
+    writeRows(csv, qint32(run.days.size()), listed, [&](qint32 i, qint64 number, QByteArray& row) {
+        const EmployeeDay& e = run.days[size_t(i)];
+        appendCsvRowStart(row, number, (*run.request.table)[i]);
+        appendLetters(row, shownLetters(e));
+        if (run.twiceTested && run.inWindow(e.firstTest)) {
+            appendClock(row, ",  ", e.firstTest);
+            if (e.lastTest > e.firstTest && run.inWindow(e.lastTest))
+                appendClock(row, ",  ", e.lastTest);
+        }
+    });
+}
+
+ReportOutcome writeExceptions(const ReportRequest& request, bool twiceTested)
+{
+    const Settings& settings = request.settings;
+    ExceptionRun run(request, twiceTested);
+    if (!countTests(run))
+        return {{}, QStringLiteral(" Error opening ") + settings.LogPath + QStringLiteral(" to read")};
+    const QString stamp = reportStamp(request.now);
+    ReportFile text(settings.ExceptTxtPath);
+    if (!writeReportFile(text, [&](ReportFile& file) { writeExceptionText(run, stamp, file); }))
+        return {{}, kTextError};
     ReportFile csv(settings.ExceptCsvPath);
-    if (!csv.open())
-        return {{}, kCsvError};
-    csv.line(FormatShortDate(reportDate) + QStringLiteral(" ,   as of ") + stamp);
-    writeRows(csv, csvListed, csvRow);
-    if (!csv.commit())
+    if (!writeReportFile(csv, [&](ReportFile& file) { writeExceptionCsv(run, stamp, file); }))
         return {{}, kCsvError};
     return {{text.path(), csv.path()}, {}};
 }
 
 bool runExceptionReport(bool twiceTested)
 {
+    ReportRun run;
     // The look-back window ends at the moment of the run, fixed before anything else.
-    const QDateTime now = Clock::now();
-    BusyPointer busy;
-    ReloadNamesFileIfChanged();
-    const RecordsBusy busyRecords;
-    if (!findSelectedEmployeeAgain(program().report)) {
-        busy.restore();
-        return false;
-    }
-    return finishReport(busy, writeExceptions(currentReportRequest(now), twiceTested));
+    run.now = Clock::now();
+    return runReport([twiceTested](const ReportRequest& request) { return writeExceptions(request, twiceTested); },
+                     run);
 }
 
 } // namespace

@@ -1,12 +1,9 @@
 #include "reports/LogReports.h"
 
 #include "platform/Blanks.h"
-#include "platform/BusyPointer.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "records/DateText.h"
-#include "records/NamesFile.h"
-#include "records/Program.h"
 #include "reports/LogScan.h"
 #include "reports/ReportCommon.h"
 #include "reports/ReportRequest.h"
@@ -44,18 +41,17 @@ ReportOutcome writeLogReport(const QString& logPath, const QString& textPath, co
     }
     bool readFailed = false;
     if (opened == FileOpen::Opened) {
-        QString line, textLine, csvLine;
-        QByteArrayView bytes;
+        QByteArrayView line;
         ReportFile& text = files.text();
         ReportFile& csv = files.csv();
-        while (log.next(bytes)) {
-            const LogLineAction action = selector.takeBytes(bytes, line, textLine, csvLine);
+        while (log.next(line)) {
+            const LogLineAction action = selector.take(line, text.bytes(), csv.bytes());
             if (action == LogLineAction::Stop)
                 break;
             if (action != LogLineAction::List)
                 continue;
-            text.line(textLine);
-            csv.line(csvLine);
+            text.endLine();
+            csv.endLine();
             // A failed file: the rest of the log is not worth listing.
             if (!text.ok() || !csv.ok())
                 break;
@@ -70,47 +66,12 @@ ReportOutcome writeLogReport(const QString& logPath, const QString& textPath, co
     return {paths, {}};
 }
 
-} // namespace
-
-bool splitLogLine(QStringView line, LogLineParts& parts)
-{
-    qsizetype commas[4];
-    qsizetype from = 0;
-    for (int k = 0; k < 4; ++k) {
-        const qsizetype comma = line.indexOf(u',', from);
-        if (comma < 0 || comma == from)
-            return false;
-        commas[k] = comma;
-        from = comma + 1;
-    }
-    parts.LastName = trimBlanks(line.first(commas[0]));
-    if (parts.LastName == u"*")
-        return false;
-    parts.FirstName = trimBlanks(line.sliced(commas[0] + 1, commas[1] - commas[0] - 1));
-    parts.EmployeeID = trimBlanks(line.sliced(commas[1] + 1, commas[2] - commas[1] - 1));
-    parts.DateText = trimBlanks(line.sliced(commas[2] + 1, commas[3] - commas[2] - 1));
-    parts.Head = trimBlanks(line.first(commas[2] + 1));
-    parts.Tail = line.sliced(commas[3] + 1);
-    return true;
-}
-
-namespace {
-
-/** Where "Fail" first stands in `t`, or -1: found by its "F", which few tails hold, one search of a character. */
-qsizetype indexOfFail(QStringView t)
-{
-    for (qsizetype f = t.indexOf(u'F'); f >= 0; f = t.indexOf(u'F', f + 1))
-        if (t.sliced(f).startsWith(u"Fail"))
-            return f;
-    return -1;
-}
-
 /** alignLogTail appended to `out`, built in one pass rather than by inserts into a copy. */
-void appendAlignedLogTail(QString& out, QStringView tail)
+void appendAlignedLogTail(QByteArray& out, QByteArrayView tail)
 {
-    QString cut;
-    QStringView t = tail;
-    if (const qsizetype fail = indexOfFail(t); fail >= 0) {
+    QByteArray cut;
+    QByteArrayView t = tail;
+    if (const qsizetype fail = t.indexOf("Fail"); fail >= 0) {
         cut.reserve(t.size() - 4);
         cut.append(t.first(fail)).append(t.sliced(fail + 4));
         t = cut;
@@ -119,17 +80,17 @@ void appendAlignedLogTail(QString& out, QStringView tail)
     qsizetype start = 0;
     qsizetype copied = 0; // t up to here is in `out`
     for (int k = 0; k < kCodeFields + kReadingFields && !t.isEmpty(); ++k) {
-        const qsizetype end = t.indexOf(u',', start + 1);
+        const qsizetype end = t.indexOf(',', start + 1);
         if (end < 0)
             break;
         const qsizetype length = end - start - 1;
         if (k < kCodeFields && length < kCodeWidth) {
             out.append(t.sliced(copied, end - copied));
-            out.resize(out.size() + kCodeWidth - length, u' ');
+            out.append(kCodeWidth - length, ' ');
             copied = end;
         } else if (k >= kCodeFields && length < kReadingWidth) {
             out.append(t.sliced(copied, start + 1 - copied));
-            out.resize(out.size() + kReadingWidth - length, u' ');
+            out.append(kReadingWidth - length, ' ');
             copied = start + 1;
         }
         start = end;
@@ -139,11 +100,30 @@ void appendAlignedLogTail(QString& out, QStringView tail)
 
 } // namespace
 
-QString alignLogTail(QStringView tail)
+QByteArray alignLogTail(QByteArrayView tail)
 {
-    QString t;
+    QByteArray t;
     appendAlignedLogTail(t, tail);
     return t;
+}
+
+LogReportSelector::Wanted::Wanted(const QString& text) : bytes(cp1252::encode(text)), any(text.isEmpty())
+{
+    // Every byte decodes to a character of its own, so only a text that comes back whole can be the log's.
+    possible = cp1252::decode(bytes) == text;
+}
+
+bool LogReportSelector::Wanted::matches(QByteArrayView text) const
+{
+    return any || (possible && QByteArrayView(bytes) == text);
+}
+
+bool LogReportSelector::Wanted::matchesName(QByteArrayView last, QByteArrayView first) const
+{
+    // The full name joins the last and the first name with ", ".
+    const QByteArrayView b(bytes);
+    return any || (possible && b.size() == last.size() + 2 + first.size() && b.startsWith(last) &&
+                   b.sliced(last.size(), 2) == ", " && b.endsWith(first));
 }
 
 LogReportSelector LogReportSelector::daily(const QDate& day, const QString& workGroupFilter)
@@ -163,122 +143,55 @@ LogReportSelector LogReportSelector::individual(const QDate& start, const QDate&
     s.m_daily = false;
     s.m_start = start;
     s.m_stop = stop;
-    s.m_name = employeeName;
-    s.m_id = employeeID;
+    s.m_name = Wanted(employeeName);
+    s.m_id = Wanted(employeeID);
     return s;
 }
 
-LogLineAction LogReportSelector::take(QStringView line, QString& textLine, QString& csvLine)
+LogLineAction LogReportSelector::take(QByteArrayView line, QByteArray& textLine, QByteArray& csvLine)
 {
-    LogLineParts parts;
-    if (line.isEmpty() || !splitLogLine(line, parts))
+    // Four commas, each with at least one character since the one before, and a first field other than "*".
+    const LogLineCut cut = cutLogLine(line, 4);
+    if (!cut.closed)
         return LogLineAction::Skip;
-    // Most lines of a run share their day: the last date field read is read again only when it differs.
-    if (!m_takenParsed || parts.DateText != QStringView(m_takenText)) {
-        m_takenText = parts.DateText.toString();
-        m_takenDate = ParseLogDate(parts.DateText);
-        m_takenParsed = true;
-    }
-    const QDate date = m_takenDate;
+    for (const QByteArrayView& raw : cut.raw)
+        if (raw.isEmpty())
+            return LogLineAction::Skip;
+    const QByteArrayView lastName = cut.field(0);
+    if (lastName == "*")
+        return LogLineAction::Skip;
+    const QDate date = m_dates.dateOf(cut.field(3));
     // A line without a date cannot say where the log stands; it neither ends the reading nor is listed.
     if (!date.isValid())
         return LogLineAction::Skip;
     if (m_stop.isNull() || date > m_stop)
         return LogLineAction::Stop;
+    const QByteArrayView firstName = cut.field(1);
+    const QByteArrayView id = cut.field(2);
     if (m_daily) {
-        if (date != m_start || !passesWorkGroupTest(m_filter, workGroupOf(parts.EmployeeID)))
+        if (date != m_start)
             return LogLineAction::Skip;
-    } else {
-        if (date < m_start)
+        if (!m_filter.isEmpty() && !passesWorkGroupTest(m_filter, workGroupOf(cp1252::decode(id.toByteArray()))))
             return LogLineAction::Skip;
-        if (!m_name.isEmpty() &&
-            m_name != QString(parts.LastName.toString() + QStringLiteral(", ")).append(parts.FirstName))
-            return LogLineAction::Skip;
-        if (!m_id.isEmpty() && parts.EmployeeID != QStringView(m_id))
-            return LogLineAction::Skip;
+    } else if (date < m_start || !m_name.matchesName(lastName, firstName) || !m_id.matches(id)) {
+        return LogLineAction::Skip;
     }
     if (date != m_shownDate) {
         m_shownDate = date;
-        m_shownText = FormatShortDate(date);
+        m_shownText = cp1252::encode(FormatShortDate(date));
     }
-    // Both lines keep their room from one line to the next.
-    csvLine.resize(0);
-    csvLine.append(parts.Head).append(u' ').append(m_shownText).append(QStringLiteral(", ")).append(parts.Tail);
-    textLine.resize(0);
-    textLine.append(FormatNameCell(parts.LastName, parts.FirstName, parts.EmployeeID));
-    textLine.append(QStringLiteral(", ")).append(m_shownText).append(QStringLiteral(", "));
-    appendAlignedLogTail(textLine, parts.Tail);
+    // The head runs through the third comma: the padded names and ID as logged.
+    const QByteArrayView tail = cut.rest;
+    const char* headEnd = cut.raw[2].data() + cut.raw[2].size() + 1;
+    csvLine.append(trimBlanks(QByteArrayView(line.data(), headEnd - line.data())))
+        .append(' ')
+        .append(m_shownText)
+        .append(", ")
+        .append(tail);
+    FormatNameCell(textLine, lastName, firstName, id);
+    textLine.append(", ").append(m_shownText).append(", ");
+    appendAlignedLogTail(textLine, tail);
     return LogLineAction::List;
-}
-
-int LogReportSelector::decideByDate(QByteArrayView line)
-{
-    // The same four commas as splitLogLine, each with at least one byte since the one before.
-    const char* commas[4];
-    if (!findFourCommas(line, commas) || commas[0] == line.data())
-        return int(LogLineAction::Skip);
-    for (int k = 1; k < 4; ++k)
-        if (commas[k] == commas[k - 1] + 1)
-            return int(LogLineAction::Skip);
-    if (trimBlanks(QByteArrayView(line.data(), commas[0] - line.data())) == "*")
-        return int(LogLineAction::Skip);
-    const QByteArrayView dateText = trimBlanks(QByteArrayView(commas[2] + 1, commas[3] - commas[2] - 1));
-    // Windows-1252 and Latin-1 differ above 0x7F; such a field is left to take().
-    for (const char c : dateText)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return kUndecided;
-    const QDate date = m_dates.dateOf(dateText);
-    if (!date.isValid())
-        return int(LogLineAction::Skip);
-    if (m_stop.isNull() || date > m_stop)
-        return int(LogLineAction::Stop);
-    if (m_daily ? date != m_start : date < m_start)
-        return int(LogLineAction::Skip);
-    return kUndecided;
-}
-
-std::optional<LogLineAction> LogReportSelector::takeByDate(QByteArrayView line)
-{
-    const int action = decideByDate(line);
-    return action == kUndecided ? std::nullopt : std::optional<LogLineAction>(LogLineAction(action));
-}
-
-LogLineAction LogReportSelector::takeBytes(QByteArrayView bytes, QString& line, QString& textLine, QString& csvLine)
-{
-    // Most lines are of another day: their date field rejects them before they are decoded.
-    if (const int action = decideByDate(bytes); action != kUndecided)
-        return LogLineAction(action);
-    // An ASCII line (nearly every one) is the same text in Windows-1252: widened in place, its room kept.
-    bool ascii = true;
-    for (const char c : bytes)
-        ascii &= static_cast<unsigned char>(c) < 0x80;
-    if (ascii) {
-        line.resize(bytes.size());
-        char16_t* out = reinterpret_cast<char16_t*>(line.data());
-        for (const char c : bytes)
-            *out++ = static_cast<unsigned char>(c);
-    } else {
-        line = cp1252::decode(bytes.toByteArray());
-    }
-    return take(line, textLine, csvLine);
-}
-
-LogReportText makeLogReportText(const QStringList& logLines, LogReportSelector selector)
-{
-    LogReportText out;
-    QString textLine, csvLine;
-    for (const QString& line : logLines) {
-        // The file's reader decides by the bytes first; the lines held here take the same way.
-        const std::optional<LogLineAction> byDate = selector.takeByDate(cp1252::encode(line));
-        const LogLineAction action = byDate ? *byDate : selector.take(line, textLine, csvLine);
-        if (action == LogLineAction::Stop)
-            break;
-        if (action == LogLineAction::List) {
-            out.text.append(textLine);
-            out.csv.append(csvLine);
-        }
-    }
-    return out;
 }
 
 ReportOutcome writeDailyLogReport(const ReportRequest& request)
@@ -307,16 +220,14 @@ ReportOutcome writeIndividualLogReport(const ReportRequest& request)
 
 bool MakeDailyLogReport()
 {
-    ReloadNamesFileIfChanged();
-    const RecordsBusy busyRecords;
-    BusyPointer busy;
-    return finishReport(busy, writeDailyLogReport(currentReportRequest(Clock::now())));
+    ReportRun run;
+    run.findsEmployee = false;
+    return runReport(writeDailyLogReport, run);
 }
 
 bool MakeIndividualLogReport()
 {
-    ReloadNamesFileIfChanged();
-    const RecordsBusy busyRecords;
-    BusyPointer busy;
-    return finishReport(busy, writeIndividualLogReport(currentReportRequest(Clock::now())));
+    ReportRun run;
+    run.findsEmployee = false;
+    return runReport(writeIndividualLogReport, run);
 }

@@ -6,37 +6,18 @@
 #include <QByteArrayView>
 #include <QDate>
 #include <QString>
-#include <QStringList>
-#include <QStringView>
-
-#include <optional>
 
 /**
  * The daily and the individual log report: selected lines of the log copied into a report pair, one text line
  * (name column, short date, the rest aligned in columns) and one comma-separated line per record.
  */
 
-/** The parts of a log line the two reports take apart, blanks at both ends of the fields removed. */
-struct LogLineParts {
-    QStringView LastName;
-    QStringView FirstName;
-    QStringView EmployeeID;
-    QStringView DateText;
-    QStringView Head; // through the third comma, trimmed: the padded name and ID as logged
-    QStringView Tail; // after the fourth comma, unchanged
-};
-
 /**
- * Takes a log line apart; false when it lacks the four commas (each with at least one character since the
- * previous one) or its first field is "*".
+ * The tail of a log line made into columns for the text file: the first "Fail" removed ("ComFail" becomes "Com"),
+ * the time and the three codes padded to 4 on the right, the wrist and left readings right-aligned in 7; the rest
+ * as is.
  */
-bool splitLogLine(QStringView line, LogLineParts& parts);
-
-/**
- * The tail made into columns for the text file: the first "Fail" removed ("ComFail" becomes "Com"), the time
- * and the three codes padded to 4 on the right, the wrist and left readings right-aligned in 7; the rest as is.
- */
-QString alignLogTail(QStringView tail);
+QByteArray alignLogTail(QByteArrayView tail);
 
 enum class LogLineAction { Skip, List, Stop };
 
@@ -53,45 +34,33 @@ public:
                                         const QString& employeeID = {});
 
     /**
-     * Takes the next log line. List fills both report lines; Stop means a later day was reached (the log is in
-     * time order). Lines without a date, or cut short, are skipped.
+     * Takes the next log line, its Windows-1252 bytes. List appends its text line and its comma-separated line,
+     * without line ends, to `textLine` and `csvLine`; Stop means a later day was reached (the log is in time
+     * order). Lines without a date, or cut short, are skipped.
      */
-    LogLineAction take(QStringView line, QString& textLine, QString& csvLine);
-
-    /**
-     * What take() would answer for the line's Windows-1252 bytes when its date alone decides (a line of another
-     * day is skipped, a later one stops the reading), found without decoding it; empty when the line needs
-     * take().
-     */
-    std::optional<LogLineAction> takeByDate(QByteArrayView line);
-
-    /** take() for the line's Windows-1252 bytes, decoded into `line` only when its date does not decide. */
-    LogLineAction takeBytes(QByteArrayView bytes, QString& line, QString& textLine, QString& csvLine);
+    LogLineAction take(QByteArrayView line, QByteArray& textLine, QByteArray& csvLine);
 
 private:
-    /** takeByDate as a plain value, kUndecided for empty: it is answered for every line of the log. */
-    static constexpr int kUndecided = -1;
-    int decideByDate(QByteArrayView line);
+    /** A text asked for exactly, as the log's bytes would hold it; empty asks for any. */
+    struct Wanted {
+        QByteArray bytes;
+        bool any = true;
+        bool possible = true; // false for a text that no Windows-1252 bytes give: no line matches it
+        explicit Wanted(const QString& text = {});
+        bool matches(QByteArrayView text) const;
+        /** Whether the full name of `last` and `first` is the text. */
+        bool matchesName(QByteArrayView last, QByteArrayView first) const;
+    };
     bool m_daily = true;
     QDate m_start;
     QDate m_stop;
     QString m_filter;
-    QString m_name;
-    QString m_id;
-    QDate m_shownDate; // the last date formatted, with its text, as most lines of a run share a day
-    QString m_shownText;
-    LogDateCache m_dates; // the date fields of the lines decided by their date, as most lines of a log share a day
-    QString m_takenText;  // the same for the date fields of the lines take() reads, as decoded text
-    QDate m_takenDate;
-    bool m_takenParsed = false;
+    Wanted m_name;
+    Wanted m_id;
+    LogDateCache m_dates;
+    QDate m_shownDate; // the last date written, with its text, as most lines of a run share a day
+    QByteArray m_shownText;
 };
-
-/** The two files' lines for a whole log held in memory. */
-struct LogReportText {
-    QStringList text;
-    QStringList csv;
-};
-LogReportText makeLogReportText(const QStringList& logLines, LogReportSelector selector);
 
 /**
  * Writes DAILY.TXT and DAILY.CSV from the log: every record of ReportDate, limited by WorkGroupFilter. Shows

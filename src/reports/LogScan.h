@@ -12,26 +12,40 @@
  * of millions of lines costs little more than reading its bytes.
  */
 
-/** How a reading of the log ended. */
-enum class LogPass { Done, Failed };
-
 /**
  * Reads the log at `logPath` (its name matched without regard to case) once, from its start, by `ends`, handing
  * each line without its line end to `onLine`, which returns false to end the reading. A log that does not exist
- * reads as empty; one that exists but cannot be read, or whose read fails part-way, fails.
+ * reads as empty; false when one that exists cannot be read, or its read fails part-way.
  */
-template <typename OnLine> LogPass readLog(const QString& logPath, LineEnds ends, OnLine&& onLine)
+template <typename OnLine> [[nodiscard]] bool readLog(const QString& logPath, LineEnds ends, OnLine&& onLine)
 {
     TextLineSplitter lines(ends);
     const FileOpen opened = lines.open(resolveFileNoCase(logPath));
     if (opened != FileOpen::Opened)
-        return opened == FileOpen::Missing ? LogPass::Done : LogPass::Failed;
+        return opened == FileOpen::Missing;
     QByteArrayView line;
     while (lines.next(line))
         if (!onLine(line))
-            return LogPass::Done;
-    return lines.failed() ? LogPass::Failed : LogPass::Done;
+            return true;
+    return !lines.failed();
 }
+
+/**
+ * A log line cut at its first commas, the one reading of a line that every report builds on: each field as it
+ * stands, blanks kept, as a view into the line.
+ */
+struct LogLineCut {
+    static constexpr int kMaxFields = 4;
+    QByteArrayView raw[kMaxFields];
+    int count = 0;       // the fields found: one more than the commas, up to the number asked for
+    bool closed = false; // a comma ends the last field found, and `rest` is what follows it
+    QByteArrayView rest;
+    /** Field `k` without the blanks at its ends. */
+    QByteArrayView field(int k) const;
+};
+
+/** `line` cut into its first `fields` fields (at most LogLineCut::kMaxFields). */
+LogLineCut cutLogLine(QByteArrayView line, int fields);
 
 /** The fields of one log record read by fields, blanks around each removed, as views into the line. */
 struct LogFieldBytes {
@@ -48,30 +62,13 @@ struct LogFieldBytes {
 };
 
 /**
- * Splits a log line by fields. False when it is passed over: its first field empty or "*", or fewer fields
- * than a record has (six for a communication failure, eight otherwise).
- */
-bool splitLogFieldBytes(QByteArrayView line, LogFieldBytes& record);
-
-/**
- * The first part of splitLogFieldBytes: names, ID and date text, so that a reader can pass over a line by its
- * date before it splits the rest. False when the line is passed over by its first field or has no field after
- * its date; splitLogFieldTail then decides on the rest.
+ * The log read by fields, in two steps so that a reader can pass over a line by its date before it splits the
+ * rest: the head holds names, ID and date text, and is false when the line is passed over by its first field
+ * (empty or "*") or has no field after its date; the tail is false when the record has fewer fields than it
+ * needs (six for a communication failure, eight otherwise).
  */
 bool splitLogFieldHead(QByteArrayView line, LogFieldBytes& record);
 bool splitLogFieldTail(LogFieldBytes& record);
-
-/**
- * The first four commas of `line`, which close the names, the ID and the date; false when it has fewer. A reader
- * finds the date field by them to pass over a line of another day before it splits or decodes the line.
- */
-bool findFourCommas(QByteArrayView line, const char* commas[4]);
-
-/** The text without the blanks at both ends. */
-QByteArrayView trimBlankBytes(QByteArrayView text);
-
-/** The result letter of a strap's verdict code ('W', 'L' or 'R' for wrist, left and right): g, H, L, else 0. */
-char strapLetter(QByteArrayView code, char strap);
 
 /** ParseLogDate of a date field, remembering the last field read: most lines of a log share their day. */
 class LogDateCache {

@@ -58,7 +58,7 @@ struct MonthGrid {
 };
 
 /** Reads the month's lines of the log into the grid, in the log's order, so that a later test overwrites. */
-LogPass readMonth(const QString& logPath, int month, int year, const EmployeeNameIndex& index, MonthGrid& grid)
+bool readMonth(const QString& logPath, int month, int year, const EmployeeNameIndex& index, MonthGrid& grid)
 {
     LogFieldBytes r;
     PositionDate d;
@@ -88,26 +88,14 @@ LogPass readMonth(const QString& logPath, int month, int year, const EmployeeNam
             return true;
         }
         char* cell = grid.cells.data() + qsizetype(i) * kCellsPerEmployee + 3 * (d.day - 1);
-        if (const char c = strapLetter(r.WristCode, 'W'))
+        if (const char c = ResultCode(r.WristCode, 'W'))
             cell[0] = c;
-        if (const char c = strapLetter(r.LeftCode, 'L'))
+        if (const char c = ResultCode(r.LeftCode, 'L'))
             cell[1] = c;
-        if (const char c = strapLetter(r.RightCode, 'R'))
+        if (const char c = ResultCode(r.RightCode, 'R'))
             cell[2] = c;
         return true;
     });
-}
-
-/** The three letters of each of `days` days, each followed by the `N` bytes of `sep`, written in place. */
-template <size_t N> void appendDays(QByteArray& row, const char* cells, int days, const char (&sep)[N + 1])
-{
-    const qsizetype start = row.size();
-    row.resize(start + days * qsizetype(3 + N));
-    char* out = row.data() + start;
-    for (int d = 0; d < days; ++d, cells += 3, out += 3 + N) {
-        std::memcpy(out, cells, 3);
-        std::memcpy(out + 3, sep, N);
-    }
 }
 
 /** The unneeded-strap rule and the leave letters, for every entry of the table. */
@@ -118,20 +106,10 @@ void finishGrid(const EmployeeTable& table, qint32 count, const QDate& first, Mo
     for (qint32 i = 0; i < count; ++i) {
         const EmployeeRecord& r = table[i];
         char* cells = grid.cells.data() + qsizetype(i) * kCellsPerEmployee;
-        const bool wristOnlyHeels = r.FootEnable == 0 && r.WristEnable == -1;
-        const bool heelsOnlyWrist = r.FootEnable == -1 && r.WristEnable == 0;
-        // Only the straps an employee does not need lose their "H"; most employees need all three.
-        if (heelsOnlyWrist || wristOnlyHeels) {
-            for (int c = 0; c < kCellsPerEmployee; ++c) {
-                const bool wrist = c % 3 == 0;
-                if (cells[c] == 'H' && wrist == heelsOnlyWrist)
-                    cells[c] = '-';
-            }
-        }
         for (int d = 0; d < days; ++d) {
-            const char leave = r.attendanceOn(firstDay + d);
-            if (leave != 'A' && leave != 0)
-                cells[3 * d] = cells[3 * d + 1] = cells[3 * d + 2] = leave;
+            char* wlr = cells + 3 * d;
+            dropUnneededHighs(wlr, r.WristEnable, r.FootEnable);
+            overlayLeaveLetter(wlr, r.attendanceOn(firstDay + d));
         }
     }
 }
@@ -142,12 +120,13 @@ ReportOutcome writeMonthlyReport(const ReportRequest& request)
 {
     const Settings& settings = request.settings;
     const ReportParameters& report = request.report;
-    const int month = report.ReportMonth;
     // A month that names no month has no grid: the text phase fails before any file is touched.
-    if (month < 1 || month > 12)
+    const QDate first = reportMonthOf(request);
+    if (!first.isValid())
         return {{}, kTextError};
+    const int month = first.month();
+    const int year = first.year();
     const QDateTime& now = request.now;
-    const int year = reportYearOf(month, now.date());
 
     const EmployeeTable& table = *request.table;
     const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
@@ -156,79 +135,72 @@ ReportOutcome writeMonthlyReport(const ReportRequest& request)
     {
         const EmployeeNameIndex index(table);
         // The whole log is read before a report file is opened, so a failed read leaves both as they were.
-        if (readMonth(settings.LogPath, month, year, index, grid) == LogPass::Failed)
+        if (!readMonth(settings.LogPath, month, year, index, grid))
             return {{}, kLogError};
     }
-    const QDate first(year, month, 1);
     const int days = first.daysInMonth();
     const QString stamp = reportStamp(now);
     finishGrid(table, count, first, grid);
     std::vector<char> listed(static_cast<size_t>(count));
     for (qint32 i = 0; i < count; ++i)
         listed[size_t(i)] = isListedEntry(i, table, report, settings) ? 1 : 0;
+    const auto isListed = [&listed](qint32 i) { return listed[size_t(i)] != 0; };
+    const auto cellsOf = [&grid](qint32 i) { return grid.cells.data() + qsizetype(i) * kCellsPerEmployee; };
+
     ReportFile text(settings.ReportTxtPath);
-    if (!text.open())
-        return {{}, kTextError};
-    text.line(QString(45, u' ') + settings.CompanyName + QStringLiteral(" Monthly ESD Protection Test Report for ") +
-              monthName(month) + u' ' + QString::number(year).rightJustified(4, u'0') + QStringLiteral("    as of ") +
-              stamp);
-    text.line(QString(48, u' ') + QStringLiteral("For Wrist strap, Left Heel, and Right Heel"));
-    text.line(QString(51, u' ') + QStringLiteral("g=good, H=high, L=Low, -=not measured"));
-    text.line(QString(51, u' ') +
-              QStringLiteral("D=Disabled, h= Holiday, M=MiscAbs, N=NoReport, n= notTested, P=Personal"));
-    text.line(QString(51, u' ') + QStringLiteral("S=Sick, T=TrainingU=Unplanned, V=Vacation, X=eXpired, 4=4hours"));
-    text.line(u"");
-    QString dayLine(43, u' ');
-    QString strapLine = QStringLiteral("  #         USER             ID#           ");
-    for (int d = 1; d <= days; ++d) {
-        dayLine += u' ' + QString::number(d).leftJustified(3, u' ');
-        strapLine += QStringLiteral("WLR ");
-    }
-    text.line(dayLine);
-    text.line(strapLine);
-    qint64 number = 0;
-    for (qint32 i = 0; i < count; ++i) {
-        if (!listed[size_t(i)])
-            continue;
-        const EmployeeRecord& r = table[i];
-        QByteArray& row = text.bytes();
-        appendCount(row, ++number, 5);
-        appendNameCell(row, r.LastName, r.FirstName, r.EmployeeID);
-        appendDays<1>(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, days, " ");
-        text.endLine();
-    }
-    if (!grid.unmatched.empty()) {
-        text.line(u"");
-        text.line(u"");
-        text.line(u"The following names were found in the log file but have been changed or deleted in the names "
-                  u"file");
-        for (const QByteArray& name : grid.unmatched) {
-            text.bytes() += name;
-            text.endLine();
+    const bool textWritten = writeReportFile(text, [&](ReportFile& file) {
+        file.line(QString(45, u' ') + settings.CompanyName +
+                  QStringLiteral(" Monthly ESD Protection Test Report for ") + monthName(month) + u' ' +
+                  QString::number(year).rightJustified(4, u'0') + QStringLiteral("    as of ") + stamp);
+        file.line(QString(48, u' ') + QStringLiteral("For Wrist strap, Left Heel, and Right Heel"));
+        file.line(QString(51, u' ') + QStringLiteral("g=good, H=high, L=Low, -=not measured"));
+        file.line(QString(51, u' ') +
+                  QStringLiteral("D=Disabled, h= Holiday, M=MiscAbs, N=NoReport, n= notTested, P=Personal"));
+        file.line(QString(51, u' ') + QStringLiteral("S=Sick, T=TrainingU=Unplanned, V=Vacation, X=eXpired, 4=4hours"));
+        file.line(u"");
+        QString dayLine(43, u' ');
+        QString strapLine = QStringLiteral("  #         USER             ID#           ");
+        for (int d = 1; d <= days; ++d) {
+            dayLine += u' ' + QString::number(d).leftJustified(3, u' ');
+            strapLine += QStringLiteral("WLR ");
         }
-    }
-    if (!text.commit())
+        file.line(dayLine);
+        file.line(strapLine);
+        writeRows(file, count, isListed, [&](qint32 i, qint64 number, QByteArray& row) {
+            appendCount(row, number, 5);
+            FormatEmployeeNameCell(row, table, i);
+            appendDayCells(row, cellsOf(i), 3, days, " ");
+        });
+        if (!grid.unmatched.empty()) {
+            file.line(u"");
+            file.line(u"");
+            file.line(u"The following names were found in the log file but have been changed or deleted in the "
+                      u"names file");
+            for (const QByteArray& name : grid.unmatched) {
+                file.bytes() += name;
+                file.endLine();
+            }
+        }
+    });
+    if (!textWritten)
         return {{}, kTextError};
 
     ReportFile csv(settings.ReportCsvPath);
-    if (!csv.open())
-        return {{}, kCsvError};
-    csv.line(numtext::basicInt(month) + QStringLiteral(", =Month, ") + numtext::basicInt(year) +
-             QStringLiteral(", =Year, as of ") + stamp);
-    for (qint32 i = 0; i < count; ++i) {
-        if (!listed[size_t(i)])
-            continue;
-        QByteArray& row = csv.bytes();
-        appendCsvRowStart(row, i + 1, table[i]);
-        appendDays<2>(row, grid.cells.data() + qsizetype(i) * kCellsPerEmployee, days, ", ");
-        csv.endLine();
-    }
-    if (!csv.commit())
+    const bool csvWritten = writeReportFile(csv, [&](ReportFile& file) {
+        appendMonthCsvTitle(file.bytes(), month, year, stamp);
+        file.endLine();
+        // Numbered by the entry's place in the table.
+        writeRows(file, count, isListed, [&](qint32 i, qint64, QByteArray& row) {
+            appendCsvRowStart(row, i + 1, table[i]);
+            appendDayCells(row, cellsOf(i), 3, days, ", ");
+        });
+    });
+    if (!csvWritten)
         return {{}, kCsvError};
     return {{text.path(), csv.path()}, {}};
 }
 
 bool MakeMonthlyReport()
 {
-    return runMonthReport(kTextError, writeMonthlyReport);
+    return runMonthReport(writeMonthlyReport);
 }

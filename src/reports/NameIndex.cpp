@@ -25,6 +25,17 @@ constexpr std::array<unsigned char, 256> makeFoldTable()
 
 constexpr std::array<unsigned char, 256> kFold = makeFoldTable();
 
+constexpr char kIdSeparator = '\x1f';
+
+// FNV-1a, so that a key hashes alike whole or in its parts.
+constexpr size_t kHashStart = 14695981039346656037ULL;
+constexpr size_t kHashStep = 1099511628211ULL;
+
+size_t hashOn(size_t h, unsigned char c)
+{
+    return (h ^ c) * kHashStep;
+}
+
 void appendFolded(std::string& out, QByteArrayView bytes)
 {
     for (const char c : bytes)
@@ -36,6 +47,39 @@ void appendFolded(std::string& out, QByteArrayView bytes)
 char foldCp1252(char c)
 {
     return static_cast<char>(kFold[static_cast<unsigned char>(c)]);
+}
+
+size_t EmployeeNameIndex::Hash::operator()(std::string_view key) const
+{
+    size_t h = kHashStart;
+    for (const char c : key)
+        h = hashOn(h, static_cast<unsigned char>(c));
+    return h;
+}
+
+size_t EmployeeNameIndex::Hash::operator()(const Key& key) const
+{
+    size_t h = kHashStart;
+    for (int p = 0; p < key.count; ++p) {
+        const Key::Part& part = key.parts[p];
+        for (const char c : part.bytes)
+            h = hashOn(h, static_cast<unsigned char>(part.folded ? foldCp1252(c) : c));
+    }
+    return h;
+}
+
+bool EmployeeNameIndex::Equal::operator()(std::string_view stored, const Key& key) const
+{
+    size_t at = 0;
+    for (int p = 0; p < key.count; ++p) {
+        const Key::Part& part = key.parts[p];
+        if (stored.size() - at < size_t(part.bytes.size()))
+            return false;
+        for (const char c : part.bytes)
+            if (stored[at++] != (part.folded ? foldCp1252(c) : c))
+                return false;
+    }
+    return at == stored.size();
 }
 
 EmployeeNameIndex::EmployeeNameIndex(const EmployeeTable& table)
@@ -50,7 +94,7 @@ EmployeeNameIndex::EmployeeNameIndex(const EmployeeTable& table)
         if (added)
             continue;
         // A shared name: the first employee of each name and ID is the one kept.
-        const auto withId = [&key](const QString& id) { return key + '\x1f' + cp1252::encode(id).toStdString(); };
+        const auto withId = [&key](const QString& id) { return key + kIdSeparator + cp1252::encode(id).toStdString(); };
         Name& name = at->second;
         if (!name.shared) {
             name.shared = true;
@@ -60,31 +104,32 @@ EmployeeNameIndex::EmployeeNameIndex(const EmployeeTable& table)
     }
 }
 
-qint32 EmployeeNameIndex::lookUp(QByteArrayView employeeID) const
+qint32 EmployeeNameIndex::lookUp(Key key, QByteArrayView employeeID) const
 {
-    const auto found = m_byName.find(std::string_view(m_key));
+    const auto found = m_byName.find(key);
     if (found == m_byName.end())
         return -1;
     if (!found->second.shared)
         return found->second.first;
-    m_key += '\x1f';
-    m_key.append(employeeID.data(), size_t(employeeID.size()));
-    const auto byId = m_byNameAndId.find(std::string_view(m_key));
+    key.parts[key.count++] = {QByteArrayView(&kIdSeparator, 1), false};
+    key.parts[key.count++] = {employeeID, false};
+    const auto byId = m_byNameAndId.find(key);
     return byId == m_byNameAndId.end() ? found->second.first : byId->second;
 }
 
 qint32 EmployeeNameIndex::find(QStringView fullName, QStringView employeeID) const
 {
-    m_key.clear();
-    appendFolded(m_key, cp1252::encode(fullName.toString()));
-    return lookUp(cp1252::encode(employeeID.toString()));
+    const QByteArray name = cp1252::encode(fullName.toString());
+    Key key;
+    key.parts[key.count++] = {name, true};
+    return lookUp(key, cp1252::encode(employeeID.toString()));
 }
 
 qint32 EmployeeNameIndex::find(QByteArrayView lastName, QByteArrayView firstName, QByteArrayView employeeID) const
 {
-    m_key.clear();
-    appendFolded(m_key, lastName);
-    m_key += ", ";
-    appendFolded(m_key, firstName);
-    return lookUp(employeeID);
+    Key key;
+    key.parts[key.count++] = {lastName, true};
+    key.parts[key.count++] = {", ", false};
+    key.parts[key.count++] = {firstName, true};
+    return lookUp(key, employeeID);
 }

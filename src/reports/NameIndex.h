@@ -25,18 +25,35 @@ public:
     qint32 find(QByteArrayView lastName, QByteArrayView firstName, QByteArrayView employeeID) const;
 
 private:
+    /**
+     * A name looked up as its parts, folded where marked, so that a look-up builds no key: the stored keys are the
+     * folded full name, and (for shared names) a unit separator and the ID.
+     */
+    struct Key {
+        struct Part {
+            QByteArrayView bytes;
+            bool folded;
+        };
+        Part parts[5];
+        int count = 0;
+    };
     struct Hash {
         using is_transparent = void;
-        size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+        size_t operator()(std::string_view key) const;
+        size_t operator()(const Key& key) const;
     };
-    template <typename Value> using Map = std::unordered_map<std::string, Value, Hash, std::equal_to<>>;
+    struct Equal {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+        bool operator()(std::string_view stored, const Key& key) const;
+        bool operator()(const Key& key, std::string_view stored) const { return (*this)(stored, key); }
+    };
+    template <typename Value> using Map = std::unordered_map<std::string, Value, Hash, Equal>;
     struct Name {
         qint32 first = -1;
         bool shared = false; // another employee has the same name: the ID decides
     };
-    /** The entry for the folded name in m_key, and (after a unit separator) the ID. */
-    qint32 lookUp(QByteArrayView employeeID) const;
+    qint32 lookUp(Key key, QByteArrayView employeeID) const;
     Map<Name> m_byName;
     Map<qint32> m_byNameAndId; // the folded name, a unit separator and the ID, for shared names only
-    mutable std::string m_key; // the look-up's scratch: the index serves one thread
 };

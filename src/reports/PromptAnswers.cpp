@@ -77,19 +77,19 @@ QString withoutTimeOfDay(QStringView answer)
     return text.trimmed();
 }
 
+/** Whether `word` is `name` of the locale, a final "." of an abbreviation dropped, case aside. */
+bool isNamed(const QString& word, QString name)
+{
+    if (name.endsWith(u'.'))
+        name.chop(1);
+    return !name.isEmpty() && QString::compare(word, name, Qt::CaseInsensitive) == 0;
+}
+
 int monthByName(const QString& word, const QLocale& locale)
 {
     for (int m = 1; m <= 12; ++m) {
         for (QLocale::FormatType form : {QLocale::LongFormat, QLocale::ShortFormat}) {
-            QString name = locale.monthName(m, form);
-            if (name.endsWith(u'.'))
-                name.chop(1);
-            if (!name.isEmpty() && QString::compare(word, name, Qt::CaseInsensitive) == 0)
-                return m;
-            QString standalone = locale.standaloneMonthName(m, form);
-            if (standalone.endsWith(u'.'))
-                standalone.chop(1);
-            if (!standalone.isEmpty() && QString::compare(word, standalone, Qt::CaseInsensitive) == 0)
+            if (isNamed(word, locale.monthName(m, form)) || isNamed(word, locale.standaloneMonthName(m, form)))
                 return m;
         }
     }
@@ -100,10 +100,7 @@ bool isDayName(const QString& word, const QLocale& locale)
 {
     for (int d = 1; d <= 7; ++d) {
         for (QLocale::FormatType form : {QLocale::LongFormat, QLocale::ShortFormat}) {
-            QString name = locale.dayName(d, form);
-            if (name.endsWith(u'.'))
-                name.chop(1);
-            if (QString::compare(word, name, Qt::CaseInsensitive) == 0)
+            if (isNamed(word, locale.dayName(d, form)))
                 return true;
         }
     }

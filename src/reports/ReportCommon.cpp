@@ -6,7 +6,6 @@
 #include "records/DateText.h"
 #include "records/Messages.h"
 #include "records/NamesFile.h"
-#include "records/NumberText.h"
 #include "records/Program.h"
 #include "records/ReportParameters.h"
 #include "records/Settings.h"
@@ -18,16 +17,13 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace {
 
 constexpr qsizetype kNameRoom = 34; // the cell's 39 characters less its four fixed blanks and the comma
 constexpr qsizetype kIdRoom = 17;
 constexpr qsizetype kFirstNameRoom = 9;
-
-} // namespace
-
-namespace {
 
 /** How much of each part the name cell keeps. */
 struct NameCellCut {
@@ -52,81 +48,112 @@ NameCellCut cutNameCell(qsizetype last, qsizetype first, qsizetype id)
     return {last, first, id};
 }
 
-bool isAscii(QStringView text)
+void appendPart(QByteArray& row, QStringView text)
 {
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
+    appendCp1252(row, text);
 }
 
-char* putAscii(char* out, QStringView text)
+void appendPart(QByteArray& row, QByteArrayView bytes)
 {
-    for (const QChar c : text)
-        *out++ = static_cast<char>(c.unicode());
-    return out;
+    row += bytes;
+}
+
+/** The name cell of either form of text: a Windows-1252 byte is one character, so both are cut alike. */
+template <typename View> void appendNameCell(QByteArray& row, View last, View first, View id)
+{
+    const NameCellCut cut = cutNameCell(last.size(), first.size(), id.size());
+    row += ' ';
+    appendPart(row, last.first(cut.last));
+    row += ", ";
+    appendPart(row, first.first(cut.first));
+    row.append(kNameRoom + 1 - cut.first - cut.last - cut.id, ' ');
+    appendPart(row, id.first(cut.id));
+    row += ' ';
+}
+
+/** The decimal digits of `value`, `pad` before them up to `width`. */
+void appendNumber(QByteArray& row, qint64 value, int width, char pad)
+{
+    char digits[24];
+    const qsizetype length = std::to_chars(digits, digits + sizeof digits, value).ptr - digits;
+    if (length < width)
+        row.append(width - length, pad);
+    row.append(digits, length);
 }
 
 } // namespace
 
-QString FormatNameCell(QStringView last, QStringView first, QStringView id)
+void FormatNameCell(QByteArray& row, QByteArrayView last, QByteArrayView first, QByteArrayView id)
 {
-    const NameCellCut cut = cutNameCell(last.size(), first.size(), id.size());
-    last = last.first(cut.last);
-    first = first.first(cut.first);
-    id = id.first(cut.id);
-    QString cell;
-    cell.reserve(39);
-    cell += u' ';
-    cell += last;
-    cell += QStringLiteral(", ");
-    cell += first;
-    cell += QString(kNameRoom + 1 - first.size() - last.size() - id.size(), u' ');
-    cell += id;
-    cell += u' ';
-    return cell;
+    appendNameCell(row, last, first, id);
 }
 
-void appendNameCell(QByteArray& row, QStringView last, QStringView first, QStringView id)
+void FormatEmployeeNameCell(QByteArray& row, const EmployeeTable& table, qint32 i)
 {
-    if (!isAscii(last) || !isAscii(first) || !isAscii(id)) {
-        appendCp1252(row, FormatNameCell(last, first, id));
+    if (i < 0 || i >= table.NameCount || static_cast<size_t>(i) >= table.records.size()) {
+        appendNameCell(row, QStringView(), QStringView(), QStringView());
         return;
     }
-    // ASCII is its own Windows-1252 form, one byte a character: the cell is written in place.
-    const NameCellCut cut = cutNameCell(last.size(), first.size(), id.size());
-    const qsizetype start = row.size();
-    row.resize(start + kNameRoom + 5);
-    char* out = row.data() + start;
-    *out++ = ' ';
-    out = putAscii(out, last.first(cut.last));
-    *out++ = ',';
-    *out++ = ' ';
-    out = putAscii(out, first.first(cut.first));
-    const qsizetype blanks = kNameRoom + 1 - cut.first - cut.last - cut.id;
-    std::memset(out, ' ', size_t(blanks));
-    out = putAscii(out + blanks, id.first(cut.id));
-    *out = ' ';
+    const EmployeeRecord& r = table[i];
+    appendNameCell(row, QStringView(r.LastName), QStringView(r.FirstName), QStringView(r.EmployeeID));
 }
 
 void appendCount(QByteArray& row, qint64 count, int width)
 {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, count).ptr;
-    const qsizetype length = end - digits;
-    if (length < width)
-        row.append(width - length, ' ');
-    row.append(digits, length);
+    appendNumber(row, count, width, ' ');
     row += ' ';
 }
 
-QString FormatEmployeeNameCell(qint32 i)
+void appendRowNumber(QByteArray& row, qint64 number)
 {
-    const EmployeeTable& table = program().table;
-    if (i < 0 || i >= table.NameCount || static_cast<size_t>(i) >= table.records.size())
-        return FormatNameCell({}, {}, {});
-    const EmployeeRecord& r = table[i];
-    return FormatNameCell(r.LastName, r.FirstName, r.EmployeeID);
+    if (number >= 0)
+        row += ' ';
+    appendNumber(row, number, 0, ' ');
+}
+
+void appendCsvRowStart(QByteArray& row, qint64 number, const EmployeeRecord& r)
+{
+    appendRowNumber(row, number);
+    row += ", ";
+    appendCp1252(row, r.FullName);
+    row += ", ";
+    appendCp1252(row, r.EmployeeID);
+    row += ", ";
+}
+
+void appendMonthCsvTitle(QByteArray& row, int month, int year, const QString& stamp)
+{
+    appendRowNumber(row, month);
+    row += ", =Month, ";
+    appendRowNumber(row, year);
+    row += ", =Year, as of ";
+    appendCp1252(row, stamp);
+}
+
+void appendZeroPadded(QByteArray& row, qint64 value, int width)
+{
+    appendNumber(row, value, width, '0');
+}
+
+void appendJoinedDate(QByteArray& row, const int (&numbers)[3], const int (&widths)[3], QByteArrayView sep)
+{
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0)
+            row += sep;
+        appendZeroPadded(row, numbers[k], widths[k]);
+    }
+}
+
+void appendDayCells(QByteArray& row, const char* cells, int width, int days, QByteArrayView sep)
+{
+    const qsizetype step = width + sep.size();
+    const qsizetype start = row.size();
+    row.resize(start + days * step);
+    char* out = row.data() + start;
+    for (int d = 0; d < days; ++d, cells += width, out += step) {
+        std::memcpy(out, cells, size_t(width));
+        std::memcpy(out + width, sep.data(), size_t(sep.size()));
+    }
 }
 
 qint16 FindInList(QStringView list, QStringView text)
@@ -177,18 +204,35 @@ bool isListedEntry(qint32 i, const EmployeeTable& table, const ReportParameters&
     return FindInList(report.WorkGroupFilter, group) >= 1;
 }
 
-QChar ResultCode(QStringView verdictCode)
+char ResultCode(QByteArrayView verdictCode, char strap)
 {
-    const QStringView code = trimBlanks(verdictCode);
-    if (code == u"Wok" || code == u"Lok" || code == u"Rok")
-        return u'g';
-    if (code == u"Whi" || code == u"Lhi" || code == u"Rhi")
-        return u'H';
-    if (code == u"Wlo" || code == u"Llo" || code == u"Rlo")
-        return u'L';
-    if (code == u"ComFail")
-        return u'*';
-    return {};
+    const QByteArrayView code = trimBlanks(verdictCode);
+    if (code.size() != 3 || code[0] != strap)
+        return 0;
+    if (code[1] == 'o' && code[2] == 'k')
+        return 'g';
+    if (code[1] == 'h' && code[2] == 'i')
+        return 'H';
+    if (code[1] == 'l' && code[2] == 'o')
+        return 'L';
+    return 0;
+}
+
+void dropUnneededHighs(char* wlr, qint16 wristEnable, qint16 footEnable)
+{
+    if (footEnable == -1 && wristEnable == 0 && wlr[0] == 'H')
+        wlr[0] = '-';
+    if (wristEnable == -1 && footEnable == 0) {
+        for (int k = 1; k < 3; ++k)
+            if (wlr[k] == 'H')
+                wlr[k] = '-';
+    }
+}
+
+void overlayLeaveLetter(char* wlr, char leave)
+{
+    if (leave != 'A' && leave != 0)
+        wlr[0] = wlr[1] = wlr[2] = leave;
 }
 
 QString reportStamp(const QDateTime& at)
@@ -199,16 +243,6 @@ QString reportStamp(const QDateTime& at)
 QString formatLongDate(const QDate& date)
 {
     return QLocale().toString(date, QLocale::LongFormat);
-}
-
-QString formatCount(qint64 count, int width)
-{
-    return QString::number(count).rightJustified(width, u' ') + u' ';
-}
-
-QString formatRowNumber(qint64 number)
-{
-    return numtext::basicInt(number);
 }
 
 QString dateSeparator()
@@ -233,6 +267,14 @@ int reportYearOf(int month, const QDate& today, bool* laterMonth)
     if (laterMonth)
         *laterMonth = later;
     return later ? today.year() - 1 : today.year();
+}
+
+QDate reportMonthOf(const ReportRequest& request)
+{
+    const int month = request.report.ReportMonth;
+    if (month < 1 || month > 12)
+        return {};
+    return QDate(reportYearOf(month, request.now.date()), month, 1);
 }
 
 const QString kPreviousYearMessage =
@@ -265,51 +307,37 @@ bool findSelectedEmployeeAgain(ReportParameters& report)
     return false;
 }
 
-bool reportFailure(BusyPointer& busy, const QString& message)
-{
-    busy.restore();
-    messages().warningBox(message);
-    return false;
-}
-
-void appendCsvRowStart(QByteArray& row, qint64 number, const EmployeeRecord& r)
-{
-    // formatRowNumber's form: one leading blank before a number that is not negative.
-    char digits[32];
-    char* end = digits;
-    if (number >= 0)
-        *end++ = ' ';
-    end = std::to_chars(end, digits + sizeof digits - 2, number).ptr;
-    *end++ = ',';
-    *end++ = ' ';
-    row.append(digits, end - digits);
-    appendCp1252(row, r.FullName);
-    row.append(", ", 2);
-    appendCp1252(row, r.EmployeeID);
-    row.append(", ", 2);
-}
-
-bool finishReport(BusyPointer& busy, const ReportOutcome& outcome)
-{
-    return outcome.written() || reportFailure(busy, outcome.failure);
-}
-
-bool runMonthReport(const QString& textError, ReportOutcome (*write)(const ReportRequest&))
+bool runReport(const std::function<ReportOutcome(const ReportRequest&)>& write, const ReportRun& run)
 {
     ReloadNamesFileIfChanged();
     const RecordsBusy busyRecords;
-    if (!findSelectedEmployeeAgain(program().report))
+    if (run.findsEmployee && !findSelectedEmployeeAgain(program().report))
         return false;
-    BusyPointer busy;
-    const int month = program().report.ReportMonth;
-    if (month < 1 || month > 12)
-        return reportFailure(busy, textError);
-    const QDateTime now = Clock::now();
-    bool laterMonth = false;
-    reportYearOf(month, now.date(), &laterMonth);
-    if (laterMonth)
-        messages().warningBox(kPreviousYearMessage);
-    return finishReport(busy, write(currentReportRequest(now)));
+    std::optional<BusyPointer> busy;
+    if (run.showsBusy)
+        busy.emplace();
+    ReportRequest request = currentReportRequest(run.now.isValid() ? run.now : Clock::now());
+    request.year = run.year;
+    const ReportOutcome outcome = write(request);
+    if (outcome.written())
+        return true;
+    // The hourglass goes before the message box shows.
+    busy.reset();
+    messages().warningBox(outcome.failure);
+    return false;
+}
+
+bool runMonthReport(ReportOutcome (*write)(const ReportRequest&))
+{
+    return runReport([write](const ReportRequest& request) {
+        const int month = request.report.ReportMonth;
+        bool laterMonth = false;
+        reportYearOf(month, request.now.date(), &laterMonth);
+        // A month that names no month fails in the writer, without this box.
+        if (month >= 1 && month <= 12 && laterMonth)
+            messages().warningBox(kPreviousYearMessage);
+        return write(request);
+    });
 }
 
 ReportRequest currentReportRequest(const QDateTime& now)

@@ -6,13 +6,13 @@
 #include "reports/ReportFiles.h"
 
 #include <QByteArray>
-#include <QChar>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
 
-class BusyPointer;
+#include <functional>
+
 struct ReportOutcome;
 struct ReportParameters;
 struct ReportRequest;
@@ -21,17 +21,15 @@ struct Settings;
 /** What every report writer shares: the name column, work-group rules, result letters, text forms. */
 
 /**
- * The 39-character name column: a blank, "last, first", at least one blank, the ID right-aligned to column 38,
- * and a final blank. Over-long parts are cut (the ID to 17 characters first, then the first name to 9, then the
- * last name) so that the cell is 39 characters for every input.
+ * The 39-character name column, appended to a row's Windows-1252 bytes: a blank, "last, first", at least one
+ * blank, the ID right-aligned to column 38, and a final blank. Over-long parts are cut (the ID to 17 characters
+ * first, then the first name to 9, then the last name) so that the cell is 39 characters for every input. This
+ * form takes the fields of a log line as they stand in the log.
  */
-QString FormatNameCell(QStringView last, QStringView first, QStringView id);
+void FormatNameCell(QByteArray& row, QByteArrayView last, QByteArrayView first, QByteArrayView id);
 
-/** FormatNameCell written straight into a row's Windows-1252 bytes. */
-void appendNameCell(QByteArray& row, QStringView last, QStringView first, QStringView id);
-
-/** The name cell of table entry `i`; an index outside the valid records gives the cell of empty texts. */
-QString FormatEmployeeNameCell(qint32 i);
+/** The name cell of entry `i` of `table`; an index outside the valid records gives the cell of empty texts. */
+void FormatEmployeeNameCell(QByteArray& row, const EmployeeTable& table, qint32 i);
 
 /**
  * The 1-based position of the first item of `list` equal to `text` (both with their blanks trimmed, compared
@@ -53,25 +51,71 @@ bool passesWorkGroupTest(QStringView filter, QStringView group);
 bool isListedEntry(qint32 i, const EmployeeTable& table, const ReportParameters& report, const Settings& settings);
 
 /**
- * The result letter of one verdict code of the log (blanks around it ignored, case kept): "g" good, "H" high,
- * "L" low, "*" for the "ComFail" of a communication failure; a null character for any other code ("W- " and
- * the like), which leaves the report's cell as it was.
+ * The result letter of one verdict code of the log for its strap ('W', 'L' or 'R' for wrist, left and right
+ * heel), blanks around the code ignored, case kept: "g" good, "H" high, "L" low; 0 for any other code ("W- ",
+ * another strap's code, the "ComFail" of a communication failure), which leaves the report's cell as it was.
  */
-QChar ResultCode(QStringView verdictCode);
+char ResultCode(QByteArrayView verdictCode, char strap);
+
+/**
+ * The high result of a strap the employee need not use is no fault: with only the heels required (`wristEnable`
+ * 0, `footEnable` -1) a wrist "H" becomes "-", with only the wrist required the heels' "H" do. `wlr` holds the
+ * wrist, left and right letters.
+ */
+void dropUnneededHighs(char* wlr, qint16 wristEnable, qint16 footEnable);
+
+/** An attendance letter other than "A" stands for the day's three letters `wlr`. */
+void overlayLeaveLetter(char* wlr, char leave);
 
 /** The stamp of a title line: the short date, a blank and hh:mm:ss of `at`. */
 QString reportStamp(const QDateTime& at);
 /** A date in the system's long date form. */
 QString formatLongDate(const QDate& date);
 /** A count right-aligned in `width` and followed by a blank; a wider number is written whole. */
-QString formatCount(qint64 count, int width);
-/** formatCount written straight into a row's bytes. */
 void appendCount(QByteArray& row, qint64 count, int width);
 /** A row number of the comma-separated lines: decimal with one leading blank when not negative. */
-QString formatRowNumber(qint64 number);
+void appendRowNumber(QByteArray& row, qint64 number);
 
 /** A comma-separated row's opening fields: its number, the full name and the ID, each followed by ", ". */
 void appendCsvRowStart(QByteArray& row, qint64 number, const EmployeeRecord& r);
+
+/** Line 1 of a month report's comma-separated file: its month and year, and the stamp. */
+void appendMonthCsvTitle(QByteArray& row, int month, int year, const QString& stamp);
+
+/** A number with zeros before it up to `width`. */
+void appendZeroPadded(QByteArray& row, qint64 value, int width);
+/** Three numbers joined by `sep`, each with zeros before it up to its width. */
+void appendJoinedDate(QByteArray& row, const int (&numbers)[3], const int (&widths)[3], QByteArrayView sep);
+
+/** The cells of `days` days, `width` bytes each from `cells`, each followed by `sep`. */
+void appendDayCells(QByteArray& row, const char* cells, int width, int days, QByteArrayView sep);
+
+/**
+ * A report file written whole into `file` by `fill`, which is handed the open file; false when it could not be
+ * opened, written or put in place.
+ */
+template <typename Fill> bool writeReportFile(ReportFile& file, Fill&& fill)
+{
+    if (!file.open())
+        return false;
+    fill(file);
+    return file.commit();
+}
+
+/**
+ * A row for each entry from 0 to `count` - 1 that `listed(i)` takes, in that order: `row(i, number, bytes)` appends
+ * it, `number` counting the rows from 1.
+ */
+template <typename Listed, typename Row> void writeRows(ReportFile& file, qint32 count, Listed&& listed, Row&& row)
+{
+    qint64 number = 0;
+    for (qint32 i = 0; i < count; ++i) {
+        if (listed(i)) {
+            row(i, ++number, file.bytes());
+            file.endLine();
+        }
+    }
+}
 
 /** The short date form's separator of the system's locale ("/" under en-US, "-" under en-CA). */
 QString dateSeparator();
@@ -85,6 +129,9 @@ QString monthName(int month);
  */
 int reportYearOf(int month, const QDate& today, bool* laterMonth = nullptr);
 
+/** The first day of a request's report month in its year; a null date for a month outside 1 to 12. */
+QDate reportMonthOf(const ReportRequest& request);
+
 /** The message shown when a monthly report's month lies after the current month. */
 extern const QString kPreviousYearMessage;
 
@@ -94,18 +141,23 @@ extern const QString kPreviousYearMessage;
  */
 bool findSelectedEmployeeAgain(ReportParameters& report);
 
-/**
- * Ends a failed phase of a writer: the hourglass restored first, then the phase's message in a box with an OK
- * button. Returns false, what the writer returns.
- */
-bool reportFailure(BusyPointer& busy, const QString& message);
+/** How a writer's run differs from the others'. */
+struct ReportRun {
+    bool findsEmployee = true; // the chosen employee is found again after the reload; gone, the run is cancelled
+    bool showsBusy = true;     // the hourglass from then on (the certification report leaves the pointer)
+    QDateTime now;             // the run's moment when it was taken first; else taken once the pointer shows
+    int year = 0;              // the attendance report's year
+};
 
-/** Ends a writer's run by its outcome: a failure as reportFailure shows it. Returns whether the files were written. */
-bool finishReport(BusyPointer& busy, const ReportOutcome& outcome);
+/**
+ * The run of a writer, in one order: the table read anew if it changed and held to the end, the chosen employee
+ * found again, the hourglass, then `write`'s outcome; a failure restores the pointer and shows its message.
+ * Returns whether the files were written.
+ */
+bool runReport(const std::function<ReportOutcome(const ReportRequest&)>& write, const ReportRun& run = {});
 
 /**
- * The run of a report of the report month (monthly, vacation): the table read anew if it changed and held to the
- * end, the chosen employee found again, a month outside 1 to 12 failed with `textError`, the previous-year box
- * when the month lies ahead, then `write`'s outcome.
+ * runReport of a report of the report month (monthly, vacation): the box of the previous year before `write`
+ * when the month lies ahead.
  */
-bool runMonthReport(const QString& textError, ReportOutcome (*write)(const ReportRequest&));
+bool runMonthReport(ReportOutcome (*write)(const ReportRequest&));

@@ -36,13 +36,6 @@ void ReportFile::endLine()
         flush();
 }
 
-void ReportFile::lines(QByteArrayView encoded)
-{
-    m_pending += encoded;
-    if (m_pending.size() >= kWriteChunk)
-        flush();
-}
-
 void ReportFile::flush()
 {
     if (m_ok && !m_pending.isEmpty() && !m_file.write(m_pending))
@@ -100,10 +93,4 @@ void appendCp1252(QByteArray& out, QStringView text)
         }
         *p++ = static_cast<char>(c.unicode());
     }
-}
-
-void appendReportLine(QByteArray& out, QStringView line)
-{
-    appendCp1252(out, line);
-    out += "\r\n";
 }

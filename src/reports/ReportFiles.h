@@ -3,7 +3,6 @@
 #include "platform/FileSystem.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -26,8 +25,6 @@ public:
     /** The bytes of the line being built; endLine() ends it. */
     QByteArray& bytes() { return m_pending; }
     void endLine();
-    /** Whole lines already encoded, each with its CR LF, after those written so far. */
-    void lines(QByteArrayView encoded);
     /** False once a write has failed. */
     bool ok() const { return m_ok; }
     /** Puts the file in place; false when a write or the replace failed (the old file then stays). */
@@ -62,5 +59,3 @@ private:
 
 /** Appends `text` as Windows-1252 bytes (ASCII directly, anything else through the code table). */
 void appendCp1252(QByteArray& out, QStringView text);
-/** A line as a report file holds it, Windows-1252 and its CR LF, appended to `out`. */
-void appendReportLine(QByteArray& out, QStringView line);

@@ -9,9 +9,9 @@
 #include <QStringList>
 
 /**
- * Everything one run of a report writer reads: the table, the settings and the report parameters as they stood when
- * the run began, and the run's time. The writers' cores read nothing else, so that they run without windows and
- * without the program's state.
+ * Everything one run of a report writer reads: the settings and the report parameters copied as they stood when the
+ * run began, the live employee table (which the run holds still, so it stays as it was then), and the run's time.
+ * The writers' cores read nothing else, so that they run without windows and without the program's state.
  */
 struct ReportRequest {
     const EmployeeTable* table = nullptr;

@@ -47,28 +47,71 @@ QStringList lastNames(const QStringList& csv)
     return out;
 }
 
+/** The two files' lines that a selector makes of a log held in memory, a line at a time as the writer takes them. */
+struct LogReportText {
+    QStringList text;
+    QStringList csv;
+};
+
+LogReportText listedLines(const QStringList& logLines, LogReportSelector selector)
+{
+    LogReportText out;
+    for (const QString& line : logLines) {
+        QByteArray textLine, csvLine;
+        const LogLineAction action = selector.take(cp1252::encode(line), textLine, csvLine);
+        if (action == LogLineAction::Stop)
+            break;
+        if (action == LogLineAction::List) {
+            out.text.append(cp1252::decode(textLine));
+            out.csv.append(cp1252::decode(csvLine));
+        }
+    }
+    return out;
+}
+
+// The daily report of 12/14/2005 from the fixture's log.
+const QStringList kDailyText = {
+    " Pellwick, Arlo                 12-345 , 12/14/2005,  13:05:09, Wok, Lok, Rok,  05.67,  30.12, 50.45",
+    " Orban, Tessa                     M2-7 , 12/14/2005,  13:05:09, Com,  * ,  * ,      *,      *,  *,  *",
+    " Kessel, Ida                      4711 , 12/14/2005,  13:05:09, Wok, L- , R- ,  05.67,      -, - ",
+    " Wintersg, Maximilia ASSEMBLY7-1234567 , 12/14/2005,  13:05:09, Whi, Llo, Rok,  12.50,  00.30, 1000.00",
+};
+const QStringList kDailyCsv = {
+    "Pellwick, Arlo      , 12-345             , 12/14/2005,  13:05:09, Wok, Lok, Rok, 05.67, 30.12, 50.45",
+    "Orban, Tessa        , M2-7               , 12/14/2005,  13:05:09, ComFail,  *,  *,  *,  *,  *,  *",
+    "Kessel, Ida         , 4711               , 12/14/2005,  13:05:09, Wok, L- , R- , 05.67, -, - ",
+    kLongName + ", " + kLongId + ", 12/14/2005,  13:05:09, Whi, Llo, Rok, 12.50, 00.30, 1000.00",
+};
+
 TEST(LogReportText, DailyGoldens)
 {
-    const LogReportText r = makeLogReportText(fixtureLog(), LogReportSelector::daily(QDate(2005, 12, 14), ""));
-    EXPECT_EQ(r.text, (QStringList{
-                          " Pellwick, Arlo                 12-345 , 12/14/2005,  13:05:09, Wok, Lok, Rok,  05.67,  "
-                          "30.12, 50.45",
-                          " Orban, Tessa                     M2-7 , 12/14/2005,  13:05:09, Com,  * ,  * ,      *,      "
-                          "*,  *,  *",
-                          " Kessel, Ida                      4711 , 12/14/2005,  13:05:09, Wok, L- , R- ,  05.67,      "
-                          "-, - ",
-                          " Wintersg, Maximilia ASSEMBLY7-1234567 , 12/14/2005,  13:05:09, Whi, Llo, Rok,  12.50,  "
-                          "00.30, 1000.00",
-                      }));
-    EXPECT_EQ(r.csv,
-              (QStringList{
-                  "Pellwick, Arlo      , 12-345             , 12/14/2005,  13:05:09, Wok, Lok, Rok, 05.67, "
-                  "30.12, 50.45",
-                  "Orban, Tessa        , M2-7               , 12/14/2005,  13:05:09, ComFail,  *,  *,  *,  *,  "
-                  "*,  *",
-                  "Kessel, Ida         , 4711               , 12/14/2005,  13:05:09, Wok, L- , R- , 05.67, -, - ",
-                  kLongName + ", " + kLongId + ", 12/14/2005,  13:05:09, Whi, Llo, Rok, 12.50, 00.30, 1000.00",
-              }));
+    const LogReportText r = listedLines(fixtureLog(), LogReportSelector::daily(QDate(2005, 12, 14), ""));
+    EXPECT_EQ(r.text, kDailyText);
+    EXPECT_EQ(r.csv, kDailyCsv);
+}
+
+// Bytes beyond ASCII are copied as they stand: the name cell counts each as one character.
+TEST(LogReportText, BytesBeyondAsciiStayAsLogged)
+{
+    const QByteArray line = "M\xfcller-Wintersgarden, Ren\xe9"
+                            "e, \x80-7, 12-14-2005, 13:05:09, Wok, Lok, Rok, "
+                            "05.67, 30.12, 50.45";
+    LogReportSelector selector = LogReportSelector::individual(
+        QDate(2005, 12, 1), QDate(2005, 12, 31), QString::fromUtf16(u"M\u00fcller-Wintersgarden, Ren\u00e9e"));
+    QByteArray textLine, csvLine;
+    ASSERT_EQ(int(selector.take(line, textLine, csvLine)), int(LogLineAction::List));
+    EXPECT_EQ(textLine, " M\xfcller-Wintersgarden, Ren\xe9"
+                        "e" +
+                            QByteArray(7, ' ') +
+                            "\x80-7 , 12/14/2005,  13:05:09, Wok, Lok, Rok,  05.67,  30.12, 50.45");
+    EXPECT_EQ(csvLine, "M\xfcller-Wintersgarden, Ren\xe9"
+                       "e, \x80-7, 12/14/2005,  13:05:09, Wok, Lok, Rok, 05.67, "
+                       "30.12, 50.45");
+    // A name with a letter that no Windows-1252 byte holds is no logged name, not even one logged as "?".
+    LogReportSelector omega = LogReportSelector::individual(QDate(2005, 12, 1), QDate(2005, 12, 31),
+                                                            QString::fromUtf16(u"\u03a9rban, Tessa"));
+    EXPECT_EQ(int(omega.take("?rban, Tessa, M2-7, 12-14-2005, 13:05:09, Wok, Lok, Rok, 1, 2, 3", textLine, csvLine)),
+              int(LogLineAction::Skip));
 }
 
 TEST(LogReportText, Selections)
@@ -92,14 +135,15 @@ TEST(LogReportText, Selections)
          {"Pellwick", "Orban", "Kessel", kLongName.section(',', 0, 0), "Pellwick", "Orban"}},
     };
     for (const auto& c : cases) {
-        const LogReportText r = makeLogReportText(log, c.selector);
+        const LogReportText r = listedLines(log, c.selector);
         EXPECT_EQ(lastNames(r.csv), c.listed) << c.what;
         EXPECT_EQ(r.text.size(), r.csv.size()) << c.what;
     }
 }
 
-// Where the date field's bytes decide a line without decoding it, they decide as the whole line would.
-TEST(LogReportText, TheDateBytesDecideAsTheLineDoes)
+// Each line is decided by itself: a selector that has taken other lines first (and remembered their dates)
+// answers as a fresh one does.
+TEST(LogReportText, EachLineIsDecidedAsByAFreshSelector)
 {
     const QString tail = ", 13:05:09, Wok, Lok, Rok, 05.67, 30.12, 50.45";
     const QStringList lines = {
@@ -125,18 +169,22 @@ TEST(LogReportText, TheDateBytesDecideAsTheLineDoes)
         LogReportSelector::individual(QDate(2005, 12, 14), QDate(2005, 12, 14), "Orban, Tessa"),
         LogReportSelector::individual(QDate(2005, 12, 13), QDate(2005, 12, 31), ""),
     };
-    int decided = 0;
-    for (const QString& line : lines) {
-        for (LogReportSelector selector : selectors) {
-            QString textLine, csvLine;
-            const std::optional<LogLineAction> byDate = selector.takeByDate(line.toLatin1());
-            if (!byDate)
-                continue;
-            ++decided;
-            EXPECT_EQ(int(*byDate), int(selector.take(line, textLine, csvLine))) << line.toStdString();
+    int listed = 0, stopped = 0;
+    for (const LogReportSelector& selector : selectors) {
+        LogReportSelector seasoned = selector;
+        for (const QString& line : lines) {
+            LogReportSelector fresh = selector;
+            QByteArray freshText, freshCsv, text, csv;
+            const LogLineAction expected = fresh.take(cp1252::encode(line), freshText, freshCsv);
+            EXPECT_EQ(int(seasoned.take(cp1252::encode(line), text, csv)), int(expected)) << line.toStdString();
+            EXPECT_EQ(text, freshText) << line.toStdString();
+            EXPECT_EQ(csv, freshCsv) << line.toStdString();
+            listed += expected == LogLineAction::List;
+            stopped += expected == LogLineAction::Stop;
         }
     }
-    EXPECT_GT(decided, 20); // the bytes alone decide most of these lines
+    EXPECT_GT(listed, 2);
+    EXPECT_GT(stopped, 5);
 }
 
 // A line passed over by its date lets the next line of its layout and date be passed over at a glance; any other
@@ -162,21 +210,20 @@ TEST(LogReportText, ALinePassedOverDecidesOnlyLinesOfItsLayoutAndDate)
     };
     for (const auto& c : cases) {
         LogReportSelector selector = LogReportSelector::daily(QDate(2005, 12, 14), "");
-        ASSERT_EQ(selector.takeByDate(c.first.toLatin1()), LogLineAction::Skip) << c.first.toStdString();
-        QString line, textLine, csvLine;
-        EXPECT_EQ(int(selector.takeBytes(c.next.toLatin1(), line, textLine, csvLine)), int(c.expected))
-            << c.next.toStdString();
+        QByteArray textLine, csvLine;
+        ASSERT_EQ(int(selector.take(c.first.toLatin1(), textLine, csvLine)), int(LogLineAction::Skip))
+            << c.first.toStdString();
+        EXPECT_EQ(int(selector.take(c.next.toLatin1(), textLine, csvLine)), int(c.expected)) << c.next.toStdString();
     }
 }
 
 TEST(LogTail, ColumnsOfOddTails)
 {
-    EXPECT_EQ(alignLogTail(u""), "");
-    EXPECT_EQ(alignLogTail(u" 1,a,b"), " 1   ,a   ,b");
-    EXPECT_EQ(alignLogTail(u" t, A, B, C, 1, 2, 3, 4"), " t   , A  , B  , C  ,      1,      2, 3, 4");
-    EXPECT_EQ(alignLogTail(u" 13:05:09, Wok, Lok, Rok, 123456789, 05.67"),
-              " 13:05:09, Wok, Lok, Rok, 123456789, 05.67");
-    EXPECT_EQ(alignLogTail(u" Failed, Fail"), " ed  , Fail");
+    EXPECT_EQ(alignLogTail(""), "");
+    EXPECT_EQ(alignLogTail(" 1,a,b"), " 1   ,a   ,b");
+    EXPECT_EQ(alignLogTail(" t, A, B, C, 1, 2, 3, 4"), " t   , A  , B  , C  ,      1,      2, 3, 4");
+    EXPECT_EQ(alignLogTail(" 13:05:09, Wok, Lok, Rok, 123456789, 05.67"), " 13:05:09, Wok, Lok, Rok, 123456789, 05.67");
+    EXPECT_EQ(alignLogTail(" Failed, Fail"), " ed  , Fail");
 }
 
 class LogReportRun : public ::testing::Test {
@@ -210,9 +257,8 @@ TEST_F(LogReportRun, WritesBothFilesAndReplacesThemEachRun)
 {
     dir.write("LOG.TXT", crlf(fixtureLog()));
     ASSERT_TRUE(MakeDailyLogReport());
-    const LogReportText expected = makeLogReportText(fixtureLog(), LogReportSelector::daily(QDate(2005, 12, 14), ""));
-    EXPECT_EQ(dir.read("DAILY.TXT"), crlf(expected.text));
-    EXPECT_EQ(dir.read("DAILY.CSV"), crlf(expected.csv));
+    EXPECT_EQ(dir.read("DAILY.TXT"), crlf(kDailyText));
+    EXPECT_EQ(dir.read("DAILY.CSV"), crlf(kDailyCsv));
 
     program().report.SelectedEmployeeName = "Kessel, Ida";
     ASSERT_TRUE(MakeIndividualLogReport());
@@ -317,13 +363,13 @@ TEST(LogScan, LinesEndAtLfOnlyAndAMissingLogReadsAsEmpty)
         return true;
     };
     // The log's name matches without regard to case.
-    EXPECT_EQ(readLog(dir.file("log.txt"), LineEnds::LfOnly, take), LogPass::Done);
+    EXPECT_TRUE(readLog(dir.file("log.txt"), LineEnds::LfOnly, take));
     EXPECT_EQ(lines, (QList<QByteArray>{"one", "two\rstill two", "three"}));
 
     lines.clear();
-    EXPECT_EQ(readLog(dir.file("none.txt"), LineEnds::LfOnly, take), LogPass::Done);
+    EXPECT_TRUE(readLog(dir.file("none.txt"), LineEnds::LfOnly, take));
     QDir(dir.path()).mkdir("folder");
-    EXPECT_EQ(readLog(dir.file("folder"), LineEnds::LfOnly, take), LogPass::Failed);
+    EXPECT_FALSE(readLog(dir.file("folder"), LineEnds::LfOnly, take));
     EXPECT_TRUE(lines.isEmpty());
 }
 
@@ -356,7 +402,7 @@ TEST(LogScan, FieldsSplitAtEveryCommaWithTheirBlanksDropped)
     };
     for (const Case& c : cases) {
         LogFieldBytes r;
-        const bool taken = splitLogFieldBytes(QByteArrayView(c.line), r);
+        const bool taken = splitLogFieldHead(QByteArrayView(c.line), r) && splitLogFieldTail(r);
         EXPECT_EQ(taken, c.taken) << c.line;
         if (!taken || !c.taken)
             continue;

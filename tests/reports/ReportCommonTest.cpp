@@ -8,13 +8,18 @@
 
 #include <QDir>
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace {
 
-QString repeated(char c, int n)
+QByteArray nameCell(const QByteArray& last, const QByteArray& first, const QByteArray& id)
 {
-    return QString(n, QChar(c));
+    QByteArray row;
+    FormatNameCell(row, last, first, id);
+    return row;
 }
 
 TEST(NameCell, CutsByTheLengthsOfNamesAndId)
@@ -27,40 +32,57 @@ TEST(NameCell, CutsByTheLengthsOfNamesAndId)
         {0, 0, 0, 0, 0, 0},     {0, 0, 40, 0, 0, 17},     {5, 20, 10, 5, 19, 10}, {20, 5, 10, 20 - 1, 5, 10},
         {30, 30, 30, 8, 9, 17}, {14, 10, 10, 14, 10, 10},
     };
+    const auto repeatedBytes = [](char c, int n) { return QByteArray(n, c); };
     for (const auto& c : cases) {
-        const QString cell = FormatNameCell(repeated('L', c.last), repeated('F', c.first), repeated('I', c.id));
-        const QString expected = ' ' + repeated('L', c.keptLast) + ", " + repeated('F', c.keptFirst) +
-                                 repeated(' ', 35 - c.keptLast - c.keptFirst - c.keptId) + repeated('I', c.keptId) +
-                                 ' ';
+        const QByteArray cell =
+            nameCell(repeatedBytes('L', c.last), repeatedBytes('F', c.first), repeatedBytes('I', c.id));
+        const QByteArray expected = ' ' + repeatedBytes('L', c.keptLast) + ", " + repeatedBytes('F', c.keptFirst) +
+                                    repeatedBytes(' ', 35 - c.keptLast - c.keptFirst - c.keptId) +
+                                    repeatedBytes('I', c.keptId) + ' ';
         EXPECT_EQ(cell.size(), 39) << c.last << ' ' << c.first << ' ' << c.id;
         EXPECT_EQ(cell, expected) << c.last << ' ' << c.first << ' ' << c.id;
     }
-    EXPECT_EQ(FormatNameCell(u"Pellwick", u"Arlo", u"12-345"),
-              QString(" Pellwick, Arlo" + repeated(' ', 17) + "12-345 "));
+    EXPECT_EQ(nameCell("Pellwick", "Arlo", "12-345"), " Pellwick, Arlo" + QByteArray(17, ' ') + "12-345 ");
 }
 
-TEST(NameCell, BytesWrittenInPlaceAreTheEncodedCell)
+TEST(NameCell, TheTablesEntryIsEncodedAndCutByCharacters)
 {
     struct {
         const char16_t *last, *first, *id;
+        QByteArray cell;
     } const cases[] = {
-        {u"Pellwick", u"Arlo", u"12-345"},
-        {u"Abercrombie-Fitzgerald", u"Maximiliana", u"WG7-0000123456789012"},
-        {u"", u"", u""},
-        {u"M\u00fcller", u"Zo\u00eb", u"G1-7"},                  // Windows-1252 letters beyond ASCII
-        {u"\u03a9mega", u"Ren\u00e9e-Marguerite", u"A-\u20ac1"}, // no Windows-1252 byte for the first
+        {u"Pellwick", u"Arlo", u"12-345", " Pellwick, Arlo" + QByteArray(17, ' ') + "12-345 "},
+        {u"Abercrombie-Fitzgerald", u"Maximiliana", u"WG7-0000123456789012", " Abercrom, Maximilia WG7-0000123456789 "},
+        {u"", u"", u"", " , " + QByteArray(35, ' ') + ' '},
+        // Windows-1252 letters beyond ASCII, one byte a character
+        {u"M\u00fcller", u"Zo\u00eb", u"G1-7", " M\xfcller, Zo\xeb" + QByteArray(22, ' ') + "G1-7 "},
+        // a letter with no Windows-1252 byte, and the euro sign's byte
+        {u"\u03a9mega", u"Ren\u00e9e-Marguerite", u"A-\u20ac1",
+         " ?mega, Ren\xe9"
+         "e-Marguerite" +
+             QByteArray(10, ' ') +
+             "A-\x80"
+             "1 "},
     };
-    for (const auto& c : cases) {
-        QByteArray row = "x";
-        appendNameCell(row, QStringView(c.last), QStringView(c.first), QStringView(c.id));
-        EXPECT_EQ(row, "x" + cp1252::encode(FormatNameCell(c.last, c.first, c.id)))
-            << QStringView(c.last).toString().toStdString();
+    EmployeeTable table;
+    table.records.resize(std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        table.records[i].LastName = QString::fromUtf16(cases[i].last);
+        table.records[i].FirstName = QString::fromUtf16(cases[i].first);
+        table.records[i].EmployeeID = QString::fromUtf16(cases[i].id);
     }
-    QByteArray counts;
-    appendCount(counts, 7, 5);
-    appendCount(counts, 1234567, 5);
-    appendCount(counts, -3, 3);
-    EXPECT_EQ(counts, (formatCount(7, 5) + formatCount(1234567, 5) + formatCount(-3, 3)).toLatin1());
+    table.NameCount = qint32(std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        QByteArray row = "x";
+        FormatEmployeeNameCell(row, table, qint32(i));
+        EXPECT_EQ(row, "x" + cases[i].cell) << i;
+    }
+    // An entry past the valid records gives the cell of empty texts.
+    for (const qint32 i : {-1, qint32(std::size(cases))}) {
+        QByteArray row;
+        FormatEmployeeNameCell(row, table, i);
+        EXPECT_EQ(row, cases[2].cell) << i;
+    }
 }
 
 TEST(FindInList, PositionsAndSeparators)
@@ -129,31 +151,82 @@ TEST(ResultCode, LettersOfVerdictCodes)
 {
     struct {
         const char* code;
-        char16_t letter;
+        char strap;
+        char letter;
     } const cases[] = {
-        {"Wok", u'g'},     {" Lok ", u'g'}, {"Rok", u'g'}, {"Whi", u'H'}, {"Lhi", u'H'}, {"Rlo", u'L'},
-        {"ComFail", u'*'}, {"W- ", 0},      {"wok", 0},    {"WOK", 0},    {"", 0},       {"Wokay", 0},
+        {"Wok", 'W', 'g'}, {" Lok ", 'L', 'g'}, {"Rok", 'R', 'g'},   {"Whi", 'W', 'H'}, {"Lhi", 'L', 'H'},
+        {"Rlo", 'R', 'L'}, {"Llo", 'L', 'L'},   {"ComFail", 'W', 0}, {"W- ", 'W', 0},   {"wok", 'W', 0},
+        {"WOK", 'W', 0},   {"", 'W', 0},        {"Wokay", 'W', 0},   {"Lok", 'W', 0},   {"Rhi", 'L', 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ResultCode(QString(c.code)), QChar(c.letter)) << c.code;
+        EXPECT_EQ(ResultCode(c.code, c.strap), c.letter) << c.code << " for " << c.strap;
+}
+
+TEST(ResultCode, UnneededStrapsLoseTheirHighAndALeaveLetterStandsForTheDay)
+{
+    struct {
+        qint16 wristEnable, footEnable;
+        const char* before;
+        const char* after;
+    } const highs[] = {
+        {0, -1, "HHH", "-HH"},  {-1, 0, "HHH", "H--"}, {0, 0, "HHH", "HHH"},
+        {-1, -1, "HHH", "HHH"}, {-1, 0, "LgH", "Lg-"}, {0, -1, "gLL", "gLL"},
+    };
+    for (const auto& c : highs) {
+        char wlr[3] = {c.before[0], c.before[1], c.before[2]};
+        dropUnneededHighs(wlr, c.wristEnable, c.footEnable);
+        EXPECT_EQ(QByteArray(wlr, 3), c.after) << c.wristEnable << ' ' << c.footEnable << ' ' << c.before;
+    }
+    for (const char leave : {'A', '\0', 'V', 'S'}) {
+        char wlr[3] = {'g', 'L', 'x'};
+        overlayLeaveLetter(wlr, leave);
+        EXPECT_EQ(QByteArray(wlr, 3), leave == 'A' || leave == 0 ? QByteArray("gLx") : QByteArray(3, leave)) << leave;
+    }
 }
 
 TEST(TextForms, StampCountsAndRowNumbers)
 {
     EXPECT_EQ(reportStamp(QDateTime(QDate(2005, 12, 14), QTime(9, 5, 7))), "12/14/2005 09:05:07");
-    EXPECT_EQ(formatCount(7, 5), "    7 ");
-    EXPECT_EQ(formatCount(123456, 5), "123456 ");
-    EXPECT_EQ(formatCount(-3, 3), " -3 ");
-    EXPECT_EQ(formatRowNumber(12), " 12");
-    EXPECT_EQ(formatRowNumber(-1), "-1");
+    QByteArray counts;
+    appendCount(counts, 7, 5);
+    appendCount(counts, 123456, 5);
+    appendCount(counts, -3, 3);
+    appendCount(counts, 1234567, 5);
+    EXPECT_EQ(counts, "    7 123456  -3 1234567 ");
+    QByteArray numbers;
+    appendRowNumber(numbers, 12);
+    appendRowNumber(numbers, -1);
+    appendRowNumber(numbers, 0);
+    EXPECT_EQ(numbers, " 12-1 0");
+    QByteArray date;
+    appendJoinedDate(date, {3, 7, 5}, {2, 1, 4}, "/");
+    date += ' ';
+    appendJoinedDate(date, {12, 31, 2026}, {1, 1, 2}, "-");
+    EXPECT_EQ(date, "03/7/0005 12-31-2026");
+    QByteArray padded;
+    appendZeroPadded(padded, 7, 2);
+    appendZeroPadded(padded, 123, 2);
+    EXPECT_EQ(padded, "07123");
+    QByteArray days = "x";
+    appendDayCells(days, "gHLVVV", 3, 2, ", ");
+    appendDayCells(days, "ab", 1, 2, "  ");
+    EXPECT_EQ(days, "xgHL, VVV, a  b  ");
+    QByteArray title;
+    appendMonthCsvTitle(title, 3, 2026, "03/09/2026 08:00:00");
+    EXPECT_EQ(title, " 3, =Month,  2026, =Year, as of 03/09/2026 08:00:00");
+}
+
+bool splitLogFields(QByteArrayView line, LogFieldBytes& r)
+{
+    return splitLogFieldHead(line, r) && splitLogFieldTail(r);
 }
 
 TEST(LogFields, RecordsAndLinesPassedOver)
 {
     LogFieldBytes r;
-    ASSERT_TRUE(splitLogFieldBytes("Pellwick, Arlo      , 12-345             , 12-14-2005, 13:05:09, Wok, L- , Rhi, "
-                                   "05.67, -, - ",
-                                   r));
+    ASSERT_TRUE(splitLogFields("Pellwick, Arlo      , 12-345             , 12-14-2005, 13:05:09, Wok, L- , Rhi, "
+                               "05.67, -, - ",
+                               r));
     EXPECT_EQ(r.LastName, "Pellwick");
     EXPECT_EQ(r.FirstName, "Arlo");
     EXPECT_EQ(r.EmployeeID, "12-345");
@@ -164,12 +237,12 @@ TEST(LogFields, RecordsAndLinesPassedOver)
     EXPECT_EQ(r.RightCode, "Rhi");
     EXPECT_FALSE(r.ComFail);
 
-    ASSERT_TRUE(splitLogFieldBytes("Pellwick, Arlo, 12-345, 12-14-2005, 13:05:09, ComFail,  *,  *,  *,  *,  *,  *", r));
+    ASSERT_TRUE(splitLogFields("Pellwick, Arlo, 12-345, 12-14-2005, 13:05:09, ComFail,  *,  *,  *,  *,  *,  *", r));
     EXPECT_TRUE(r.ComFail);
     EXPECT_EQ(r.WristCode, "ComFail");
     EXPECT_TRUE(r.LeftCode.isEmpty());
     // A communication failure needs no more than its six fields.
-    EXPECT_TRUE(splitLogFieldBytes("Pellwick, Arlo, 12-345, 12-14-2005, 13:05:09, ComFail", r));
+    EXPECT_TRUE(splitLogFields("Pellwick, Arlo, 12-345, 12-14-2005, 13:05:09, ComFail", r));
 
     const char* passedOver[] = {
         "",
@@ -179,7 +252,7 @@ TEST(LogFields, RecordsAndLinesPassedOver)
         "Pellwick, Arlo, 12-345, 12-14-20",
     };
     for (const char* line : passedOver)
-        EXPECT_FALSE(splitLogFieldBytes(line, r)) << line;
+        EXPECT_FALSE(splitLogFields(line, r)) << line;
 }
 
 TEST(LogFields, MissingLogReadsEmptyUnreadableFails)
@@ -187,9 +260,9 @@ TEST(LogFields, MissingLogReadsEmptyUnreadableFails)
     ScratchDir dir;
     int lines = 0;
     const auto count = [&lines](QByteArrayView) { return ++lines > 0; };
-    EXPECT_EQ(readLog(dir.file("LOG.TXT"), LineEnds::LfOnly, count), LogPass::Done);
+    EXPECT_TRUE(readLog(dir.file("LOG.TXT"), LineEnds::LfOnly, count));
     QDir(dir.path()).mkdir("LOG.TXT");
-    EXPECT_EQ(readLog(dir.file("LOG.TXT"), LineEnds::LfOnly, count), LogPass::Failed);
+    EXPECT_FALSE(readLog(dir.file("LOG.TXT"), LineEnds::LfOnly, count));
     EXPECT_EQ(lines, 0);
 }
 
@@ -204,17 +277,17 @@ TEST(LogFields, LogIsReadOnceInItsOrderAndAFailedReadFails)
     QStringList names;
     const auto take = [&names](QByteArrayView line) {
         LogFieldBytes r;
-        if (splitLogFieldBytes(line, r))
+        if (splitLogFields(line, r))
             names << QString::fromLatin1(r.LastName) + ", " + QString::fromLatin1(r.FirstName);
         return true;
     };
-    EXPECT_EQ(readLog(dir.file("LOG.TXT"), LineEnds::LfOnly, take), LogPass::Done);
+    EXPECT_TRUE(readLog(dir.file("LOG.TXT"), LineEnds::LfOnly, take));
     EXPECT_EQ(names, (QStringList{"A, B", "C, D"}));
     // A read that fails part-way fails the reading, after the lines read before it.
     names.clear();
     FaultyFileSystem faults;
     faults.readRoom = crlf(log.first(1)).size() + 3;
-    EXPECT_EQ(readLog(dir.file("LOG.TXT"), LineEnds::LfOnly, take), LogPass::Failed);
+    EXPECT_FALSE(readLog(dir.file("LOG.TXT"), LineEnds::LfOnly, take));
     EXPECT_EQ(names, QStringList{"A, B"});
 }
 
@@ -321,6 +394,37 @@ TEST(EmployeeNameIndex, NamesBeyondAsciiAreFoldedAsTheLogsBytesAre)
                 << name.toStdString();
         }
     }
+}
+
+// A look-up changes nothing in the index: two readers of one index at a time get their own answers.
+TEST(EmployeeNameIndex, LookUpsAtTheSameTimeGetTheirOwnAnswers)
+{
+    EmployeeTable table;
+    constexpr int kCount = 2000;
+    table.records.resize(kCount);
+    for (int i = 0; i < kCount; ++i) {
+        // Every name twice, so that each look-up goes on to the ID.
+        table.records[i].FullName = QStringLiteral("Lastname%1, Firstname%1").arg(i / 2);
+        table.records[i].EmployeeID = QStringLiteral("G-%1").arg(i);
+    }
+    table.NameCount = kCount;
+    const EmployeeNameIndex index(table);
+    std::atomic<int> wrong{0};
+    const auto reader = [&](int from) {
+        for (int round = 0; round < 20; ++round) {
+            for (int i = from; i < kCount; i += 2) {
+                const QByteArray last = "LASTNAME" + QByteArray::number(i / 2);
+                const QByteArray first = "firstname" + QByteArray::number(i / 2);
+                if (index.find(last, first, "G-" + QByteArray::number(i)) != i)
+                    ++wrong;
+            }
+        }
+    };
+    std::thread even(reader, 0);
+    std::thread odd(reader, 1);
+    even.join();
+    odd.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 } // namespace

@@ -127,6 +127,10 @@ TEST_F(ReportCore, AFailureIsTheOutcomeWithItsMessageAndNoBox)
     ReportOutcome outcome = writeMonthlyReport(request);
     EXPECT_EQ(outcome.failure, " Error opening report .CSV file to write");
     EXPECT_TRUE(outcome.files.isEmpty());
+    // The text phase was done before the comma-separated one failed: the older text file is replaced.
+    const QByteArray text = dir.read("REPORT.TXT");
+    EXPECT_TRUE(text.contains("Monthly ESD Protection Test Report")) << text.toStdString();
+    EXPECT_FALSE(text.contains("an older report"));
     {
         // The log's read fails part-way: the run fails before a report file is touched.
         FaultyFileSystem faults;

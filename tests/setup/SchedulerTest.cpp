@@ -114,7 +114,8 @@ TEST(SchedulerTest, UndoGoesBackAtMost62TextsAfterManyMoreChanges)
     ASSERT_EQ(undone.size(), 62);
     EXPECT_EQ(undone.first(), QString::number(changes - 1));
     EXPECT_EQ(undone.last(), QString::number(changes - 62));
-    EXPECT_GE(ring.changeCount(), 0);
+    // Each undo steps back two and stores one; the last click, which finds the emptied slot, steps back two more.
+    EXPECT_EQ(ring.changeCount(), changes - 62 - 2);
 }
 
 TEST(SchedulerTest, UndoWithFewChangesStepsBackToTheFirstText)
