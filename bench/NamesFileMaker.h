@@ -44,6 +44,7 @@ inline bool writeFile(const QString& path, const QByteArray& bytes)
 
 // The benches' floors and their timing in pairs.
 #include <QByteArrayView>
+#include <QDate>
 #include <QElapsedTimer>
 
 #include "platform/Cp1252.h"
@@ -55,42 +56,103 @@ inline bool writeFile(const QString& path, const QByteArray& bytes)
 
 namespace benchnames {
 
+/** One record as the table keeps it: its texts, numbers, dates and letters. */
+struct KeptRecord {
+    QString lastName, firstName, fullName, employeeID, badgeNumber, leaveStatus, certificationType, userPassword;
+    float limits[4] = {};
+    qint16 wristEnable = 0, footEnable = 0, certificationWarning = 0;
+    QDate dates[3];
+    QByteArray attendance;
+    bool updateFlag = false;
+};
+
+inline QString keptText(QByteArrayView field)
+{
+    return cp1252::decode(field.trimmed().toByteArray());
+}
+
+// The file's MM/DD/YYYY dates.
+inline QDate keptDate(QByteArrayView field)
+{
+    const QByteArrayView t = field.trimmed();
+    const qsizetype one = t.indexOf('/');
+    const qsizetype two = one < 0 ? -1 : t.indexOf('/', one + 1);
+    if (two < 0)
+        return {};
+    return QDate(t.sliced(two + 1).toInt(), t.first(one).toInt(), t.sliced(one + 1, two - one - 1).toInt());
+}
+
+inline void keepFields(KeptRecord& r, QByteArrayView line)
+{
+    QByteArrayView fields[18];
+    qsizetype at = 0;
+    int n = 0;
+    for (; n < 18 && at <= line.size(); ++n) {
+        const qsizetype comma = line.indexOf(',', at);
+        const qsizetype stop = comma < 0 ? line.size() : comma;
+        fields[n] = line.sliced(at, stop - at);
+        at = stop + 1;
+    }
+    r.lastName = keptText(fields[0]);
+    r.firstName = keptText(fields[1]);
+    r.fullName = r.lastName + QStringLiteral(", ") + r.firstName;
+    const QByteArrayView id = fields[2].trimmed();
+    const qsizetype colon = id.indexOf(':');
+    r.employeeID = keptText(colon < 0 ? id : id.first(colon));
+    r.badgeNumber = colon < 0 ? r.employeeID : keptText(id.sliced(colon + 1));
+    for (int k = 0; k < 4; ++k)
+        r.limits[k] = fields[3 + k].trimmed().toFloat();
+    r.wristEnable = static_cast<qint16>(fields[7].trimmed().toInt());
+    r.footEnable = static_cast<qint16>(fields[8].trimmed().toInt());
+    r.leaveStatus = keptText(fields[9]);
+    r.dates[0] = keptDate(fields[10]);
+    r.dates[1] = keptDate(fields[11]);
+    r.certificationType = keptText(fields[12]);
+    r.dates[2] = keptDate(fields[13]);
+    r.attendance = fields[14].trimmed().toByteArray();
+    r.certificationWarning = static_cast<qint16>(fields[15].trimmed().toInt());
+    r.userPassword = keptText(fields[16]);
+    r.updateFlag = fields[17].trimmed().toInt() != 0;
+}
+
 /**
- * Reads the file whole and splits every record line into its fields at the commas, each field decoded from
- * Windows-1252 into a QString and kept (comment lines skipped); one timing, in seconds, or -1 when the file cannot
- * be read. `recordsOut` gets the number of records split.
+ * The first read's floor: the file read in 1 MiB pieces into one reused buffer, its lines found with memchr, and
+ * every record line's fields that the table keeps converted and kept (comment lines skipped); one timing, in
+ * seconds, or -1 when the file cannot be read. `recordsOut` gets the number of records kept.
  */
-inline double fieldsReadSeconds(const QString& path, qsizetype* recordsOut = nullptr)
+inline double keptFieldsReadSeconds(const QString& path, qsizetype* recordsOut = nullptr)
 {
     QElapsedTimer timer;
     timer.start();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
-    const QByteArray bytes = file.readAll();
-    constexpr int kFields = 18;
-    std::vector<std::array<QString, kFields>> records;
-    const char* d = bytes.constData();
-    records.reserve(size_t(std::count(bytes.cbegin(), bytes.cend(), '\n')));
-    qsizetype pos = 0;
-    while (pos < bytes.size()) {
-        const void* lf = std::memchr(d + pos, '\n', size_t(bytes.size() - pos));
-        qsizetype end = lf ? static_cast<const char*>(lf) - d : bytes.size();
-        const qsizetype next = end + 1;
-        if (end > pos && d[end - 1] == '\r')
-            --end;
-        if (end > pos && d[pos] != '#') {
-            std::array<QString, kFields>& fields = records.emplace_back();
-            qsizetype at = pos;
-            for (int f = 0; f < kFields && at <= end; ++f) {
-                const void* comma = std::memchr(d + at, ',', size_t(end - at));
-                const qsizetype stop = comma ? static_cast<const char*>(comma) - d : end;
-                fields[size_t(f)] = cp1252::decode(QByteArray::fromRawData(d + at, stop - at));
-                at = stop + 1;
-            }
+    std::vector<KeptRecord> records;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    qsizetype kept = 0;
+    const auto onLine = [&records](QByteArrayView line) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty() && line[0] != '#')
+            keepFields(records.emplace_back(), line);
+    };
+    for (;;) {
+        const qint64 got = file.read(buffer.data() + kept, buffer.size() - kept);
+        if (got <= 0)
+            break;
+        const char* p = buffer.constData();
+        const char* end = p + kept + got;
+        while (const void* nl = std::memchr(p, '\n', size_t(end - p))) {
+            onLine(QByteArrayView(p, static_cast<const char*>(nl) - p));
+            p = static_cast<const char*>(nl) + 1;
         }
-        pos = next;
+        kept = end - p;
+        std::memmove(buffer.data(), p, size_t(kept));
+        if (kept == buffer.size())
+            buffer.resize(buffer.size() * 2);
     }
+    if (kept > 0)
+        onLine(QByteArrayView(buffer.constData(), kept));
     if (recordsOut)
         *recordsOut = qsizetype(records.size());
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
