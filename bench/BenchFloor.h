@@ -621,16 +621,17 @@ inline bool rawScanFloor(const QString& logPath, const QString& dir, const QList
            lines > 0 && writeSynced(dir, sizes);
 }
 
-/** A QString of Windows-1252 bytes as the floors decode their fields: Latin-1 below 0x80 is the same text. */
-inline QString decodedField(QByteArrayView bytes)
+/** Appends a field's bytes, its blanks trimmed, to `to`, folded to lower case (A to Z). */
+inline void appendFoldedField(std::string& to, QByteArrayView bytes)
 {
     const char* from = bytes.data();
-    const char* to = from + bytes.size();
-    while (from < to && *from == ' ')
+    const char* end = from + bytes.size();
+    while (from < end && *from == ' ')
         ++from;
-    while (to > from && to[-1] == ' ')
-        --to;
-    return QString::fromLatin1(from, to - from);
+    while (end > from && end[-1] == ' ')
+        --end;
+    for (; from < end; ++from)
+        to += (*from >= 'A' && *from <= 'Z') ? char(*from + 32) : *from;
 }
 
 /** A log line's first five fields (name, ID, date, time and the rest), split at its first four commas. */
@@ -657,31 +658,35 @@ inline bool splitLogLine(QByteArrayView line, LogLineFields& out)
 }
 
 /**
- * The join's floor: the names of `names` folded into a std::unordered_map (built as the writer builds its index),
- * then each line of the log's first `bytes` bytes split at its first four commas, and the name of each line that
- * `counts` (by its date and time fields) decoded, folded and looked up; then files of the report's sizes written
- * and synced.
+ * The join's floor: the names of `names` folded into a std::unordered_map of their bytes (built as the writer builds
+ * its index), then each line of the log's first `bytes` bytes split at its first four commas, and the name of each
+ * line that `counts` (by its date and time fields) folded into one reused key and looked up; then files of the
+ * report's sizes written and synced.
  */
 inline bool nameJoinFloor(const QString& logPath, const QString& dir, const QList<qint64>& sizes,
                           const std::vector<QString>& names, qint64 bytes,
                           const std::function<bool(QByteArrayView date, QByteArrayView time)>& counts)
 {
-    std::unordered_map<QString, int> index;
+    std::unordered_map<std::string, int> index;
     index.reserve(names.size());
-    for (size_t i = 0; i < names.size(); ++i)
-        index.emplace(names[i].toCaseFolded(), int(i));
+    std::string key;
+    for (size_t i = 0; i < names.size(); ++i) {
+        key.clear();
+        appendFoldedField(key, names[i].toLatin1());
+        index.emplace(key, int(i));
+    }
     qint64 found = 0;
-    QString key;
     LogLineFields f;
     const bool read = forEachLogLine(
         logPath,
         [&](QByteArrayView line) {
             if (!splitLogLine(line, f) || !counts(f.date, f.time))
                 return;
-            key = decodedField(f.lastName);
-            key += QStringLiteral(", ");
-            key += decodedField(f.firstName);
-            found += index.count(key.toCaseFolded());
+            key.clear();
+            appendFoldedField(key, f.lastName);
+            key += ", ";
+            appendFoldedField(key, f.firstName);
+            found += index.count(key);
         },
         bytes);
     return read && found > 0 && writeSynced(dir, sizes);

@@ -46,6 +46,7 @@ inline bool writeFile(const QString& path, const QByteArray& bytes)
 #include <QByteArrayView>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QHash>
 
 #include "platform/Cp1252.h"
 
@@ -68,7 +69,11 @@ struct KeptRecord {
 
 inline QString keptText(QByteArrayView field)
 {
-    return cp1252::decode(field.trimmed().toByteArray());
+    field = field.trimmed();
+    for (const char c : field)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return cp1252::decode(field.toByteArray());
+    return QString::fromLatin1(field);
 }
 
 // The file's MM/DD/YYYY dates.
@@ -82,38 +87,78 @@ inline QDate keptDate(QByteArrayView field)
     return QDate(t.sliced(two + 1).toInt(), t.first(one).toInt(), t.sliced(one + 1, two - one - 1).toInt());
 }
 
-inline void keepFields(KeptRecord& r, QByteArrayView line)
-{
-    QByteArrayView fields[18];
-    qsizetype at = 0;
-    int n = 0;
-    for (; n < 18 && at <= line.size(); ++n) {
-        const qsizetype comma = line.indexOf(',', at);
-        const qsizetype stop = comma < 0 ? line.size() : comma;
-        fields[n] = line.sliced(at, stop - at);
-        at = stop + 1;
+/**
+ * Keeps a record line's fields as the table does: the texts that repeat down a file (first names, statuses, types,
+ * passwords) once each, the columns' numbers and dates converted when their text differs from the row before.
+ */
+class FieldKeeper {
+public:
+    void keep(KeptRecord& r, QByteArrayView line)
+    {
+        QByteArrayView fields[18];
+        qsizetype at = 0;
+        for (int n = 0; n < 18 && at <= line.size(); ++n) {
+            const qsizetype comma = line.indexOf(',', at);
+            const qsizetype stop = comma < 0 ? line.size() : comma;
+            fields[n] = line.sliced(at, stop - at).trimmed();
+            at = stop + 1;
+        }
+        r.lastName = keptText(fields[0]);
+        r.firstName = repeated(fields[1]);
+        r.fullName = r.lastName + QStringLiteral(", ") + r.firstName;
+        const QByteArrayView id = fields[2];
+        const qsizetype colon = id.indexOf(':');
+        r.employeeID = keptText(colon < 0 ? id : id.first(colon));
+        r.badgeNumber = colon < 0 ? r.employeeID : keptText(id.sliced(colon + 1));
+        for (int k = 0; k < 4; ++k)
+            r.limits[k] = float(number(k, fields[3 + k]));
+        r.wristEnable = static_cast<qint16>(number(4, fields[7]));
+        r.footEnable = static_cast<qint16>(number(5, fields[8]));
+        r.leaveStatus = repeated(fields[9]);
+        r.dates[0] = date(0, fields[10]);
+        r.dates[1] = date(1, fields[11]);
+        r.certificationType = repeated(fields[12]);
+        r.dates[2] = date(2, fields[13]);
+        r.attendance = fields[14].toByteArray();
+        r.certificationWarning = static_cast<qint16>(number(6, fields[15]));
+        r.userPassword = repeated(fields[16]);
+        r.updateFlag = number(7, fields[17]) != 0;
     }
-    r.lastName = keptText(fields[0]);
-    r.firstName = keptText(fields[1]);
-    r.fullName = r.lastName + QStringLiteral(", ") + r.firstName;
-    const QByteArrayView id = fields[2].trimmed();
-    const qsizetype colon = id.indexOf(':');
-    r.employeeID = keptText(colon < 0 ? id : id.first(colon));
-    r.badgeNumber = colon < 0 ? r.employeeID : keptText(id.sliced(colon + 1));
-    for (int k = 0; k < 4; ++k)
-        r.limits[k] = fields[3 + k].trimmed().toFloat();
-    r.wristEnable = static_cast<qint16>(fields[7].trimmed().toInt());
-    r.footEnable = static_cast<qint16>(fields[8].trimmed().toInt());
-    r.leaveStatus = keptText(fields[9]);
-    r.dates[0] = keptDate(fields[10]);
-    r.dates[1] = keptDate(fields[11]);
-    r.certificationType = keptText(fields[12]);
-    r.dates[2] = keptDate(fields[13]);
-    r.attendance = fields[14].trimmed().toByteArray();
-    r.certificationWarning = static_cast<qint16>(fields[15].trimmed().toInt());
-    r.userPassword = keptText(fields[16]);
-    r.updateFlag = fields[17].trimmed().toInt() != 0;
-}
+
+private:
+    QString repeated(QByteArrayView field)
+    {
+        const QByteArray key = QByteArray::fromRawData(field.data(), field.size());
+        const auto found = m_texts.constFind(key);
+        if (found != m_texts.constEnd())
+            return *found;
+        const QString text = keptText(field);
+        m_texts.insert(field.toByteArray(), text);
+        return text;
+    }
+    double number(int column, QByteArrayView field)
+    {
+        if (field != QByteArrayView(m_numberTexts[column])) {
+            m_numbers[column] = field.toDouble();
+            m_numberTexts[column] = field.toByteArray();
+        }
+        return m_numbers[column];
+    }
+    QDate date(int column, QByteArrayView field)
+    {
+        if (field != QByteArrayView(m_dateTexts[column])) {
+            m_dates[column] = keptDate(field);
+            m_dateTexts[column] = field.toByteArray();
+        }
+        return m_dates[column];
+    }
+
+    QHash<QByteArray, QString> m_texts;
+    QByteArray m_numberTexts[8];
+    double m_numbers[8] = {};
+    QByteArray m_dateTexts[3];
+    QDate m_dates[3];
+};
 
 /**
  * The first read's floor: the file read in 1 MiB pieces into one reused buffer, its lines found with memchr, and
@@ -127,14 +172,17 @@ inline double keptFieldsReadSeconds(const QString& path, qsizetype* recordsOut =
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
+    // Room for a full table, as the table keeps it.
     std::vector<KeptRecord> records;
+    records.reserve(100001);
+    FieldKeeper keeper;
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     qsizetype kept = 0;
-    const auto onLine = [&records](QByteArrayView line) {
+    const auto onLine = [&records, &keeper](QByteArrayView line) {
         if (line.endsWith('\r'))
             line.chop(1);
         if (!line.isEmpty() && line[0] != '#')
-            keepFields(records.emplace_back(), line);
+            keeper.keep(records.emplace_back(), line);
     };
     for (;;) {
         const qint64 got = file.read(buffer.data() + kept, buffer.size() - kept);

@@ -188,6 +188,27 @@ const Run* runNamed(const QString& name)
     return nullptr;
 }
 
+// A text's characters as bytes, and a number with at least `width` digits, appended to a line.
+void appendText(QByteArray& line, const QString& text)
+{
+    for (const QChar c : text)
+        line += char(c.unicode());
+}
+
+void appendNumber(QByteArray& line, int value, int width)
+{
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (; n < width; ++n)
+        digits[n] = '0';
+    while (n > 0)
+        line += digits[--n];
+}
+
 /**
  * The table-pass floor: each record's fields that its report shows (name, ID, and the certification or the month's
  * letters) appended to one reused line, then files of the report's sizes written and synced.
@@ -201,16 +222,21 @@ bool tablePassFloor(const Run& run, const QString& dir, const QList<qint64>& siz
     for (qint32 i = 0; i < table.NameCount; ++i) {
         const EmployeeRecord& r = table[i];
         line.resize(0);
-        line += r.LastName.toLatin1();
+        appendText(line, r.LastName);
         line += ", ";
-        line += r.FirstName.toLatin1();
+        appendText(line, r.FirstName);
         line += ", ";
-        line += r.EmployeeID.toLatin1();
+        appendText(line, r.EmployeeID);
         line += ", ";
         if (certification) {
-            line += r.CertificationType.toLatin1();
+            appendText(line, r.CertificationType);
             line += ", ";
-            line += r.CertificationExpiration.toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
+            const QDate& d = r.CertificationExpiration;
+            appendNumber(line, d.month(), 2);
+            line += '/';
+            appendNumber(line, d.day(), 2);
+            line += '/';
+            appendNumber(line, d.year(), 4);
         } else {
             line += QByteArrayView(r.Attendance).sliced(kFirst.dayOfYear() - 1, 30);
         }
