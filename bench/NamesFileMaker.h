@@ -48,6 +48,7 @@ inline bool writeFile(const QString& path, const QByteArray& bytes)
 #include <QElapsedTimer>
 #include <QHash>
 
+#include "BenchFloor.h"
 #include "platform/Cp1252.h"
 
 #include <algorithm>
@@ -169,38 +170,18 @@ inline double keptFieldsReadSeconds(const QString& path, qsizetype* recordsOut =
 {
     QElapsedTimer timer;
     timer.start();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
     // Room for a full table, as the table keeps it.
     std::vector<KeptRecord> records;
     records.reserve(100001);
     FieldKeeper keeper;
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    qsizetype kept = 0;
-    const auto onLine = [&records, &keeper](QByteArrayView line) {
+    const bool read = benchfloor::forEachLogLine(path, [&records, &keeper](QByteArrayView line) {
         if (line.endsWith('\r'))
             line.chop(1);
         if (!line.isEmpty() && line[0] != '#')
             keeper.keep(records.emplace_back(), line);
-    };
-    for (;;) {
-        const qint64 got = file.read(buffer.data() + kept, buffer.size() - kept);
-        if (got <= 0)
-            break;
-        const char* p = buffer.constData();
-        const char* end = p + kept + got;
-        while (const void* nl = std::memchr(p, '\n', size_t(end - p))) {
-            onLine(QByteArrayView(p, static_cast<const char*>(nl) - p));
-            p = static_cast<const char*>(nl) + 1;
-        }
-        kept = end - p;
-        std::memmove(buffer.data(), p, size_t(kept));
-        if (kept == buffer.size())
-            buffer.resize(buffer.size() * 2);
-    }
-    if (kept > 0)
-        onLine(QByteArrayView(buffer.constData(), kept));
+    });
+    if (!read)
+        return -1;
     if (recordsOut)
         *recordsOut = qsizetype(records.size());
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
