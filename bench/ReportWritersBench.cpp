@@ -302,7 +302,7 @@ int main(int argc, char** argv)
                 kLines, static_cast<double>(log.size()) / 1e6, kDays, kEmployees);
     std::printf("floors, each reading the bytes of the log its writer read and writing the sizes its writer wrote, "
                 "synced: the join (monthly, exceptions, not tested twice): the lines split at their first commas "
-                "with memchr, the name of each line the writer counts decoded, folded and looked up in a "
+                "with memchr, the name of each line the writer counts folded into one reused key and looked up in a "
                 "std::unordered_map of the folded names; the raw scan (attendance): the lines split; the table "
                 "pass (certification, vacation): each record's shown fields appended to a line\n");
     // Given words, only the runs of those names (to profile one writer alone).
