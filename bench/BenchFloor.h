@@ -297,6 +297,44 @@ inline double recordsReadSeconds(const QString& path, qsizetype* linesOut = null
     return seconds(timer);
 }
 
+/**
+ * The same read and split into memory kept from one read to the next, as a re-read reuses the table it replaces:
+ * the file's bytes into one buffer and the line views into one vector, both reused.
+ */
+class ReusedRecordsRead {
+public:
+    double seconds(const QString& path, qsizetype* linesOut = nullptr)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        const qint64 size = file.size();
+        if (m_bytes.size() < size)
+            m_bytes.resize(size);
+        const qint64 got = file.read(m_bytes.data(), size);
+        if (got != size)
+            return -1;
+        m_views.clear();
+        const char* d = m_bytes.constData();
+        qsizetype pos = 0;
+        while (pos < got) {
+            const void* lf = std::memchr(d + pos, '\n', static_cast<size_t>(got - pos));
+            const qsizetype end = lf ? static_cast<const char*>(lf) - d : got;
+            m_views.emplace_back(d + pos, (end > pos && d[end - 1] == '\r') ? end - pos - 1 : end - pos);
+            pos = end + 1;
+        }
+        if (linesOut)
+            *linesOut = static_cast<qsizetype>(m_views.size());
+        return benchfloor::seconds(timer);
+    }
+
+private:
+    QByteArray m_bytes;
+    std::vector<QByteArrayView> m_views;
+};
+
 } // namespace benchfloor
 
 // The tester reply's floor: the same exchange as the station's, with a thread that answers a line at once.
@@ -405,28 +443,66 @@ private:
 
 namespace benchfloor {
 
-/** Runs this bench again with `arguments`; the seconds the child printed on its last line, -1 when it failed. */
-inline double childSeconds(const QStringList& arguments)
+/** What this process has read through read calls so far (rchar of /proc/self/io), in bytes; -1 when unknown. */
+inline qint64 bytesReadSoFar()
 {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+/** A child's run: the seconds it timed, the bytes its timed work read, and its whole process from start to end. */
+struct ChildRun {
+    double seconds = -1;
+    qint64 bytesRead = -1;
+    double processSeconds = -1;
+};
+
+/** Runs this bench again with `arguments`; what the child printed (bytes read, then seconds on its last line). */
+inline ChildRun childRun(const QStringList& arguments)
+{
+    ChildRun out;
+    QElapsedTimer whole;
+    whole.start();
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), arguments);
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        return -1;
+        return out;
+    out.processSeconds = seconds(whole);
     const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
     bool ok = false;
     const double took = lines.isEmpty() ? -1 : lines.last().trimmed().toDouble(&ok);
-    return ok ? took : -1;
+    out.seconds = ok ? took : -1;
+    if (lines.size() >= 2)
+        out.bytesRead = lines[lines.size() - 2].trimmed().toLongLong();
+    return out;
 }
 
-/** The child's side: times `work` alone and prints the seconds; exit code 1 when the work failed. */
+/** Runs this bench again with `arguments`; the seconds the child printed on its last line, -1 when it failed. */
+inline double childSeconds(const QStringList& arguments)
+{
+    return childRun(arguments).seconds;
+}
+
+/**
+ * The child's side: times `work` alone and prints the bytes it read, then the seconds; exit code 1 when the work
+ * failed.
+ */
 inline int printChildSeconds(const std::function<bool()>& work)
 {
+    const qint64 readBefore = bytesReadSoFar();
     QElapsedTimer t;
     t.start();
     const bool ok = work();
     const double took = seconds(t);
-    std::printf("%.6f\n", took);
+    const qint64 readAfter = bytesReadSoFar();
+    std::printf("%lld\n%.6f\n", static_cast<long long>(readBefore < 0 || readAfter < 0 ? -1 : readAfter - readBefore),
+                took);
     return ok ? 0 : 1;
 }
 
@@ -488,18 +564,23 @@ inline bool printPairs(const char* what, const Pairs& p, double goal)
     return met;
 }
 
-/** Each line of the log to `onLine`, read in 1 MiB blocks and split with memchr (LF ends a line). */
-template <typename OnLine> inline bool forEachLogLine(const QString& logPath, OnLine&& onLine)
+/**
+ * Each line of the log to `onLine`, read in 1 MiB blocks and split with memchr (LF ends a line); with `bytes` not
+ * below 0, only the log's first `bytes` bytes (what a writer that stops early reads).
+ */
+template <typename OnLine> inline bool forEachLogLine(const QString& logPath, OnLine&& onLine, qint64 bytes = -1)
 {
     QFile file(logPath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     qsizetype kept = 0;
+    qint64 left = bytes < 0 ? file.size() : bytes;
     for (;;) {
-        const qint64 got = file.read(buffer.data() + kept, buffer.size() - kept);
+        const qint64 got = left > 0 ? file.read(buffer.data() + kept, std::min<qint64>(buffer.size() - kept, left)) : 0;
         if (got <= 0)
             break;
+        left -= got;
         const char* p = buffer.constData();
         const char* end = p + kept + got;
         while (const void* nl = std::memchr(p, '\n', size_t(end - p))) {
@@ -531,49 +612,83 @@ inline QList<qint64> sizesFromArguments(const QStringList& arguments)
     return out;
 }
 
-/** The raw scan's floor: every line of the log found, then files of the report's sizes written and synced. */
-inline bool rawScanFloor(const QString& logPath, const QString& dir, const QList<qint64>& sizes)
+/** The raw scan's floor: every line of the bytes read found, then files of the report's sizes written and synced. */
+inline bool rawScanFloor(const QString& logPath, const QString& dir, const QList<qint64>& sizes, qint64 bytes = -1)
 {
     qint64 lines = 0;
-    return forEachLogLine(logPath, [&lines](QByteArrayView) { ++lines; }) && lines > 0 && writeSynced(dir, sizes);
+    return forEachLogLine(
+               logPath, [&lines](QByteArrayView) { ++lines; }, bytes) &&
+           lines > 0 && writeSynced(dir, sizes);
 }
 
-/** A QString of Windows-1252 bytes as the floors decode their fields: Latin-1 below 0x80 is the same text. */
-inline QString decodedField(QByteArrayView bytes)
+/** Appends a field's bytes, its blanks trimmed, to `to`, folded to lower case (A to Z). */
+inline void appendFoldedField(std::string& to, QByteArrayView bytes)
 {
     const char* from = bytes.data();
-    const char* to = from + bytes.size();
-    while (from < to && *from == ' ')
+    const char* end = from + bytes.size();
+    while (from < end && *from == ' ')
         ++from;
-    while (to > from && to[-1] == ' ')
-        --to;
-    return QString::fromLatin1(from, to - from);
+    while (end > from && end[-1] == ' ')
+        --end;
+    for (; from < end; ++from)
+        to += (*from >= 'A' && *from <= 'Z') ? char(*from + 32) : *from;
+}
+
+/** A log line's first five fields (name, ID, date, time and the rest), split at its first four commas. */
+struct LogLineFields {
+    QByteArrayView lastName, firstName, id, date, time;
+};
+
+inline bool splitLogLine(QByteArrayView line, LogLineFields& out)
+{
+    qsizetype at[4];
+    qsizetype from = 0;
+    for (qsizetype& comma : at) {
+        comma = line.indexOf(',', from);
+        if (comma < 0)
+            return false;
+        from = comma + 1;
+    }
+    out.lastName = line.first(at[0]);
+    out.firstName = line.sliced(at[0] + 1, at[1] - at[0] - 1);
+    out.id = line.sliced(at[1] + 1, at[2] - at[1] - 1);
+    out.date = line.sliced(at[2] + 1, at[3] - at[2] - 1).trimmed();
+    out.time = line.sliced(at[3] + 1).first(std::min<qsizetype>(9, line.size() - at[3] - 1)).trimmed();
+    return true;
 }
 
 /**
- * The join's floor: the names of `names` folded into a std::unordered_map (built as the writer builds its index),
- * then each line of the log split at its first two commas, its name decoded, folded and looked up, then files of
- * the report's sizes written and synced.
+ * The join's floor: the names of `names` folded into a std::unordered_map of their bytes (built as the writer builds
+ * its index), then each line of the log's first `bytes` bytes split at its first four commas, and the name of each
+ * line that `counts` (by its date and time fields) folded into one reused key and looked up; then files of the
+ * report's sizes written and synced.
  */
 inline bool nameJoinFloor(const QString& logPath, const QString& dir, const QList<qint64>& sizes,
-                          const std::vector<QString>& names)
+                          const std::vector<QString>& names, qint64 bytes,
+                          const std::function<bool(QByteArrayView date, QByteArrayView time)>& counts)
 {
-    std::unordered_map<QString, int> index;
+    std::unordered_map<std::string, int> index;
     index.reserve(names.size());
-    for (size_t i = 0; i < names.size(); ++i)
-        index.emplace(names[i].toCaseFolded(), int(i));
+    std::string key;
+    for (size_t i = 0; i < names.size(); ++i) {
+        key.clear();
+        appendFoldedField(key, names[i].toLatin1());
+        index.emplace(key, int(i));
+    }
     qint64 found = 0;
-    QString key;
-    const bool read = forEachLogLine(logPath, [&](QByteArrayView line) {
-        const qsizetype one = line.indexOf(',');
-        const qsizetype two = one < 0 ? -1 : line.indexOf(',', one + 1);
-        if (two < 0)
-            return;
-        key = decodedField(line.first(one));
-        key += QStringLiteral(", ");
-        key += decodedField(line.sliced(one + 1, two - one - 1));
-        found += index.count(key.toCaseFolded());
-    });
+    LogLineFields f;
+    const bool read = forEachLogLine(
+        logPath,
+        [&](QByteArrayView line) {
+            if (!splitLogLine(line, f) || !counts(f.date, f.time))
+                return;
+            key.clear();
+            appendFoldedField(key, f.lastName);
+            key += ", ";
+            appendFoldedField(key, f.firstName);
+            found += index.count(key);
+        },
+        bytes);
     return read && found > 0 && writeSynced(dir, sizes);
 }
 

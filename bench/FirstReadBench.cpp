@@ -1,7 +1,8 @@
 // The first read of the records file in a process that has done nothing else: the table's slots made, the file
 // of 100,000 employees read and the name list filled, as a station's start-up does. Each run is a fresh child
 // process (this program started again with an argument), so that no run finds memory an earlier one touched.
-// The floor, in a fresh child as well, is the file read whole and every record split into its fields as QStrings.
+// The floor, in a fresh child as well, is the file read in pieces into one reused buffer and every record's fields
+// that the table keeps converted and kept.
 // Figure and floor run alternately; the ratio is the median of the pairs' ratios.
 #include "NamesFileMaker.h"
 #include "records/NamesFile.h"
@@ -28,7 +29,7 @@ int childRun(const char* mode, const QString& path)
     double seconds = -1;
     if (std::strcmp(mode, kChildFloor) == 0) {
         qsizetype records = 0;
-        seconds = benchnames::fieldsReadSeconds(path, &records);
+        seconds = benchnames::keptFieldsReadSeconds(path, &records);
         if (records != kRecords)
             seconds = -1;
     } else {
@@ -70,7 +71,7 @@ int main(int argc, char** argv)
     }
     const QString self = QCoreApplication::applicationFilePath();
     // The file in the page cache, as a station that has just written or copied it finds it.
-    benchnames::fieldsReadSeconds(path);
+    benchnames::keptFieldsReadSeconds(path);
 
     benchnames::Pairs pairs;
     for (int i = 0; i < kPairs; ++i) {
@@ -85,7 +86,8 @@ int main(int argc, char** argv)
     std::printf("first records read in a fresh process (%d records, slots made and list filled), %d pairs:\n", kRecords,
                 kPairs);
     const bool met = pairs.print("first records read in a fresh process", kGoal);
-    std::printf("(the floor: a fresh process that reads the file and splits every record into its 18 fields as "
-                "QStrings decoded from Windows-1252)\n");
+    std::printf("(the floor: a fresh process that reads the file in 1 MiB pieces into one reused buffer and keeps "
+                "each record's fields as the table does: its texts decoded from Windows-1252, numbers, dates and "
+                "letters)\n");
     return met ? 0 : 2;
 }

@@ -88,8 +88,10 @@ ChangedRead changedReadAt(const QTemporaryDir& dir, int records)
     }
     out.seconds = best;
     out.floor = 1e9;
+    benchfloor::ReusedRecordsRead floor;
+    floor.seconds(a);
     for (int i = 0; i < 3; ++i)
-        out.floor = std::min(out.floor, benchfloor::recordsReadSeconds(b));
+        out.floor = std::min(out.floor, floor.seconds(b));
     return out;
 }
 
@@ -133,24 +135,35 @@ int main(int argc, char** argv)
     const double read = bestOf(3, [&] { ok = ReadNamesFile() && ok; });
     // Every record differs from the table's, so nothing is shared: the worst case for time and memory.
     // Figure and floor alternately, each pair on the file that the figure reads.
+    // The floor reuses its memory from one read to the next, as the re-read reuses the table it replaces.
+    benchfloor::ReusedRecordsRead reusedFloor;
+    reusedFloor.seconds(path);
     benchnames::Pairs changedPairs;
     for (int i = 0; i < 5; ++i) {
         const QString& next = i % 2 ? path : changedPath;
         program().settings.NamesPath = next;
         const double figure = bestOf(1, [&] { ok = ReadNamesFile() && ok; });
-        changedPairs.add(figure, benchfloor::recordsReadSeconds(next));
+        changedPairs.add(figure, reusedFloor.seconds(next));
     }
     const double changed = benchnames::median(changedPairs.figures);
     std::printf("records read: %d of %d (%s)\n", program().table.NameCount, kRecords, ok ? "ok" : "FAILED");
-    std::printf("EnsureNameCapacity (two tables of %d slots): %.3f s\n", kNameCapacity + 1, capacity);
+    std::printf("EnsureNameCapacity (room for %d records): %.3f s\n", kNameCapacity + 1, capacity);
     std::printf("read bytes and split %lld lines: %.3f s (%.3f s the first time)\n", static_cast<long long>(lines),
                 baseline, firstBaseline);
-    std::printf("ReadNamesFile, first read:             %.3f s   target < 0.500 s\n", firstRead);
-    std::printf("ReadNamesFile, file unchanged:         %.3f s   target < 0.500 s\n", read);
-    std::printf("ReadNamesFile, every record changed:   %.3f s   target < 0.500 s\n", changed);
+    const auto missed = [](bool met) { return met ? "" : "   MISSED"; };
+    constexpr double kReadTarget = 0.5;
+    std::printf("ReadNamesFile, first read:             %.3f s   target < 0.500 s%s\n", firstRead,
+                missed(firstRead < kReadTarget));
+    std::printf("ReadNamesFile, file unchanged:         %.3f s   target < 0.500 s%s\n", read,
+                missed(read < kReadTarget));
+    std::printf("ReadNamesFile, every record changed:   %.3f s   target < 0.500 s%s\n", changed,
+                missed(changed < kReadTarget));
+    constexpr double kTimesBaseline = 10.0;
     std::printf("ReadNamesFile / bytes and lines: %.1f x unchanged, %.1f x every record changed, first read %.1f x "
-                "the first bytes and lines   target <= 10 x\n",
-                read / baseline, changed / baseline, firstRead / firstBaseline);
+                "the first bytes and lines   target <= 10 x%s\n",
+                read / baseline, changed / baseline, firstRead / firstBaseline,
+                missed(read / baseline <= kTimesBaseline && changed / baseline <= kTimesBaseline &&
+                       firstRead / firstBaseline <= kTimesBaseline));
     constexpr double kChangedGoal = 8.0;
     std::printf("records re-read, every record changed, 5 pairs (the floor: the same file read and split at its line "
                 "ends):\n");
@@ -158,11 +171,13 @@ int main(int argc, char** argv)
 
     const long rssTable = statusKb("VmRSS:");
     const long hwm = statusKb("VmHWM:");
-    std::printf("resident with the table of %d slots: %.1f MB after the first read, %.1f MB after the reads of "
-                "changed files, peak %.1f MB (the table replaced is held until the new one is complete)   "
-                "target < 200 MB%s\n",
-                kNameCapacity + 1, rssFirst / 1024.0, rssTable / 1024.0, hwm / 1024.0,
-                rssTable / 1024.0 < 200.0 ? "" : "   MISSED");
+    constexpr double kFirstReadMegabytes = 150.0;
+    constexpr double kTableMegabytes = 200.0;
+    std::printf("resident after the first read of %d records: %.1f MB   target <= %.0f MB%s\n", kRecords,
+                rssFirst / 1024.0, kFirstReadMegabytes, missed(rssFirst / 1024.0 <= kFirstReadMegabytes));
+    std::printf("resident after the reads of changed files: %.1f MB, peak %.1f MB (the table replaced is held until "
+                "the new one is complete)   target < %.0f MB%s\n",
+                rssTable / 1024.0, hwm / 1024.0, kTableMegabytes, missed(rssTable / 1024.0 < kTableMegabytes));
 
     // The same records with CR alone as line end: the floor is the read of the CR LF file in the same run.
     {
@@ -180,12 +195,13 @@ int main(int argc, char** argv)
         constexpr double kGoal = 1.5;
         const double ratio = crRead / crlfRead;
         std::printf("ReadNamesFile, CR alone as line end: %.3f s, floor %.3f s (the same records with CR LF), ratio "
-                    "%.2f, goal ratio <= %.1f   %s\n",
-                    crRead, crlfRead, ratio, kGoal, ratio <= kGoal ? "ok" : "MISSED");
+                    "%.2f, goal ratio <= %.1f%s\n",
+                    crRead, crlfRead, ratio, kGoal, missed(ratio <= kGoal));
     }
 
     const double write = bestOf(3, [&] { ok = WriteNamesFile() && ok; });
-    std::printf("WriteNamesFile: %.3f s   target < 0.500 s (%s)\n", write, ok ? "ok" : "FAILED");
+    std::printf("WriteNamesFile: %.3f s   target < 0.500 s (%s)%s\n", write, ok ? "ok" : "FAILED",
+                missed(write < kReadTarget));
 
     // The re-read grows with the records, not faster: the time per record at a tenth of the table and at all of it.
     {
@@ -215,8 +231,9 @@ int main(int argc, char** argv)
     });
     const NamesFileActivity& activity = namesFileActivity();
     std::printf("ReloadNamesFileIfChanged, file unchanged: %.2f file-status calls and %.2f reads per call "
-                "(%.1f us)   target 1 and 0\n",
-                double(activity.statCalls) / kTicks, double(activity.reads) / kTicks, ticks / kTicks * 1e6);
+                "(%.1f us)   target 1 and 0%s\n",
+                double(activity.statCalls) / kTicks, double(activity.reads) / kTicks, ticks / kTicks * 1e6,
+                missed(activity.statCalls == kTicks && activity.reads == 0));
     std::printf("touching 100 MB of memory never used before, in 4 KB pages, costs %.3f s on this machine\n",
                 freshMemorySeconds(size_t(100) << 20));
     return ok ? 0 : 1;

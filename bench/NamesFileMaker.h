@@ -44,8 +44,11 @@ inline bool writeFile(const QString& path, const QByteArray& bytes)
 
 // The benches' floors and their timing in pairs.
 #include <QByteArrayView>
+#include <QDate>
 #include <QElapsedTimer>
+#include <QHash>
 
+#include "BenchFloor.h"
 #include "platform/Cp1252.h"
 
 #include <algorithm>
@@ -55,42 +58,130 @@ inline bool writeFile(const QString& path, const QByteArray& bytes)
 
 namespace benchnames {
 
+/** One record as the table keeps it: its texts, numbers, dates and letters. */
+struct KeptRecord {
+    QString lastName, firstName, fullName, employeeID, badgeNumber, leaveStatus, certificationType, userPassword;
+    float limits[4] = {};
+    qint16 wristEnable = 0, footEnable = 0, certificationWarning = 0;
+    QDate dates[3];
+    QByteArray attendance;
+    bool updateFlag = false;
+};
+
+inline QString keptText(QByteArrayView field)
+{
+    field = field.trimmed();
+    for (const char c : field)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return cp1252::decode(field.toByteArray());
+    return QString::fromLatin1(field);
+}
+
+// The file's MM/DD/YYYY dates.
+inline QDate keptDate(QByteArrayView field)
+{
+    const QByteArrayView t = field.trimmed();
+    const qsizetype one = t.indexOf('/');
+    const qsizetype two = one < 0 ? -1 : t.indexOf('/', one + 1);
+    if (two < 0)
+        return {};
+    return QDate(t.sliced(two + 1).toInt(), t.first(one).toInt(), t.sliced(one + 1, two - one - 1).toInt());
+}
+
 /**
- * Reads the file whole and splits every record line into its fields at the commas, each field decoded from
- * Windows-1252 into a QString and kept (comment lines skipped); one timing, in seconds, or -1 when the file cannot
- * be read. `recordsOut` gets the number of records split.
+ * Keeps a record line's fields as the table does: the texts that repeat down a file (first names, statuses, types,
+ * passwords) once each, the columns' numbers and dates converted when their text differs from the row before.
  */
-inline double fieldsReadSeconds(const QString& path, qsizetype* recordsOut = nullptr)
+class FieldKeeper {
+public:
+    void keep(KeptRecord& r, QByteArrayView line)
+    {
+        QByteArrayView fields[18];
+        qsizetype at = 0;
+        for (int n = 0; n < 18 && at <= line.size(); ++n) {
+            const qsizetype comma = line.indexOf(',', at);
+            const qsizetype stop = comma < 0 ? line.size() : comma;
+            fields[n] = line.sliced(at, stop - at).trimmed();
+            at = stop + 1;
+        }
+        r.lastName = keptText(fields[0]);
+        r.firstName = repeated(fields[1]);
+        r.fullName = r.lastName + QStringLiteral(", ") + r.firstName;
+        const QByteArrayView id = fields[2];
+        const qsizetype colon = id.indexOf(':');
+        r.employeeID = keptText(colon < 0 ? id : id.first(colon));
+        r.badgeNumber = colon < 0 ? r.employeeID : keptText(id.sliced(colon + 1));
+        for (int k = 0; k < 4; ++k)
+            r.limits[k] = float(number(k, fields[3 + k]));
+        r.wristEnable = static_cast<qint16>(number(4, fields[7]));
+        r.footEnable = static_cast<qint16>(number(5, fields[8]));
+        r.leaveStatus = repeated(fields[9]);
+        r.dates[0] = date(0, fields[10]);
+        r.dates[1] = date(1, fields[11]);
+        r.certificationType = repeated(fields[12]);
+        r.dates[2] = date(2, fields[13]);
+        r.attendance = fields[14].toByteArray();
+        r.certificationWarning = static_cast<qint16>(number(6, fields[15]));
+        r.userPassword = repeated(fields[16]);
+        r.updateFlag = number(7, fields[17]) != 0;
+    }
+
+private:
+    QString repeated(QByteArrayView field)
+    {
+        const QByteArray key = QByteArray::fromRawData(field.data(), field.size());
+        const auto found = m_texts.constFind(key);
+        if (found != m_texts.constEnd())
+            return *found;
+        const QString text = keptText(field);
+        m_texts.insert(field.toByteArray(), text);
+        return text;
+    }
+    double number(int column, QByteArrayView field)
+    {
+        if (field != QByteArrayView(m_numberTexts[column])) {
+            m_numbers[column] = field.toDouble();
+            m_numberTexts[column] = field.toByteArray();
+        }
+        return m_numbers[column];
+    }
+    QDate date(int column, QByteArrayView field)
+    {
+        if (field != QByteArrayView(m_dateTexts[column])) {
+            m_dates[column] = keptDate(field);
+            m_dateTexts[column] = field.toByteArray();
+        }
+        return m_dates[column];
+    }
+
+    QHash<QByteArray, QString> m_texts;
+    QByteArray m_numberTexts[8];
+    double m_numbers[8] = {};
+    QByteArray m_dateTexts[3];
+    QDate m_dates[3];
+};
+
+/**
+ * The first read's floor: the file read in 1 MiB pieces into one reused buffer, its lines found with memchr, and
+ * every record line's fields that the table keeps converted and kept (comment lines skipped); one timing, in
+ * seconds, or -1 when the file cannot be read. `recordsOut` gets the number of records kept.
+ */
+inline double keptFieldsReadSeconds(const QString& path, qsizetype* recordsOut = nullptr)
 {
     QElapsedTimer timer;
     timer.start();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Room for a full table, as the table keeps it.
+    std::vector<KeptRecord> records;
+    records.reserve(100001);
+    FieldKeeper keeper;
+    const bool read = benchfloor::forEachLogLine(path, [&records, &keeper](QByteArrayView line) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty() && line[0] != '#')
+            keeper.keep(records.emplace_back(), line);
+    });
+    if (!read)
         return -1;
-    const QByteArray bytes = file.readAll();
-    constexpr int kFields = 18;
-    std::vector<std::array<QString, kFields>> records;
-    const char* d = bytes.constData();
-    records.reserve(size_t(std::count(bytes.cbegin(), bytes.cend(), '\n')));
-    qsizetype pos = 0;
-    while (pos < bytes.size()) {
-        const void* lf = std::memchr(d + pos, '\n', size_t(bytes.size() - pos));
-        qsizetype end = lf ? static_cast<const char*>(lf) - d : bytes.size();
-        const qsizetype next = end + 1;
-        if (end > pos && d[end - 1] == '\r')
-            --end;
-        if (end > pos && d[pos] != '#') {
-            std::array<QString, kFields>& fields = records.emplace_back();
-            qsizetype at = pos;
-            for (int f = 0; f < kFields && at <= end; ++f) {
-                const void* comma = std::memchr(d + at, ',', size_t(end - at));
-                const qsizetype stop = comma ? static_cast<const char*>(comma) - d : end;
-                fields[size_t(f)] = cp1252::decode(QByteArray::fromRawData(d + at, stop - at));
-                at = stop + 1;
-            }
-        }
-        pos = next;
-    }
     if (recordsOut)
         *recordsOut = qsizetype(records.size());
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;

@@ -36,48 +36,49 @@ bool writeLog(const QString& path, const QByteArray& log)
     return true;
 }
 
-struct Timing {
-    double took = 0;
-    double floor = 0;
-    bool ok = true;
-};
-
-Timing timeDaily(const QDate& day, const QString& filter, const QString& dir, int runs)
-{
-    auto& s = program().settings;
-    program().report.ReportDate = day;
-    program().report.WorkGroupFilter = filter;
-    Timing t;
-    t.took = benchfloor::bestOf(runs, [&] { t.ok = MakeDailyLogReport() && t.ok; });
-    t.floor = benchfloor::floorSeconds(s.LogPath, dir, {s.DailyTxtPath, s.DailyCsvPath});
-    return t;
-}
+// Every report takes at most this many times the raw scan's floor, in both modes.
+constexpr double kRawScanGoal = 5.0;
+constexpr double kGrepGoal = 1.5;
 
 int scaling(const QTemporaryDir& dir, const QDate& first)
 {
-    std::printf("the daily report of the last day, %d days, at three log sizes (best of three)\n", kDays);
+    std::printf("the daily report of the last day, %d days, at three log sizes; each figure the writer's first call "
+                "in a fresh process, three pairs of figure and floor in turns, medians\n",
+                kDays);
     std::printf("%s\n", benchfloor::kWriteFloorText);
+    const QString lastDay = first.addDays(kDays - 1).toString(Qt::ISODate);
+    const auto& s = program().settings;
+    const QStringList paths{s.DailyTxtPath, s.DailyCsvPath};
     // Fixed costs (opening, syncing) weigh on the smallest log: the growth is judged by the time each further line
     // adds, from the smallest log to the middle one and from the middle one to the largest.
     int lastLines = 0;
     double lastTook = 0;
     QList<double> added;
     for (const int lines : {100000, 1000000, 4000000}) {
-        if (!writeLog(program().settings.LogPath, benchlog::makeLog(lines, kDays, first)))
+        if (!writeLog(s.LogPath, benchlog::makeLog(lines, kDays, first)))
             return 1;
-        const Timing t = timeDaily(first.addDays(kDays - 1), QString(), dir.path(), 3);
-        const QString what = QStringLiteral("daily, last day, %1 lines (%2 listed)%3")
-                                 .arg(lines)
-                                 .arg(fileLines(program().settings.DailyCsvPath))
-                                 .arg(t.ok ? "" : " FAILED");
-        benchfloor::printFigure(what.toLatin1().constData(), t.took, t.floor);
-        std::printf("    %.1f ns a line, floor %.1f ns a line\n", t.took / lines * 1e9, t.floor / lines * 1e9);
+        QList<qint64> sizes;
+        const benchfloor::Pairs t = benchfloor::alternate(
+            3,
+            [&] {
+                const double took = benchfloor::childSeconds({"--child", dir.path(), lastDay});
+                sizes = benchfloor::fileSizes(paths);
+                return took;
+            },
+            [&] {
+                return benchfloor::childSeconds(QStringList{"--floor", dir.path(), lastDay, QString()} +
+                                                benchfloor::sizeArguments(sizes));
+            });
+        const QString what =
+            QStringLiteral("daily, last day, %1 lines (%2 listed)").arg(lines).arg(fileLines(s.DailyCsvPath));
+        benchfloor::printPairs(what.toLatin1().constData(), t, kRawScanGoal);
+        std::printf("    %.1f ns a line, floor %.1f ns a line\n", t.figure / lines * 1e9, t.floor / lines * 1e9);
         if (lastLines > 0) {
-            added.append((t.took - lastTook) / (lines - lastLines) * 1e9);
+            added.append((t.figure - lastTook) / (lines - lastLines) * 1e9);
             std::printf("    each line past %d adds %.1f ns\n", lastLines, added.last());
         }
         lastLines = lines;
-        lastTook = t.took;
+        lastTook = t.figure;
     }
     const double growth = added[0] > 0 ? added[1] / added[0] : 0;
     std::printf("time a further line adds, 1,000,000 to 4,000,000 / 100,000 to 1,000,000: %.2f   goal <= %.1f "
@@ -140,17 +141,24 @@ int main(int argc, char** argv)
             return took;
         };
     };
-    // grep's whole process, from its start to its end, against the writer's call alone.
+    // grep's whole process, from its start to its end, against the writer's whole process, its start counted too.
     const QString grepOut = dir.filePath("grep.out");
     const QString dateText = last.toString(QStringLiteral("MM-dd-yyyy"));
-    const benchfloor::Pairs grep = benchfloor::alternate(5, figure(QString()), [&] {
+    const auto wholeProcess = [&] {
+        const double took = benchfloor::childRun({"--child", dir.path(), lastDay, QString()}).processSeconds;
+        sizes = benchfloor::fileSizes(paths);
+        return took;
+    };
+    const benchfloor::Pairs grep = benchfloor::alternate(5, wholeProcess, [&] {
         return benchfloor::processSeconds(QStringLiteral("grep"), {QStringLiteral("-F"), dateText, s.LogPath}, grepOut);
     });
     std::printf("the floor: LC_ALL=C grep -F of the day's date into a file (%lld lines)\n",
                 static_cast<long long>(fileLines(grepOut)));
-    benchfloor::printPairs(
-        QStringLiteral("daily report, last day (%1 lines)").arg(fileLines(s.DailyCsvPath)).toLatin1().constData(), grep,
-        1.5);
+    benchfloor::printPairs(QStringLiteral("daily report, last day, whole process (%1 lines)")
+                               .arg(fileLines(s.DailyCsvPath))
+                               .toLatin1()
+                               .constData(),
+                           grep, kGrepGoal);
     std::printf("the floor: the log split with memchr, the report's bytes written and synced\n");
     for (const QString& filter : {QString(), QStringLiteral("M1")}) {
         const benchfloor::Pairs raw = benchfloor::alternate(5, figure(filter), [&] {
@@ -161,7 +169,7 @@ int main(int argc, char** argv)
             QStringLiteral("daily report, last day, %1 (%2 lines)")
                 .arg(filter.isEmpty() ? QStringLiteral("all groups") : QStringLiteral("group ") + filter)
                 .arg(fileLines(s.DailyCsvPath));
-        benchfloor::printPairs(what.toLatin1().constData(), raw, 5.0);
+        benchfloor::printPairs(what.toLatin1().constData(), raw, kRawScanGoal);
     }
     return 0;
 }

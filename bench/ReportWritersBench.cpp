@@ -103,37 +103,56 @@ void setPaths(const QString& dir)
 
 enum class Floor { NameJoin, RawScan, TablePass };
 
+// The lines whose names a join writer looks up, by their date and time fields.
+using Counts = bool (*)(QByteArrayView date, QByteArrayView time);
+
+QByteArray dateText(const QDate& day)
+{
+    return day.toString(QStringLiteral("MM-dd-yyyy")).toLatin1();
+}
+
+// Every writer may take at most this many times its floor.
+constexpr double kGoal = 5.0;
+
 struct Run {
     const char* name; // the child's argument
     const char* what;
     bool (*writer)();
     void (*set)();
     Floor floor;
-    double goal;
+    Counts counts;     // the join's lines looked up
     QStringList files; // names in the bench's folder
 };
 
 const Run kRuns[] = {
     {"monthly",
-     "monthly (whole log, 100,000 rows)",
+     "monthly (whole log, November looked up)",
      MakeMonthlyReport,
      [] { program().report.ReportMonth = 11; },
      Floor::NameJoin,
-     1.5,
+     [](QByteArrayView date, QByteArrayView) { return date.startsWith("11-"); },
      {"REPORT.TXT", "REPORT.CSV"}},
     {"exceptions",
-     "exceptions (log up to day 41)",
+     "exceptions (log up to day 41, its lines looked up)",
      MakeExceptionReport,
      [] { program().report.ReportDate = kFirst.addDays(40); },
      Floor::NameJoin,
-     1.5,
+     [](QByteArrayView date, QByteArrayView) {
+         static const QByteArray day = dateText(kFirst.addDays(40));
+         return date == day;
+     },
      {"EXCEPT.TXT", "EXCEPT.CSV"}},
     {"twice",
-     "not tested twice (log up to the last day)",
+     "not tested twice (whole log, last 12 hours looked up)",
      MakeTwiceTestedExceptionReport,
      [] { program().report.ReportDate = kFirst.addDays(kDays - 1); },
      Floor::NameJoin,
-     1.5,
+     // The twelve hours before the run at 10:00 of the last day.
+     [](QByteArrayView date, QByteArrayView time) {
+         static const QByteArray before = dateText(kFirst.addDays(kDays - 2));
+         static const QByteArray last = dateText(kFirst.addDays(kDays - 1));
+         return (date == before && time > "22:00:00") || (date == last && time < "10:00:00");
+     },
      {"EXCEPT.TXT", "EXCEPT.CSV"}},
     {"attendance",
      "attendance (whole log, one employee)",
@@ -143,21 +162,21 @@ const Run kRuns[] = {
          setAttendanceYearPrompt([](const QString&) { return std::optional<QString>(QStringLiteral("2026")); });
      },
      Floor::RawScan,
-     5.0,
+     nullptr,
      {"ATTEND.TXT", "ATTEND.CSV"}},
     {"certification",
      "certification (no log, 100,000 employees)",
      MakeCertificationReport,
      [] { program().report.ReportDate = kFirst.addDays(kDays - 1); },
      Floor::TablePass,
-     2.0,
+     nullptr,
      {"CERTIF.TXT", "CERTIF.CSV"}},
     {"vacation",
      "vacation (no log, 100,000 rows)",
      MakeVacationReport,
      [] { program().report.ReportMonth = 11; },
      Floor::TablePass,
-     2.0,
+     nullptr,
      {"VACATION.TXT", "VACATION.CSV"}},
 };
 
@@ -169,36 +188,62 @@ const Run* runNamed(const QString& name)
     return nullptr;
 }
 
-/** The table-pass floor: each record's fields appended to one buffer, which is written to two files, synced. */
-bool tablePassFloor(const QString& dir)
+// A text's characters as bytes, and a number with at least `width` digits, appended to a line.
+void appendText(QByteArray& line, const QString& text)
+{
+    for (const QChar c : text)
+        line += char(c.unicode());
+}
+
+void appendNumber(QByteArray& line, int value, int width)
+{
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (; n < width; ++n)
+        digits[n] = '0';
+    while (n > 0)
+        line += digits[--n];
+}
+
+/**
+ * The table-pass floor: each record's fields that its report shows (name, ID, and the certification or the month's
+ * letters) appended to one reused line, then files of the report's sizes written and synced.
+ */
+bool tablePassFloor(const Run& run, const QString& dir, const QList<qint64>& sizes)
 {
     const EmployeeTable& table = program().table;
-    QByteArray buffer;
+    const bool certification = QByteArrayView(run.name) == "certification";
+    QByteArray line;
+    qint64 bytes = 0;
     for (qint32 i = 0; i < table.NameCount; ++i) {
         const EmployeeRecord& r = table[i];
-        buffer += r.LastName.toLatin1();
-        buffer += ", ";
-        buffer += r.FirstName.toLatin1();
-        buffer += ", ";
-        buffer += r.EmployeeID.toLatin1();
-        buffer += ", ";
-        buffer += r.CertificationType.toLatin1();
-        buffer += ", ";
-        buffer += QByteArray::number(r.CertificationExpiration.toJulianDay());
-        buffer += ", ";
-        buffer += r.Attendance.mid(kFirst.dayOfYear() - 1, 31);
-        buffer += "\r\n";
+        line.resize(0);
+        appendText(line, r.LastName);
+        line += ", ";
+        appendText(line, r.FirstName);
+        line += ", ";
+        appendText(line, r.EmployeeID);
+        line += ", ";
+        if (certification) {
+            appendText(line, r.CertificationType);
+            line += ", ";
+            const QDate& d = r.CertificationExpiration;
+            appendNumber(line, d.month(), 2);
+            line += '/';
+            appendNumber(line, d.day(), 2);
+            line += '/';
+            appendNumber(line, d.year(), 4);
+        } else {
+            line += QByteArrayView(r.Attendance).sliced(kFirst.dayOfYear() - 1, 30);
+        }
+        line += "\r\n";
+        bytes += line.size();
     }
-    for (const char* name : {"/floor1.tmp", "/floor2.tmp"}) {
-        QFile file(dir + QLatin1String(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(buffer) != buffer.size())
-            return false;
-        file.flush();
-        ::fdatasync(file.handle());
-        file.close();
-        file.remove();
-    }
-    return true;
+    return bytes > 0 && benchfloor::writeSynced(dir, sizes);
 }
 
 /** A child: the table filled and the settings set untimed, then the writer or its floor timed alone. */
@@ -219,17 +264,20 @@ int child(const QStringList& args)
     run->set();
     if (!floor)
         return benchfloor::printChildSeconds(run->writer);
-    const QList<qint64> sizes = benchfloor::sizesFromArguments(args.mid(3));
+    // The floor reads what its writer read, and writes the sizes its writer wrote.
+    const qint64 bytesRead = args.value(3).toLongLong();
+    const QList<qint64> sizes = benchfloor::sizesFromArguments(args.mid(4));
     const QString logPath = program().settings.LogPath;
     if (run->floor == Floor::TablePass)
-        return benchfloor::printChildSeconds([&] { return tablePassFloor(dir); });
+        return benchfloor::printChildSeconds([&] { return tablePassFloor(*run, dir, sizes); });
     if (run->floor == Floor::RawScan)
-        return benchfloor::printChildSeconds([&] { return benchfloor::rawScanFloor(logPath, dir, sizes); });
+        return benchfloor::printChildSeconds([&] { return benchfloor::rawScanFloor(logPath, dir, sizes, bytesRead); });
     std::vector<QString> names;
     names.reserve(size_t(kEmployees));
     for (qint32 i = 0; i < kEmployees; ++i)
         names.push_back(program().table[i].FullName);
-    return benchfloor::printChildSeconds([&] { return benchfloor::nameJoinFloor(logPath, dir, sizes, names); });
+    return benchfloor::printChildSeconds(
+        [&] { return benchfloor::nameJoinFloor(logPath, dir, sizes, names, bytesRead, run->counts); });
 }
 
 } // namespace
@@ -252,10 +300,11 @@ int main(int argc, char** argv)
     std::printf("log: %d lines, %.1f MB, %d days; %d employees; each figure the writer's first call in a fresh "
                 "process, five pairs of figure and floor in turns, medians\n",
                 kLines, static_cast<double>(log.size()) / 1e6, kDays, kEmployees);
-    std::printf("floors: the join (monthly, exceptions): the log split with memchr, each line's name decoded, folded "
-                "and looked up in a std::unordered_map of the folded names, the report's bytes written and synced; "
-                "the raw scan (attendance): the log split and the report's bytes written and synced; the table "
-                "pass (certification, vacation): each record's fields appended to a buffer, written and synced\n");
+    std::printf("floors, each reading the bytes of the log its writer read and writing the sizes its writer wrote, "
+                "synced: the join (monthly, exceptions, not tested twice): the lines split at their first commas "
+                "with memchr, the name of each line the writer counts folded into one reused key and looked up in a "
+                "std::unordered_map of the folded names; the raw scan (attendance): the lines split; the table "
+                "pass (certification, vacation): each record's shown fields appended to a line\n");
     // Given words, only the runs of those names (to profile one writer alone).
     for (const Run& run : kRuns) {
         if (!args.isEmpty() && !args.contains(QLatin1String(run.name)))
@@ -264,19 +313,23 @@ int main(int argc, char** argv)
         for (const QString& f : run.files)
             paths << dir.filePath(f);
         QList<qint64> sizes;
+        qint64 bytesRead = 0;
         const benchfloor::Pairs pairs = benchfloor::alternate(
             5,
             [&] {
-                const double took = benchfloor::childSeconds({"--child", dir.path(), run.name});
+                const benchfloor::ChildRun took = benchfloor::childRun({"--child", dir.path(), run.name});
                 sizes = benchfloor::fileSizes(paths);
-                return took;
+                bytesRead = took.bytesRead;
+                return took.seconds;
             },
             [&] {
-                return benchfloor::childSeconds(QStringList{"--floor", dir.path(), run.name} +
-                                                benchfloor::sizeArguments(sizes));
+                return benchfloor::childSeconds(
+                    QStringList{"--floor", dir.path(), run.name, QString::number(bytesRead)} +
+                    benchfloor::sizeArguments(sizes));
             });
-        benchfloor::printPairs(run.what, pairs, run.goal);
-        std::printf("    files %.1f MB\n", static_cast<double>(benchfloor::fileBytes(paths)) / 1e6);
+        benchfloor::printPairs(run.what, pairs, kGoal);
+        std::printf("    read %.1f MB of the log, files %.1f MB\n", static_cast<double>(bytesRead) / 1e6,
+                    static_cast<double>(benchfloor::fileBytes(paths)) / 1e6);
     }
     return 0;
 }

@@ -17,7 +17,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -128,12 +127,6 @@ bool makeProgramDir(const QString& dir)
            benchnames::writeFile(dir + QStringLiteral("/NAMES.TXT"), benchnames::makeFile(kRecords));
 }
 
-struct Figures {
-    std::vector<double> runs;
-    double best() const { return *std::min_element(runs.begin(), runs.end()); }
-    double worst() const { return *std::max_element(runs.begin(), runs.end()); }
-};
-
 int measure()
 {
     XServer server;
@@ -156,8 +149,7 @@ int measure()
         return 1;
     }
 
-    Figures station;
-    Figures empty;
+    benchnames::Pairs pairs;
     bool answeredBox = false;
     for (int i = 0; i < kRuns; ++i) {
         const Launch e = timeToMainWindow(server, QStringLiteral(ESD_EMPTY_WINDOW_PATH), dir.path(),
@@ -168,8 +160,7 @@ int measure()
             std::fprintf(stderr, "a window was not mapped within 30 s\n");
             return 1;
         }
-        empty.runs.push_back(e.seconds);
-        station.runs.push_back(s.seconds);
+        pairs.add(s.seconds, e.seconds);
         answeredBox = answeredBox || s.answeredPrinterBox;
         std::printf("  run %d: station %.3f s, empty Qt window %.3f s\n", i + 1, s.seconds, e.seconds);
     }
@@ -177,9 +168,10 @@ int measure()
     ::close(slave);
     if (answeredBox)
         std::printf("  (no print server: the printer box was answered by the bench, its time counted)\n");
-    std::printf("start-up to the main window, %d employees, best of %d (worst %.3f s, floor's worst %.3f s):\n",
-                kRecords, kRuns, station.worst(), empty.worst());
-    return benchfloor::printFigure("start-up to the main window", station.best(), empty.best(), kGoal) ? 0 : 2;
+    std::printf("start-up to the main window, %d employees, %d pairs of the station and an empty Qt window in turns, "
+                "medians:\n",
+                kRecords, kRuns);
+    return pairs.print("start-up to the main window", kGoal) ? 0 : 2;
 }
 
 } // namespace

@@ -38,7 +38,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kLines = 1000;
-constexpr double kTargetMs = 5.0;
+// The 99th percentile may be at most this many times the floor's, measured in the same run: a loaded machine
+// slows both alike.
+constexpr double kGoal = 1.2;
 // Quiet before a line's first 70 characters, and between them and the 71st.
 constexpr auto kBeforeLine = std::chrono::milliseconds(150);
 constexpr auto kBeforeLastCharacter = std::chrono::milliseconds(20);
@@ -259,9 +261,11 @@ int main(int argc, char** argv)
     printSpread("after the reply: the log record (with its sync)", logRecord);
     std::printf("  lines after which the station re-armed later than %lld ms after its reply: %d\n",
                 static_cast<long long>(kBeforeLine.count()), lateRearms);
-    std::printf("  99th percentile over %d lines: %.3f ms   floor %.3f ms   ratio %.1f   goal < %.0f ms%s\n", kLines,
-                p99, floor, p99 / floor, kTargetMs, p99 < kTargetMs ? "" : "   MISSED");
+    const double ratio = floor > 0 ? p99 / floor : 0;
+    const bool met = floor > 0 && ratio <= kGoal;
+    std::printf("  99th percentile over %d lines: %.3f ms   floor %.3f ms   ratio %.2f   goal <= %.1f x floor%s\n",
+                kLines, p99, floor, ratio, kGoal, met ? "" : "   MISSED");
     std::printf("  (the floor: the 99th percentile of the same line's last character to a byte back, over a "
                 "pseudo-terminal to a thread that answers at once, after the same quiet times)\n");
-    return p99 < kTargetMs ? 0 : 2;
+    return met ? 0 : 2;
 }

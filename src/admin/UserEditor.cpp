@@ -359,7 +359,7 @@ UserFields UserEditor::Load()
         t.CurrentPerson = 0;
         EditIndex = 0;
     }
-    EditIndex = std::min<qint32>(EditIndex, qint32(t.records.size()) - 1);
+    EditIndex = std::min<qint32>(EditIndex, t.NameCapacity);
     rememberShown();
     if (t.NameCount > 0) {
         ReadNamesFile();
@@ -373,7 +373,7 @@ UserFields UserEditor::ShowRecord()
 {
     EnsureNameCapacity();
     const EmployeeTable& t = program().table;
-    EditIndex = std::clamp<qint32>(EditIndex, 0, qint32(t.records.size()) - 1);
+    EditIndex = std::clamp<qint32>(EditIndex, 0, t.NameCapacity);
     const EmployeeRecord& r = t[EditIndex];
     WorkingAttendance = r.Attendance;
     rememberShown();
@@ -484,6 +484,7 @@ UserEditor::Outcome UserEditor::add(UserFields& fields, bool atLine)
         previous = shownNow();
         if (atLine) {
             EditIndex = lineIndex(fields.Line, t.NameCount);
+            t.makeSlots(t.NameCount + 1);
             const auto first = t.records.begin() + EditIndex;
             const auto end = t.records.begin() + t.NameCount;
             std::move_backward(first, end, end + 1);
@@ -526,7 +527,7 @@ UserEditor::Outcome UserEditor::Delete(UserFields& fields)
         if (t.NameCount > 0 && !findShownAgain(fields))
             return EditStep::gone();
         EnsureNameCapacity();
-        EditIndex = std::clamp<qint32>(EditIndex, 0, qint32(t.records.size()) - 1);
+        EditIndex = std::clamp<qint32>(EditIndex, 0, t.NameCapacity);
         if (!m_ask(deleteQuestion(t[EditIndex])))
             return EditStep::refuse();
         if (EditIndex < t.NameCount)

@@ -28,3 +28,9 @@ qint32 EmployeeTable::find(const QString& fullName, const QString& employeeID) c
     }
     return -1;
 }
+
+const EmployeeRecord& EmployeeTable::emptyRecord()
+{
+    static const EmployeeRecord empty;
+    return empty;
+}

@@ -45,7 +45,8 @@ constexpr qint32 kNameCapacity = 100000;
 
 /**
  * The program-wide table. Slots 0..NameCapacity exist; NameCount of them are valid. Slots beyond NameCount
- * keep what an earlier read left there and are never written.
+ * keep what an earlier read left there and are never written. A slot is made when it is first written (room for
+ * all of them is kept, so references stay valid); a slot never made reads as an empty record.
  */
 struct EmployeeTable {
     std::vector<EmployeeRecord> records;
@@ -55,8 +56,24 @@ struct EmployeeTable {
     qint32 NameCount = 0;
     qint32 CurrentPerson = -1;
 
-    EmployeeRecord& operator[](qint32 i) { return records[static_cast<size_t>(i)]; }
-    const EmployeeRecord& operator[](qint32 i) const { return records[static_cast<size_t>(i)]; }
+    EmployeeRecord& operator[](qint32 i)
+    {
+        makeSlots(i + 1);
+        return records[static_cast<size_t>(i)];
+    }
+    const EmployeeRecord& operator[](qint32 i) const
+    {
+        return static_cast<size_t>(i) < records.size() ? records[static_cast<size_t>(i)] : emptyRecord();
+    }
+    /** Makes slots 0 to `count` - 1 where they are not made yet. */
+    void makeSlots(qint32 count)
+    {
+        if (count > 0 && static_cast<size_t>(count) > records.size())
+            records.resize(static_cast<size_t>(count));
+    }
     /** Index of the valid record with this full name and ID, -1 when there is none (a person carried by identity). */
     qint32 find(const QString& fullName, const QString& employeeID) const;
+
+private:
+    static const EmployeeRecord& emptyRecord();
 };

@@ -34,7 +34,7 @@ void NameListModel::refill()
 QString NameListModel::entryText(qint32 index)
 {
     const EmployeeTable& table = program().table;
-    if (index < 0 || static_cast<size_t>(index) >= table.records.size())
+    if (index < 0 || (index > table.NameCapacity && static_cast<size_t>(index) >= table.records.size()))
         return {};
     return u' ' + QString::number(index + 1).rightJustified(5, u' ') + QStringLiteral(". ") + table[index].FullName;
 }

@@ -134,11 +134,8 @@ bool readNames(bool fromReload)
         return false;
     }
     // The table read before becomes the spare; its texts are given up one by one as the next read overwrites them.
-    if (!intoTable) {
+    if (!intoTable)
         std::swap(p.table.records, p.table.spare);
-        if (p.table.records.size() < p.table.spare.size())
-            p.table.records.resize(p.table.spare.size());
-    }
     p.table.NameCount = static_cast<qint32>(parsed.count);
     p.table.CurrentPerson = p.table.NameCount - 1;
     FillNameList();
@@ -212,15 +209,15 @@ void EnsureNameCapacity()
     if (table.NameCapacity >= kNameCapacity)
         return;
     table.NameCapacity = kNameCapacity;
-    table.records.resize(static_cast<size_t>(kNameCapacity) + 1);
-    // Its slots are made as a read fills them: memory never touched costs nothing until then.
+    // Room only: the slots are made as a read or an edit fills them, and memory never touched costs nothing.
+    table.records.reserve(static_cast<size_t>(kNameCapacity) + 1);
     table.spare.reserve(static_cast<size_t>(kNameCapacity) + 1);
 }
 
 QString FormatNameRecord(qint32 index)
 {
     const EmployeeTable& table = program().table;
-    if (index < 0 || static_cast<size_t>(index) >= table.records.size())
+    if (index < 0 || (index > table.NameCapacity && static_cast<size_t>(index) >= table.records.size()))
         return {};
     return FormatNameRecord(table[index]);
 }

@@ -234,7 +234,7 @@ qint32 AddUnknownBadge(StationQuestions& questions, QString& text, BadgeMatch ma
         if (named >= 0)
             return EditStep::refuse(moveBadge ? QString() : nameInUseText(fullName));
         EnsureNameCapacity();
-        if (t.NameCount < 0 || static_cast<size_t>(t.NameCount) >= t.records.size())
+        if (t.NameCount < 0 || t.NameCount > t.NameCapacity)
             return EditStep::refuse(tableFullText(code));
         const EmployeeRecord record = enrolledRecord(name.last, name.first, code, s, Clock::today());
         t[t.NameCount] = record;

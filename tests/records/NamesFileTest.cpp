@@ -433,6 +433,27 @@ TEST_F(NamesFileTest, ReadFillsTableAndListAndSelectsTheFirstEntry)
     EXPECT_EQ(program().table.CurrentPerson, 0);
 }
 
+TEST_F(NamesFileTest, SlotsAreMadeOnlyAsRecordsFillThemYetTheWholeCapacityIsReachable)
+{
+    // The capacity is room, not records: nothing is built before a read fills it.
+    EXPECT_EQ(program().table.NameCapacity, kNameCapacity);
+    EXPECT_TRUE(program().table.records.empty());
+    writeNames(headers() + "A, a\r\nB, b\r\n");
+    ASSERT_TRUE(ReadNamesFile());
+    writeNames(headers() + "A, a\r\nB, b\r\nC, c\r\n");
+    ASSERT_TRUE(ReadNamesFile());
+    const EmployeeTable& table = program().table;
+    EXPECT_EQ(table.records.size(), 3u);
+    EXPECT_EQ(table.spare.size(), 2u) << "the scratch slots of a read are as many as its file's records";
+    // A slot never written reads as an empty record, up to the last one, and can be written.
+    EXPECT_TRUE(table[kNameCapacity].FullName.isEmpty());
+    EXPECT_EQ(FormatNameRecord(kNameCapacity), FormatNameRecord(EmployeeRecord()));
+    EXPECT_EQ(FormatNameRecord(kNameCapacity + 1), QString());
+    program().table[kNameCapacity].LastName = "Last";
+    EXPECT_EQ(table[kNameCapacity].LastName, "Last");
+    EXPECT_EQ(table[2].FullName, "C, c");
+}
+
 TEST_F(NamesFileTest, OpenFailureIsShownOnceAndOnlyForAnEmptyTable)
 {
     EXPECT_FALSE(ReadNamesFile());

@@ -564,7 +564,7 @@ TEST(SettingsFile, ALoadResetsTheRunTimeStateAndKeepsTheTable)
     p.settings.BrandingCode = 1;
     loadFile(dir, golden());
     EXPECT_EQ(p.table.NameCapacity, 100000);
-    EXPECT_EQ(p.table.records.size(), 100001u);
+    EXPECT_GE(p.table.records.capacity(), 100001u); // room for the whole table, made as it is filled
     EXPECT_EQ(p.table[0].LastName, "Roe");
     EXPECT_EQ(p.table.NameCount, 0);
     EXPECT_EQ(p.table.CurrentPerson, 0);

@@ -278,7 +278,7 @@ TEST_F(UnknownBadgeTest, FullTableRefusesAndAnotherStationsChangeIsKept)
 {
     EmployeeTable& t = program().table;
     const qint32 count = t.NameCount;
-    t.NameCount = qint32(t.records.size());
+    t.NameCount = t.NameCapacity + 1;
     answers({Yes});
     EXPECT_EQ(add("4711"), -1);
     EXPECT_TRUE(askedTexts().back().startsWith("The list of names is full."));

@@ -91,7 +91,7 @@ void buildEditorLeavePanel(ModForm& form)
     });
     QObject::connect(form.SummaryBut, &QPushButton::clicked, f, [f] {
         const EmployeeTable& t = program().table;
-        const qint32 index = std::clamp<qint32>(f->editor().EditIndex, 0, qint32(t.records.size()) - 1);
+        const qint32 index = std::clamp<qint32>(f->editor().EditIndex, 0, t.NameCapacity);
         showYearlySummary(t[index], f->editor().WorkingAttendance, false);
     });
 }
