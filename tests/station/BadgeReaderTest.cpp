@@ -531,8 +531,8 @@ TEST(BadgeReaderEvents, ConfigureStartsAfresh)
 // reading, handed out once when the hold ends; noise, partial lines and the RW-400's "no card" do not displace it.
 TEST(BadgeReaderEvents, WhileHeldOnlyTheLastCompleteReadingIsKept)
 {
-    const QByteArray casiA = bytes({255, 0, 0, 255, 0, 255, 255, 0});    // 96
-    const QByteArray casiB = bytes({255, 0, 0, 255, 0, 255, 255, 255});  // 97
+    const QByteArray casiA = bytes({255, 0, 0, 255, 0, 255, 255, 0});   // 96
+    const QByteArray casiB = bytes({255, 0, 0, 255, 0, 255, 255, 255}); // 97
     const struct {
         qint16 mode;
         qint16 middleBits;
@@ -540,7 +540,12 @@ TEST(BadgeReaderEvents, WhileHeldOnlyTheLastCompleteReadingIsKept)
         quint64 last;
     } cases[] = {
         {kHidProx, 16, {"1A2C\r\n1A2D\r", "\n1A2E\r\n", "1A2B\r\n", "99"}, 0x1A2B},
-        {kGeneral, 0, {"\x02" "1111\r\n", "2222\r\n3333\r\n", "\r\n", "44"}, 3333},
+        {kGeneral,
+         0,
+         {"\x02"
+          "1111\r\n",
+          "2222\r\n3333\r\n", "\r\n", "44"},
+         3333},
         {kCasi, 8, {casiA, casiB, "\r", bytes({1, 2, 3})}, 0x97},
         {kRw400, 12, {bytes({0, 0x81, 0x03}), bytes({0, 0x81, 0x02}), "????", bytes({7})}, 0x102},
     };
