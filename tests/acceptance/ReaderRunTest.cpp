@@ -376,4 +376,50 @@ TEST(ReaderRun, AnRw400PortThatFailsToReopenSaysSoOnce)
     station.stop();
 }
 
+// Casi noise, a gap, then a record: the noise must not stand in front of the record. Shifted by it the record
+// would name someone else (Roe after three 1 bits, Ashgrove after a 0 bit), so the tested person tells.
+TEST(ReaderRun, CasiNoiseBeforeARecordDoesNotShiftIt)
+{
+    XServer x;
+    QString why;
+    ASSERT_TRUE(x.start(&why)) << why.toStdString();
+    ProgramDir dir;
+    dir.writeSettings({{7, QStringLiteral(" 3")}, {28, QStringLiteral(" 16")}});
+    dir.writeNames({employeeLine("Pellwick", "Arlo", "2-6699"), employeeLine("Roe", "Tilda", "1-58181"),
+                    employeeLine("Ashgrove", "Pim", "3-3349")});
+    TesterPty tester;
+    TesterPty reader;
+    ASSERT_TRUE(tester.linkAs(dir.file("COM1")));
+    ASSERT_TRUE(reader.linkAs(dir.file("COM2")));
+    Station station(x);
+    ASSERT_TRUE(station.startAtIdentification(dir.path()));
+
+    const struct {
+        const char* what;
+        QByteArray noise;
+    } cases[] = {
+        {"a stray CR", "\r"},
+        {"three junk bytes", "\xff\xff\xff"},
+        {"200 random bytes", randomBytes(200, 7)},
+    };
+    int lines = 0;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(reader.write(c.noise));
+        QTest::qWait(400);
+        ASSERT_TRUE(reader.write(casiRecord(0x1A2B)));
+        // Random noise is a reading of its own and has its answer first.
+        ASSERT_TRUE(station.waitForWindow("Press Button", 8000)) << c.what << ": the record opened no test";
+        tester.drain();
+        ASSERT_TRUE(tester.write(kPassLine));
+        ASSERT_TRUE(tester.readByte(5000)) << c.what;
+        const QStringList log = dir.waitForLogLines(++lines, 5000);
+        ASSERT_EQ(log.size(), lines) << c.what;
+        EXPECT_TRUE(log.last().startsWith("Pellwick, Arlo")) << c.what << ": " << log.last().toStdString();
+        ASSERT_TRUE(station.waitForNoWindow(" ESD Protection Test Results", 10000)) << c.what;
+    }
+    if (HasFailure())
+        std::cerr << "station output:\n" << station.output().toStdString() << '\n';
+    station.stop();
+}
+
 } // namespace

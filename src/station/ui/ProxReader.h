@@ -30,7 +30,7 @@ public:
 
 private:
     explicit ProxReader(EntryWindow& form);
-    /** Acts on a step and on every reading that waited meanwhile. */
+    /** Acts on a step and then on the reading that waited meanwhile, if one did. */
     void act(const ReaderStep& first);
     void applyPortStep(const ReaderStep& step);
     /** True when a reading was taken (and handled), so that the next waiting one may follow. */
