@@ -204,31 +204,22 @@ TEST(ReaderRun, ABurstOfReadingsIsAnsweredOnceAndTheNextBadgeOpensItsTest)
         s->takeRestingWindows();
     }
 
+    // n unknown readings back to back.
+    const auto readings = [](int n) {
+        return [n](const ReaderStation& s) {
+            QByteArray out;
+            for (int i = 0; i < n; ++i)
+                out += s.unknown(i);
+            return out;
+        };
+    };
     const struct {
         const char* what;
         std::function<QByteArray(const ReaderStation&)> bytes;
     } bursts[] = {
-        {"10 readings",
-         [](const ReaderStation& s) {
-             QByteArray out;
-             for (int i = 0; i < 10; ++i)
-                 out += s.unknown(i);
-             return out;
-         }},
-        {"50 readings",
-         [](const ReaderStation& s) {
-             QByteArray out;
-             for (int i = 0; i < 50; ++i)
-                 out += s.unknown(i);
-             return out;
-         }},
-        {"20,000 readings",
-         [](const ReaderStation& s) {
-             QByteArray out;
-             for (int i = 0; i < 20000; ++i)
-                 out += s.unknown(i);
-             return out;
-         }},
+        {"10 readings", readings(10)},
+        {"50 readings", readings(50)},
+        {"20,000 readings", readings(20000)},
         {"1 MB of random bytes", [](const ReaderStation& s) { return randomBytes(1 << 20, quint32(s.mode)); }},
     };
     for (const auto& b : bursts) {
