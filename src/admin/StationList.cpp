@@ -3,6 +3,9 @@
 #include "platform/TextFile.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <climits>
 
 const char* const kStationListFile = "NetList.txt";
 
@@ -13,7 +16,8 @@ std::optional<QStringList> readStationList(const QString& path)
         return std::nullopt;
     QStringList directories;
     for (const QString& line : lines) {
-        if (line.isEmpty())
+        // A line no path can be as long as is no station; passed on, it would only hold up the stations after it.
+        if (line.isEmpty() || QFile::encodeName(line).size() >= PATH_MAX)
             continue;
         QString directory = line;
         directory.replace(QLatin1Char('\\'), QLatin1Char('/'));

@@ -10,8 +10,8 @@ extern const char* const kStationListFile;
 
 /**
  * The station directories of the list file at `path` (matched without regard to case): every line that is not
- * empty, taken whole without trimming, with "\" read as "/" so that a list written on Windows still names the
- * directories. Nothing when the list cannot be opened or read.
+ * empty and not longer than any path can be, taken whole without trimming, with "\" read as "/" so that a list written
+ * on Windows still names the directories. Nothing when the list cannot be opened or read.
  */
 std::optional<QStringList> readStationList(const QString& path = QString::fromLatin1(kStationListFile));
 

@@ -167,8 +167,12 @@ BadgeResult handleHid(ReaderBuffer& buffer, const BadgeDecodeSettings& s)
 
 BadgeResult handleCasi(ReaderBuffer& buffer, const BadgeDecodeSettings& s)
 {
-    if (buffer.size() < 4)
-        return waiting();
+    if (buffer.size() < 4) {
+        // Handled only once its delay has run out: a burst this short is noise, and left to grow it would stand
+        // in front of the next record and shift its bits.
+        buffer.clear();
+        return ignored();
+    }
     if (!s.casiLongRecord())
         return hexReading(casiHexDigits(buffer.take()), s);
     BadgeResult r;
@@ -237,25 +241,52 @@ BadgeResult handleReaderBuffer(ReaderBuffer& buffer, const BadgeDecodeSettings& 
     }
 }
 
+BadgeResult lastReading(ReaderBuffer& buffer, const BadgeDecodeSettings& settings)
+{
+    BadgeResult last;
+    for (;;) {
+        BadgeResult r = handleReaderBuffer(buffer, settings);
+        const bool taken = r.kind != Kind::None && r.kind != Kind::Waiting && r.kind != Kind::Partial;
+        if (r.answered() || !last.answered())
+            last = std::move(r);
+        if (!taken || buffer.isEmpty())
+            return last;
+    }
+}
+
 void BadgeReader::configure(const BadgeDecodeSettings& settings)
 {
     m_settings = settings;
     m_buffer.clear();
+    m_kept.reset();
     m_delayPending = false;
-    m_bursts.clear();
+    m_arrivedWhileHeld = false;
+}
+
+void BadgeReader::keepLastComplete()
+{
+    BadgeResult r = lastReading(m_buffer, m_settings);
+    if (r.answered())
+        m_kept = std::move(r);
 }
 
 ReaderStep BadgeReader::received(const ReadWaiting& readWaiting)
 {
     ReaderStep step;
     const std::optional<ProxPortSettings> port = proxPortSettings(m_settings.mode);
-    if (!port || port->readOnReceive)
-        m_buffer.append(readWaiting());
+    if (!port || port->readOnReceive) {
+        const QByteArray bytes = readWaiting();
+        m_buffer.append(bytes);
+        m_arrivedWhileHeld = m_arrivedWhileHeld || (m_held && !bytes.isEmpty());
+    }
     if (!port)
         return step;
-    if (port->handleOnReceive)
-        step.result = handleOrDefer();
-    else if (port->delayMs > 0 && !m_delayPending) {
+    if (port->handleOnReceive) {
+        if (m_held)
+            keepLastComplete();
+        else
+            step.result = lastReading(m_buffer, m_settings);
+    } else if (port->delayMs > 0 && !m_delayPending) {
         // The delay runs from the first event of a burst; later events do not restart it.
         m_delayPending = true;
         step.startTimerMs = port->delayMs;
@@ -275,12 +306,12 @@ ReaderStep BadgeReader::timerFired(const ReadWaiting& readWaiting)
         step.reopenPort = port->reopenOnTimer;
     }
     if (m_held) {
-        // The burst is one reading: kept apart, so that a later burst cannot run into it.
-        if (!m_buffer.isEmpty())
-            m_bursts.push_back(m_buffer.take());
+        // The burst is one reading, kept only when it is whole; a burst too short to be one is noise.
+        keepLastComplete();
+        m_buffer.clear();
         return step;
     }
-    step.result = handleReaderBuffer(m_buffer, m_settings);
+    step.result = lastReading(m_buffer, m_settings);
     return step;
 }
 
@@ -291,32 +322,25 @@ ReaderStep BadgeReader::release(const ReadWaiting& readWaiting)
     const std::optional<ProxPortSettings> port = proxPortSettings(m_settings.mode);
     if (!port)
         return step;
-    if (port->readOnReceive && readWaiting)
-        m_buffer.append(readWaiting());
-    while (!m_bursts.empty()) {
-        ReaderBuffer burst;
-        burst.append(m_bursts.front());
-        m_bursts.pop_front();
-        step.result = handleReaderBuffer(burst, m_settings);
-        // A burst too short to be a reading is noise; the next one may be.
-        if (step.result.kind != BadgeResult::Kind::Waiting && step.result.kind != BadgeResult::Kind::None)
-            return step;
-        step.result = {};
+    if (port->readOnReceive && readWaiting) {
+        const QByteArray bytes = readWaiting();
+        m_buffer.append(bytes);
+        m_arrivedWhileHeld = m_arrivedWhileHeld || !bytes.isEmpty();
     }
     if (port->handleOnReceive) {
-        if (!m_buffer.isEmpty())
-            step.result = handleReaderBuffer(m_buffer, m_settings);
+        keepLastComplete();
+        // The end of a line that came in while held is not a reading: left in front, it would spoil the next.
+        if (m_arrivedWhileHeld)
+            m_buffer.clear();
     } else if (port->delayMs > 0 && !m_buffer.isEmpty() && !m_delayPending) {
         // Bytes fetched now start their own delay, as a receive event would have.
         m_delayPending = true;
         step.startTimerMs = port->delayMs;
     }
+    m_arrivedWhileHeld = false;
+    if (m_kept) {
+        step.result = std::move(*m_kept);
+        m_kept.reset();
+    }
     return step;
-}
-
-BadgeResult BadgeReader::handleOrDefer()
-{
-    if (m_held)
-        return {};
-    return handleReaderBuffer(m_buffer, m_settings);
 }

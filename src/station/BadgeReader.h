@@ -7,7 +7,6 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <deque>
 #include <functional>
 #include <optional>
 
@@ -98,6 +97,8 @@ struct BadgeResult {
     bool closesTestWindow = false;
 
     bool complete() const { return kind == Kind::Number || kind == Kind::Code; }
+    /** A whole reading that the window answers: a badge to identify, or a message. */
+    bool answered() const { return complete() || kind == Kind::Rejected; }
 };
 
 /**
@@ -105,6 +106,13 @@ struct BadgeResult {
  * or rejected reading is moved out of the buffer before the result is returned; an incomplete one stays.
  */
 BadgeResult handleReaderBuffer(ReaderBuffer& buffer, const BadgeDecodeSettings& settings);
+
+/**
+ * Handles every reading waiting in the buffer and returns the last complete one (a badge or a message), so that
+ * a burst of readings is answered once; the readings before it are dropped. Without a complete one, what the
+ * buffer asks (waiting, a line so far, ignored). What follows the last complete line stays in the buffer.
+ */
+BadgeResult lastReading(ReaderBuffer& buffer, const BadgeDecodeSettings& settings);
 
 /** What one event of the reader port asks of the window; act on it in this order. */
 struct ReaderStep {
@@ -117,9 +125,9 @@ struct ReaderStep {
 
 /**
  * The reader port's receive and delay events for one mode. The window passes how to read what is waiting
- * (called only where the mode reads) and acts on the step. While held (an identification or judgement
- * runs), bytes are collected and the handling waits for release(); every reading that arrived meanwhile is
- * kept apart (a line of a line reader, a burst of a timed reader) and handed out one per release().
+ * (called only where the mode reads) and acts on the step. While held (a window that a reading opened is up, or
+ * an identification or judgement runs), bytes are collected and only the last complete reading that arrives is
+ * kept; release() hands it out, so that a burst of readings never queues an answer for each.
  */
 class BadgeReader {
 public:
@@ -137,22 +145,25 @@ public:
 
     void hold() { m_held = true; }
     /**
-     * Ends a hold and hands out the next reading that waited meanwhile, if any; call it again after handling
-     * that one for the next. `readWaiting`, where given, fetches what the port holds but has not announced:
-     * a port does not report bytes that arrive while its own receive event is still being handled.
+     * Ends a hold and hands out the last complete reading that arrived meanwhile, if any. Bytes that arrived
+     * meanwhile and complete no reading are dropped with the rest. `readWaiting`, where given, fetches what
+     * the port holds but has not announced: a port does not report bytes that arrive while its own receive
+     * event is still being handled.
      */
     ReaderStep release(const ReadWaiting& readWaiting = {});
     bool held() const { return m_held; }
     bool delayPending() const { return m_delayPending; }
-    /** Bursts of a timed reader that ended while held, not yet handed out. */
-    qsizetype waitingBursts() const { return qsizetype(m_bursts.size()); }
+    /** Whether a complete reading that arrived while held waits for release(). */
+    bool readingKept() const { return m_kept.has_value(); }
 
 private:
-    BadgeResult handleOrDefer();
+    /** While held: the complete readings in the buffer replace the kept one. */
+    void keepLastComplete();
 
     BadgeDecodeSettings m_settings;
     ReaderBuffer m_buffer;
-    std::deque<QByteArray> m_bursts;
+    std::optional<BadgeResult> m_kept;
     bool m_delayPending = false;
     bool m_held = false;
+    bool m_arrivedWhileHeld = false;
 };

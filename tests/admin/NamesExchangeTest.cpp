@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <functional>
 
 namespace {
@@ -436,6 +437,29 @@ TEST_F(NamesExchangeFiles, StationListAndReachability)
     EXPECT_FALSE(stationReachable("empty"));
     EXPECT_FALSE(stationReachable("onlydirs"));
     EXPECT_TRUE(stationReachable("files"));
+}
+
+TEST_F(NamesExchangeFiles, ALineLongerThanAnyPathIsSkippedAndTheStationsAfterItAreTaken)
+{
+    const QString longest(PATH_MAX - 1, u'a');
+    dir.write("NetList.txt", crlf({QString(4 * 1024 * 1024, u'x'), "st1", QString(PATH_MAX, u'b'), longest, "st2"}));
+    EXPECT_EQ(readStationList(), (QStringList{"st1", longest, "st2"}));
+
+    writeLines("Names.txt", withHeader({"Pellwick, Arlo, 100, " + tail("000.750", "0")}));
+    writeLines("st1/Names.txt", withHeader({"Adams, Amy, 2, " + tail("000.500", "1")}));
+    writeLines("st2/Names.txt", withHeader({"Zed, Zoe, 900, " + tail("000.100", "1")}));
+    ASSERT_TRUE(CombineStationNames());
+    EXPECT_EQ(readLines("Names.txt"), withHeader({"Adams, Amy,          2, " + tail("000.500", "0"),
+                                                  "Pellwick, Arlo,      100, " + tail("000.750", "0"),
+                                                  "Zed, Zoe,            900, " + tail("000.100", "0")}));
+    // Only the line that could be a path is reported; none that could not.
+    ASSERT_EQ(shown.shown.size(), 1u);
+    EXPECT_TRUE(shown.shown[0].text.startsWith(longest + " can not be accessed for names"));
+
+    shown.shown.clear();
+    SendNamesToStations();
+    EXPECT_EQ(dir.read("st2/Names.txt"), dir.read("Names.txt"));
+    EXPECT_EQ(shown.shown.size(), 1u);
 }
 
 namespace {

@@ -230,6 +230,17 @@ TEST_F(LogSortRunTest, WithoutACollectedLogTheFirstStationBecomesItUnchanged)
     EXPECT_EQ(dir.read("st1/LogHist.txt"), lines({c, a, "no line end"}));
 }
 
+TEST_F(LogSortRunTest, AStationListLineLongerThanAnyPathIsPassedOverAndTheStationsAfterItMerged)
+{
+    dir.write("log.txt", lines({a}));
+    const QString st1 = station("st1", {b});
+    stationList({QString(4 * 1024 * 1024, u'x'), st1});
+    LogSortRun().run();
+    EXPECT_EQ(dir.read("log.txt"), lines({a, b}));
+    EXPECT_EQ(dir.read("st1/LogHist.txt"), lines({b}));
+    EXPECT_TRUE(shown.shown.empty()) << shownTexts().join('|').left(200).toStdString();
+}
+
 TEST_F(LogSortRunTest, PassesOverUnreachableStationsAndThoseWithoutALog)
 {
     dir.write("log.txt", lines({a}));

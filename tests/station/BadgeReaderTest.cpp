@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
 
 using namespace badge;
 using Kind = BadgeResult::Kind;
@@ -201,7 +202,44 @@ TEST(BadgeReaderCasi, ShortRecordGivesFourBitsPerDigit)
 
     // 248 is the lowest 1; a last short group has its missing low bits 0.
     EXPECT_EQ(handle(bytes({248, 247, 0, 0, 255}), mode(kCasi, 0, 8)).entryText, "88");
-    EXPECT_EQ(handle(bytes({0, 0, 0}), mode(kCasi)).kind, Kind::Waiting);
+}
+
+// A Casi burst is handled only when its delay has run out: one too short to be a record is noise and goes, so
+// that it cannot stand in front of the next record and shift its bits.
+TEST(BadgeReaderCasi, NoiseBurstIsDroppedAndTheNextRecordReadsRight)
+{
+    QByteArray random200;
+    quint32 seed = 29;
+    for (int i = 0; i < 200; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        random200 += char(seed >> 24);
+    }
+    const QByteArray record = bytes({255, 0, 0, 255, 0, 255, 255, 255});
+    const struct {
+        const char* what;
+        QByteArray noise;
+        qint16 middleBits;
+        Kind noiseKind;
+    } cases[] = {
+        {"a stray CR", "\r", 8, Kind::Ignored},
+        {"three junk bytes", bytes({255, 17, 0}), 8, Kind::Ignored},
+        {"three junk bytes, long record", bytes({0, 255, 255}), 31, Kind::Ignored},
+        {"200 random bytes", random200, 8, Kind::Number},
+        {"200 random bytes, long record", random200, 31, Kind::Number},
+    };
+    for (const auto& c : cases) {
+        BadgeReader reader;
+        reader.configure(mode(kCasi, 0, c.middleBits));
+        EXPECT_EQ(reader.received([&] { return c.noise; }).startTimerMs, 200) << c.what;
+        EXPECT_EQ(reader.timerFired([] { return QByteArray(); }).result.kind, c.noiseKind) << c.what;
+        EXPECT_TRUE(reader.buffer().isEmpty()) << c.what;
+
+        const QByteArray scan = c.middleBits > kCasiLongAbove ? casiLong({20}) : record;
+        EXPECT_EQ(reader.received([&] { return scan; }).startTimerMs, 200) << c.what;
+        const ReaderStep fired = reader.timerFired([] { return QByteArray(); });
+        EXPECT_EQ(fired.result.kind, Kind::Number) << c.what;
+        EXPECT_EQ(fired.result.number, c.middleBits > kCasiLongAbove ? 1000000u : 0x97u) << c.what;
+    }
 }
 
 TEST(BadgeReaderCasi, LongRecordFacilityAndCard)
@@ -243,7 +281,7 @@ TEST(BadgeReaderCasi, IncompleteLongRecordIsRejectedAndDropped)
     EXPECT_TRUE(left.isEmpty());
 
     EXPECT_EQ(handle(QByteArray(39, '\0'), mode(kCasi, 0, 31)).kind, Kind::Rejected);
-    EXPECT_EQ(handle(QByteArray(3, '\0'), mode(kCasi, 0, 31)).kind, Kind::Waiting);
+    EXPECT_EQ(handle(QByteArray(3, '\0'), mode(kCasi, 0, 31)).kind, Kind::Ignored);
     // 30 middle bits still read the short record.
     EXPECT_EQ(handle(QByteArray(30, '\0'), mode(kCasi, 0, 30)).kind, Kind::Number);
 }
@@ -465,7 +503,7 @@ TEST(BadgeReaderEvents, HeldReadingWaitsForRelease)
     reader.configure(mode(kHidProx, 0, 16));
     reader.hold();
     EXPECT_EQ(reader.received([] { return QByteArray("1A2B\r\n"); }).result.kind, Kind::None);
-    EXPECT_EQ(reader.buffer().bytes(), "1A2B\r\n");
+    EXPECT_TRUE(reader.readingKept());
     const ReaderStep released = reader.release();
     EXPECT_EQ(released.result.number, 6699u);
     EXPECT_EQ(reader.release().result.kind, Kind::None);
@@ -487,4 +525,96 @@ TEST(BadgeReaderEvents, ConfigureStartsAfresh)
     EXPECT_TRUE(reader.buffer().isEmpty());
     EXPECT_FALSE(reader.delayPending());
     EXPECT_EQ(reader.timerFired([] { return QByteArray("1234\r"); }).result.kind, Kind::None);
+}
+
+// A burst of readings while the station answers one: whatever came meanwhile leaves only its last complete
+// reading, handed out once when the hold ends; noise, partial lines and the RW-400's "no card" do not displace it.
+TEST(BadgeReaderEvents, WhileHeldOnlyTheLastCompleteReadingIsKept)
+{
+    const QByteArray casiA = bytes({255, 0, 0, 255, 0, 255, 255, 0});   // 96
+    const QByteArray casiB = bytes({255, 0, 0, 255, 0, 255, 255, 255}); // 97
+    const struct {
+        qint16 mode;
+        qint16 middleBits;
+        std::vector<QByteArray> events; // one receive event each; a timed reader's delay runs out after each
+        quint64 last;
+    } cases[] = {
+        {kHidProx, 16, {"1A2C\r\n1A2D\r", "\n1A2E\r\n", "1A2B\r\n", "99"}, 0x1A2B},
+        {kGeneral,
+         0,
+         {"\x02"
+          "1111\r\n",
+          "2222\r\n3333\r\n", "\r\n", "44"},
+         3333},
+        {kCasi, 8, {casiA, casiB, "\r", bytes({1, 2, 3})}, 0x97},
+        {kRw400, 12, {bytes({0, 0x81, 0x03}), bytes({0, 0x81, 0x02}), "????", bytes({7})}, 0x102},
+    };
+    for (const auto& c : cases) {
+        BadgeReader reader;
+        reader.configure(mode(c.mode, 0, c.middleBits));
+        reader.hold();
+        const bool timed = c.mode == kCasi || c.mode == kRw400;
+        for (const QByteArray& e : c.events) {
+            EXPECT_EQ(reader.received([&] { return e; }).result.kind, Kind::None) << c.mode;
+            if (timed) {
+                EXPECT_EQ(reader.timerFired([&] { return e; }).result.kind, Kind::None) << c.mode;
+            }
+        }
+        EXPECT_TRUE(reader.held());
+        const ReaderStep released = reader.release();
+        EXPECT_EQ(released.result.kind, c.mode == kGeneral ? Kind::Code : Kind::Number) << c.mode;
+        if (c.mode == kGeneral) {
+            EXPECT_EQ(released.result.code, QString::number(c.last));
+        } else {
+            EXPECT_EQ(released.result.number, c.last) << c.mode;
+        }
+        // The end of a line that came meanwhile is no reading: the next scan starts clean.
+        EXPECT_TRUE(reader.buffer().isEmpty()) << c.mode;
+        EXPECT_EQ(reader.release().result.kind, Kind::None) << c.mode;
+    }
+
+    // Nothing complete came: nothing to answer, and the bytes are gone.
+    BadgeReader reader;
+    reader.configure(mode(kHidProx, 0, 16));
+    reader.hold();
+    reader.received([] { return QByteArray("1A2"); });
+    EXPECT_EQ(reader.release().result.kind, Kind::None);
+    EXPECT_TRUE(reader.buffer().isEmpty());
+
+    // A line begun before the hold and ended during it is that line, not noise.
+    reader.received([] { return QByteArray("1A"); });
+    reader.hold();
+    reader.received([] { return QByteArray("2B\r\n"); });
+    EXPECT_EQ(reader.release().result.number, 0x1A2Bu);
+    // A hold that nothing arrived in leaves a line in progress alone.
+    reader.received([] { return QByteArray("1A2B"); });
+    reader.hold();
+    EXPECT_EQ(reader.release().result.kind, Kind::None);
+    EXPECT_EQ(reader.received([] { return QByteArray("\r\n"); }).result.number, 0x1A2Bu);
+}
+
+// Readings that arrive together, with no window up yet, are answered once too: by the last of them.
+TEST(BadgeReaderEvents, ReadingsArrivingTogetherAreAnsweredByTheLast)
+{
+    BadgeReader reader;
+    reader.configure(mode(kGeneral));
+    QByteArray burst;
+    for (int i = 0; i < 20000; ++i)
+        burst += QByteArray::number(100000 + i) + "\r\n";
+    ReaderStep step = reader.received([&] { return burst + "4711\r\n12"; });
+    EXPECT_EQ(step.result.kind, Kind::Code);
+    EXPECT_EQ(step.result.code, "4711");
+    // What follows the last line is a reading on its way.
+    EXPECT_EQ(reader.buffer().bytes(), "12");
+    step = reader.received([] { return QByteArray("34\r\n"); });
+    EXPECT_EQ(step.result.code, "1234");
+
+    // Blank lines after the last reading do not hide it; a line of nothing alone still is nothing.
+    EXPECT_EQ(reader.received([] { return QByteArray("5555\r\n  \r\n"); }).result.code, "5555");
+    EXPECT_EQ(reader.received([] { return QByteArray("    \r\n"); }).result.kind, Kind::Ignored);
+
+    // The HID reader the same; a line of nothing there is the communications error, unless a reading precedes it.
+    reader.configure(mode(kHidProx, 0, 16));
+    EXPECT_EQ(reader.received([] { return QByteArray("zzzz\r\n1A2C\r\n1A2B\r\n"); }).result.number, 0x1A2Bu);
+    EXPECT_EQ(reader.received([] { return QByteArray("1A2B\r\n1a2b\r\n"); }).result.kind, Kind::Rejected);
 }

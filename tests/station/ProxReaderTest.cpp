@@ -122,6 +122,43 @@ TEST_F(ProxReaderTest, AttachIsDoneOnceAndTheFormOpensThePortWithTheModesFraming
     program().settings.BarCodeFlag = 4;
     reader->OpenProxPort();
     EXPECT_FALSE(port->isOpen());
+    port->openSucceeds = true;
+}
+
+// A reader port that cannot be opened says so as the tester port does, with the reader's port number.
+TEST_F(ProxReaderTest, APortThatCannotBeOpenedShowsTheSerialPortProblem)
+{
+    for (const int number : {2, 9, 12}) {
+        catcher.alerts.clear();
+        program().settings.ProximityComport = qint16(number);
+        port->openSucceeds = false;
+        program().settings.BarCodeFlag = 4;
+        reader->OpenProxPort();
+        EXPECT_FALSE(port->isOpen());
+        ASSERT_EQ(catcher.alerts.size(), 1u) << number;
+        EXPECT_EQ(catcher.alerts[0].caption, "Serial port problem");
+        EXPECT_EQ(catcher.alerts[0].text, " Could not open port  " + QString::number(number));
+        EXPECT_EQ(catcher.alerts[0].ticks, 16);
+        EXPECT_TRUE(catcher.alerts[0].beep);
+    }
+    catcher.alerts.clear();
+    port->openSucceeds = true;
+    openReader(4);
+    EXPECT_TRUE(catcher.alerts.empty());
+
+    // The RW-400's port, opened anew after each reading, says it once: closed, it brings no further reading.
+    program().settings.ProximityComport = 2;
+    ASSERT_TRUE(storeRecords({person("Pellwick", "Arlo", "QA-9", "258")}));
+    openReader(5, 0, 12);
+    port->openSucceeds = false;
+    for (int i = 0; i < 3; ++i) {
+        closeTestWindow();
+        scan(QByteArray("\0\x81\x02", 3));
+    }
+    ASSERT_EQ(catcher.alerts.size(), 1u);
+    EXPECT_EQ(catcher.alerts[0].caption, "Serial port problem");
+    EXPECT_EQ(catcher.alerts[0].text, " Could not open port  2");
+    EXPECT_EQ(tested(), "Pellwick, Arlo") << "the reading that came before is still taken";
 }
 
 TEST_F(ProxReaderTest, EachReaderIdentifiesItsBadgeAndStartsTheTest)
@@ -223,56 +260,62 @@ TEST_F(ProxReaderTest, UnknownBadgesGoToEnrolmentOrTheNotFoundMessage)
     EXPECT_EQ(tested(), "6699, Number");
 }
 
-TEST_F(ProxReaderTest, ReadingsArrivingWhileOneIsHandledAreEachTakenAfterIt)
+// Readings that come in while the answer to one is up leave only the last for after it: a burst is never
+// answered box by box.
+TEST_F(ProxReaderTest, ReadingsArrivingWhileOneIsAnsweredLeaveOnlyTheLastForAfterIt)
 {
     program().settings.UseBadgeToIdentifyFlag = 1; // every unknown badge is answered by a message window
     const struct {
         qint16 mode;
         qint16 middle;
-        QByteArray first, meanwhile1, meanwhile2, known;
+        QByteArray first, other, known;
     } cases[] = {
-        {2, 16, "1A2C\r\n", "1A2D\r\n", "1A2E\r\n", "1A2B\r\n"},
+        {2, 16, "1A2C\r\n", "1A2D\r\n", "1A2B\r\n"},
         {3, 8, QByteArray("\xff\0\0\xff\0\xff\xff\0", 8), QByteArray("\xff\0\0\xff\0\xff\0\xff", 8),
-         QByteArray("\xff\0\0\xff\0\xff\0\0", 8), QByteArray("\xff\0\0\xff\0\xff\xff\xff", 8)},
-        {4, 0, "ABC\r", "DEF\r", "GHI\r\n", "\x02QA-4711\r\n"},
-        {5, 12, QByteArray("\0\x81\x03", 3), QByteArray("\0\x81\x04", 3), QByteArray("\0\x81\x05", 3),
-         QByteArray("\0\x81\x02", 3)},
+         QByteArray("\xff\0\0\xff\0\xff\xff\xff", 8)},
+        {4, 0, "ABC\r", "DEF\r", "\x02QA-4711\r\n"},
+        {5, 12, QByteArray("\0\x81\x03", 3), QByteArray("\0\x81\x04", 3), QByteArray("\0\x81\x02", 3)},
     };
     const char* const badges[] = {"6699", "151", "QA-4711", "258"};
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
-        closeTestWindow();
-        catcher.alerts.clear();
-        ASSERT_TRUE(storeRecords({person("Pellwick", "Arlo", "QA-9", badges[i])}));
-        openReader(c.mode, 0, c.middle);
-        const bool timed = c.mode == 3 || c.mode == 5;
-        // Two more readings come in while the first one's message is up; a line reader's port announces
-        // them no more, a timed reader's delay runs out meanwhile.
-        bool arrived = false;
-        EventSpy spy(QEvent::Show, [&](QObject* o) {
-            if (arrived || !qobject_cast<ErrMsgFrm*>(o))
-                return;
-            arrived = true;
-            if (timed) {
-                scan(c.meanwhile1);
-                scan(c.meanwhile2);
-            } else {
-                port->arriveUnannounced(c.meanwhile1 + c.meanwhile2);
-            }
-        });
-        scan(c.first);
-        ASSERT_TRUE(arrived) << c.mode;
-        QTest::qWait(20);
-        EXPECT_EQ(catcher.alerts.size(), 3u) << "each reading gets its own answer, mode " << c.mode;
-        EXPECT_EQ(RS232Form::openWindow(), nullptr);
+        for (const bool knownLast : {true, false}) {
+            closeTestWindow();
+            catcher.alerts.clear();
+            ASSERT_TRUE(storeRecords({person("Pellwick", "Arlo", "QA-9", badges[i])}));
+            openReader(c.mode, 0, c.middle);
+            const bool timed = c.mode == 3 || c.mode == 5;
+            const QByteArray meanwhile[] = {knownLast ? c.other : c.known, knownLast ? c.known : c.other};
+            // Two more readings come in while the first one's message is up; a line reader's port announces
+            // them no more, a timed reader's delay runs out meanwhile.
+            bool arrived = false;
+            EventSpy spy(QEvent::Show, [&](QObject* o) {
+                if (arrived || !qobject_cast<ErrMsgFrm*>(o))
+                    return;
+                arrived = true;
+                for (const QByteArray& m : meanwhile) {
+                    if (timed)
+                        scan(m);
+                    else
+                        port->arriveUnannounced(m);
+                }
+            });
+            scan(c.first);
+            ASSERT_TRUE(arrived) << c.mode;
+            QTest::qWait(20);
+            EXPECT_EQ(catcher.alerts.size(), knownLast ? 1u : 2u) << "mode " << c.mode << " known last " << knownLast;
+            EXPECT_EQ(tested(), knownLast ? "Pellwick, Arlo" : "") << c.mode;
+            EXPECT_FALSE(reader->reader().held());
+            EXPECT_FALSE(reader->reader().readingKept());
 
-        scan(c.known);
-        EXPECT_EQ(tested(), "Pellwick, Arlo") << "the reader still works, mode " << c.mode;
-        EXPECT_FALSE(reader->reader().held());
+            closeTestWindow();
+            scan(c.known);
+            EXPECT_EQ(tested(), "Pellwick, Arlo") << "the reader still works, mode " << c.mode;
+        }
     }
 }
 
-TEST_F(ProxReaderTest, ManyLinesInOneArrivalAreHandledOneByOne)
+TEST_F(ProxReaderTest, ManyLinesInOneArrivalAreAnsweredOnce)
 {
     ASSERT_TRUE(storeRecords({person("Pellwick", "Arlo", "QA-9", "4711")}));
     openReader(4);
@@ -282,9 +325,16 @@ TEST_F(ProxReaderTest, ManyLinesInOneArrivalAreHandledOneByOne)
         noise += char(i % 7 == 3 ? '\r' : 'a' + (i * 37) % 26);
     scan(noise + "4711\r\n");
     QTest::qWait(20);
-    EXPECT_GE(shown.shown.size(), 20u);
+    EXPECT_TRUE(shown.shown.empty());
     EXPECT_EQ(tested(), "Pellwick, Arlo");
     EXPECT_TRUE(reader->reader().buffer().isEmpty());
+
+    // The noise alone: one answer.
+    closeTestWindow();
+    scan(noise + "\r");
+    QTest::qWait(20);
+    EXPECT_EQ(shown.shown.size(), 1u);
+    EXPECT_EQ(RS232Form::openWindow(), nullptr);
 }
 
 TEST_F(ProxReaderTest, ReadingDuringARecordsOperationWaitsUntilItEnds)

@@ -8,14 +8,13 @@
 #include "records/Messages.h"
 #include "records/NameListModel.h"
 #include "records/NamesFile.h"
-#include "records/NumberText.h"
 #include "records/Program.h"
 #include "records/SettingsFile.h"
 #include "records/StringTable.h"
-#include "records/ui/ErrMsgFrm.h"
 #include "station/TesterLink.h"
 #include "station/ui/AdminLogin.h"
 #include "station/ui/Identification.h"
+#include "station/ui/PortProblem.h"
 #include "station/ui/ProxReader.h"
 #include "station/ui/RS232Form.h"
 #include "station/ui/TitleForm.h"
@@ -615,8 +614,7 @@ void NameForm::openTesterPort()
     Comm1->setInputLength(0);
     const bool opened = Comm1->open() && Comm1->setDtr(s.AllowOfflineTesting == 0);
     if (!opened) {
-        ErrMsgFrm::showAlert(QStringLiteral(" Could not open port ") + numtext::basicInt(s.ComboComport),
-                             QStringLiteral("Serial port problem"), 16, true);
+        showSerialPortProblem(s.ComboComport);
         return;
     }
     Comm1->readAll();

@@ -7,6 +7,7 @@
 #include "station/ui/EnrolmentWindows.h"
 #include "station/ui/EntryWindow.h"
 #include "station/ui/Identification.h"
+#include "station/ui/PortProblem.h"
 #include "station/ui/RS232Form.h"
 
 #include <QLineEdit>
@@ -50,8 +51,11 @@ void ProxReader::OpenProxPort()
     if (!framing)
         return;
     port->setNullDiscard(framing->discardNull);
-    if (!port->setSettings(framing->portSettings) || !port->open())
+    if (!port->setSettings(framing->portSettings) || !port->open()) {
+        // The station runs on without its reader, but must not look ready for badges.
+        showSerialPortProblem(s.ProximityComport);
         return;
+    }
     port->readAll();
 }
 
@@ -104,7 +108,7 @@ void ProxReader::act(const ReaderStep& first)
         applyPortStep(step);
         if (!handleResult(step.result))
             return;
-        // Readings that came in meanwhile are taken now, one after another, however many.
+        // The last reading that came in meanwhile is taken now.
         if (busy()) {
             holdIfBusy();
             return;
@@ -117,10 +121,12 @@ void ProxReader::applyPortStep(const ReaderStep& step)
 {
     if (step.reopenPort) {
         // The RW-400 answers one card per opening; what it sent is already in the buffer.
+        // A port that fails to open stays closed, so no later reading comes to say it again.
         SerialPort* port = m_form.ProxComm;
         if (port->isOpen()) {
             port->close();
-            port->open();
+            if (!port->open())
+                showSerialPortProblem(port->portNumber());
         }
     }
     if (step.startTimerMs > 0) {

@@ -9,8 +9,9 @@ class EntryWindow;
 
 /**
  * The serial badge reader of the main window: opens ProxComm for the reader mode, takes its receive events and
- * the reader delay (Timer1), and turns each complete reading into a person, a test, or a message. A reading that
- * arrives while an identification or a judgement runs waits until that has ended.
+ * the reader delay (Timer1), and turns each complete reading into a person, a test, or a message. Of the readings
+ * that arrive while a reading's window is up, or an identification or a judgement runs, the last one waits until
+ * that has ended; the others are dropped.
  */
 class ProxReader : public QObject {
     Q_OBJECT
@@ -18,7 +19,7 @@ public:
     /** Connects the reader to `form`'s ProxComm and Timer1 and makes it the form's port opener (once per form). */
     static ProxReader* attach(EntryWindow& form);
 
-    /** (Re)opens the reader port with the current BarCodeFlag, port number and framing; failures stay silent. */
+    /** (Re)opens the reader port with the current BarCodeFlag, port number and framing; says so when it cannot. */
     void OpenProxPort();
     /** The receive event of ProxComm (also raised for line changes and errors). */
     void ProxComm_OnComm();
@@ -29,7 +30,7 @@ public:
 
 private:
     explicit ProxReader(EntryWindow& form);
-    /** Acts on a step and on every reading that waited meanwhile. */
+    /** Acts on a step and then on the reading that waited meanwhile, if one did. */
     void act(const ReaderStep& first);
     void applyPortStep(const ReaderStep& step);
     /** True when a reading was taken (and handled), so that the next waiting one may follow. */

@@ -252,12 +252,12 @@ bool TesterPty::linkAs(const QString& linkPath) const
     return isOpen() && QFile::link(m_slaveName, linkPath);
 }
 
-bool TesterPty::write(const QByteArray& bytes) const
+bool TesterPty::write(const QByteArray& bytes, int timeoutMs) const
 {
     qsizetype done = 0;
     QElapsedTimer clock;
     clock.start();
-    while (isOpen() && done < bytes.size() && clock.elapsed() < 5000) {
+    while (isOpen() && done < bytes.size() && clock.elapsed() < timeoutMs) {
         const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
         if (n > 0) {
             done += n;
@@ -457,6 +457,18 @@ QStringList Station::windows(const QString& caption) const
             ids << id;
     }
     return ids;
+}
+
+std::vector<std::pair<QString, QString>> Station::visibleWindows() const
+{
+    const auto found = xdotool(
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("")});
+    std::vector<std::pair<QString, QString>> windows;
+    for (const QString& id : found.value_or(QString()).split(u'\n', Qt::SkipEmptyParts)) {
+        const QString name = xdotool({QStringLiteral("getwindowname"), id}).value_or(QString());
+        windows.emplace_back(id, name.chopped(name.endsWith(u'\n') ? 1 : 0));
+    }
+    return windows;
 }
 
 std::optional<QString> Station::waitForWindow(const QString& caption, int timeoutMs) const

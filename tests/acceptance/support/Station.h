@@ -34,6 +34,7 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 /** A 71-character tester line of the 100-megohm scale that every strap passes with the tester's limits. */
 inline constexpr char kPassLine[] = "W=05.67M=OK, L=30.12M=OK, R=40.45M=OK, 00.50M<W<10.00M, 00.75M<F<50.00M";
@@ -89,8 +90,8 @@ public:
     bool isOpen() const { return m_master >= 0; }
     /** Links `linkPath` (such as the program directory's COM1) to the slave device. */
     bool linkAs(const QString& linkPath) const;
-    /** Sends bytes as the tester does, all at once. */
-    bool write(const QByteArray& bytes) const;
+    /** Sends bytes as the tester does, all at once; false when they are not all taken within `timeoutMs`. */
+    bool write(const QByteArray& bytes, int timeoutMs = 5000) const;
     /** The next byte the station sent, or nothing within `timeoutMs`. */
     std::optional<quint8> readByte(int timeoutMs) const;
     /** Drops whatever the station sent so far. */
@@ -155,6 +156,8 @@ public:
 
     /** The visible windows whose caption is exactly `caption`. */
     QStringList windows(const QString& caption) const;
+    /** All visible windows, each as its id and its caption (empty for a window without one). */
+    std::vector<std::pair<QString, QString>> visibleWindows() const;
     /** Waits until a visible window has exactly this caption; its id, or nothing when the time ran out. */
     std::optional<QString> waitForWindow(const QString& caption, int timeoutMs) const;
     /** Waits until a visible window's caption begins with `prefix`; its id and whole caption, or nothing. */
