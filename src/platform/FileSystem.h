@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 
 #include <sys/types.h>
@@ -116,6 +117,41 @@ protected:
 
 private:
     AtomicFile& m_file;
+};
+
+/**
+ * Gathers what a writer makes in one reused buffer and hands it to `sink` about a mebibyte at a time, so that a file
+ * of many short lines costs few writes. Writers append to buffer() and call flushIfFull() after each piece; once the
+ * sink refused a write, nothing more is handed to it.
+ */
+class BufferedWriter {
+public:
+    using Sink = std::function<bool(QByteArrayView)>;
+    static constexpr qsizetype kChunk = qsizetype(1) << 20;
+
+    explicit BufferedWriter(Sink sink) : m_sink(std::move(sink)) {}
+    /** Empties the buffer and takes room for a chunk; a refused write before is forgotten. */
+    void start()
+    {
+        m_buffer.resize(0);
+        m_buffer.reserve(kChunk + 4096);
+        m_ok = true;
+    }
+    QByteArray& buffer() { return m_buffer; }
+    bool flushIfFull() { return m_buffer.size() < kChunk || flush(); }
+    /** Hands the buffer to the sink; false once any write was refused. */
+    bool flush()
+    {
+        m_ok = m_ok && (m_buffer.isEmpty() || m_sink(m_buffer));
+        m_buffer.resize(0); // keeps its room, so the next chunk is not grown again
+        return m_ok;
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    Sink m_sink;
+    QByteArray m_buffer;
+    bool m_ok = true;
 };
 
 /**

@@ -232,9 +232,9 @@ public:
         if (m_fd < 0)
             return false;
         m_before = statOpenFile(m_fd).size;
+        m_out.start();
         if (m_skip == 0 && endsInsideLine(m_fd))
-            m_buffer = "\r\n";
-        m_buffer.reserve(kWriteChunk + 4096);
+            m_out.buffer().append("\r\n", 2);
         return true;
     }
     bool add(QByteArrayView line)
@@ -247,16 +247,16 @@ public:
                 return true;
             }
             const QByteArray whole = line.toByteArray() + "\r\n";
-            m_buffer.append(whole.constData() + m_skip, whole.size() - m_skip);
+            m_out.buffer().append(whole.constData() + m_skip, whole.size() - m_skip);
             m_skip = 0;
         } else {
-            m_buffer.append(line.data(), line.size());
-            m_buffer.append("\r\n", 2);
+            m_out.buffer().append(line.data(), line.size());
+            m_out.buffer().append("\r\n", 2);
         }
-        return m_buffer.size() < kWriteChunk || flush();
+        return m_out.flushIfFull();
     }
     /** Writes what is left and syncs the history. */
-    bool finish() { return flush() && fileSystem().fsync(m_fd) == 0; }
+    bool finish() { return m_out.flush() && fileSystem().fsync(m_fd) == 0; }
     /** Cuts the history back to what it held before. */
     void takeBack()
     {
@@ -269,20 +269,12 @@ public:
     }
 
 private:
-    bool flush()
-    {
-        m_ok = m_ok && writeAllBytes(m_fd, m_buffer);
-        m_buffer.resize(0);
-        return m_ok;
-    }
-
     QString m_path;
-    QByteArray m_buffer;
+    int m_fd = -1;
+    BufferedWriter m_out{[this](QByteArrayView bytes) { return writeAllBytes(m_fd, bytes); }};
     qint64 m_before = 0;
     qint64 m_skip = 0;
-    int m_fd = -1;
     bool m_existed = false;
-    bool m_ok = true;
 };
 
 namespace {
@@ -780,14 +772,9 @@ LogSortRun::Step LogSortRun::mergeFiles(const QString& input1, MergeInput2& inpu
         processEvents();
         sinceShown.restart();
     };
-    QByteArray buffer;
-    buffer.reserve(kWriteChunk + 4096);
-    bool written = true;
-    const auto flush = [&] {
-        written = written && out.write(buffer);
-        buffer.resize(0);
-        return written;
-    };
+    BufferedWriter written([&out](QByteArrayView bytes) { return out.write(bytes); });
+    written.start();
+    QByteArray& buffer = written.buffer();
     LogMergeCounts counts;
     bool historyWritten = true;
     const bool ok =
@@ -802,14 +789,14 @@ LogSortRun::Step LogSortRun::mergeFiles(const QString& input1, MergeInput2& inpu
                    [&](QByteArrayView line) {
                        buffer.append(line.data(), line.size());
                        buffer.append("\r\n", 2);
-                       return buffer.size() < kWriteChunk || flush();
+                       return written.flushIfFull();
                    },
                    counts,
                    [&](const LogMergeCounts& c) {
                        if (sinceShown.elapsed() >= kShowEveryMs || (c.duplicatesDropped && !duplicatesShown))
                            showNumbers(c);
                    }) &&
-        flush() && historyWritten && !in1.failed() && !in2.failed();
+        written.flush() && historyWritten && !in1.failed() && !in2.failed();
     input2.readTo = file2.pos();
     showNumbers(counts);
     if (!ok) {

@@ -672,6 +672,7 @@ TEST_F(LogSortRunTest, AnotherStationAppendingToTheCollectedLogLosesNoLineAndDou
             const QByteArray line = rec("Cole, Di", "01-02-2006", QByteArray::number(100000 + run).constData());
             stationLines << line;
             dir.write("st1/Log.txt", lines({line}));
+            ::usleep(20000); // the other station's lines come in between the sorts too
             LogSortRun().run();
         }
         written = other.stop();
