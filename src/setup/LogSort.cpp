@@ -1,127 +1,31 @@
 #include "setup/LogSort.h"
 
 #include "admin/StationList.h"
-#include "platform/Blanks.h"
 #include "platform/FileSystem.h"
 #include "platform/TextFile.h"
 #include "records/LogFile.h"
 #include "records/Messages.h"
+#include "setup/LogHistoryAppend.h"
+#include "setup/LogMergeLines.h"
+#include "setup/LogPieces.h"
+#include "setup/LogSortFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QScopeGuard>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <functional>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+using namespace logsort;
 
 namespace {
 
-constexpr qint64 kProgressEvery = 100;
 constexpr qint64 kShowEveryMs = 100;
-constexpr qsizetype kWriteChunk = 1 << 20;
 constexpr int kStationMessageSeconds = 1;
 constexpr int kStopMessageSeconds = 3;
-
-/** Byte order by unsigned character code, as the keys are compared. */
-bool lessBytes(QByteArrayView a, QByteArrayView b)
-{
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return uchar(x) < uchar(y); });
-}
-
-bool yearInRange(QByteArrayView year)
-{
-    return !lessBytes(year, "1980") && !lessBytes("3000", year);
-}
-
-/** The sort key of a line, as a piece of it. */
-QByteArrayView keyOf(QByteArrayView line)
-{
-    QByteArrayView t = line;
-    for (int i = 0; i < 3; ++i) {
-        if (t.isEmpty())
-            break;
-        const qsizetype comma = t.indexOf(',');
-        if (comma >= 0)
-            t = t.sliced(comma + 1);
-        t = trimBlanks(t);
-    }
-    return t;
-}
-
-/**
- * The merge over lines handed out in place: `next1` and `next2` give a view that stays valid until their next
- * call, `write` takes each output line. The rules are those of mergeLogLines.
- */
-template <typename Next1, typename Next2, typename Write, typename Progress>
-bool mergeLines(Next1&& next1, Next2&& next2, Write&& write, LogMergeCounts& counts, Progress&& progress)
-{
-    QByteArrayView line1, line2, key1, key2;
-    // The last line written outlives the buffer it came from, so it is kept in a copy of its own.
-    QByteArray last;
-    bool end1 = false;
-    bool end2 = false;
-    const auto fill = [](auto& next, bool& end, QByteArrayView& line, QByteArrayView& key, qint64& read) {
-        while (line.isEmpty() && !end) {
-            if (!next(line)) {
-                end = true;
-                line = {};
-                break;
-            }
-            ++read;
-            if (!line.isEmpty())
-                key = keyOf(line);
-        }
-    };
-    for (;;) {
-        fill(next1, end1, line1, key1, counts.read1);
-        fill(next2, end2, line2, key2, counts.read2);
-        if (line1.isEmpty() && line2.isEmpty())
-            return true;
-
-        // A line repeating the last one written goes before any comparison, so a record present in both
-        // inputs is written once. An empty key is ordered like any other, which puts it first and keeps
-        // the merge moving.
-        QByteArrayView* next;
-        if (line2.isEmpty())
-            next = &line1;
-        else if (line1.isEmpty())
-            next = &line2;
-        else if (line1 == QByteArrayView(last))
-            next = &line1;
-        else if (line2 == QByteArrayView(last))
-            next = &line2;
-        else
-            next = logSortGoesFirst(key1, key2) ? &line1 : &line2;
-
-        if (*next == QByteArrayView(last)) {
-            const bool first = !counts.duplicatesDropped;
-            counts.duplicatesDropped = true;
-            if (first)
-                progress(counts);
-        } else {
-            if (!write(*next))
-                return false;
-            last.resize(next->size());
-            std::memcpy(last.data(), next->data(), size_t(next->size()));
-            ++counts.written;
-            if (counts.written % kProgressEvery == 0)
-                progress(counts);
-        }
-        *next = {};
-    }
-}
 
 void processEvents()
 {
@@ -129,327 +33,7 @@ void processEvents()
         QCoreApplication::processEvents();
 }
 
-QString inCurrentDir(const char* name)
-{
-    return resolveFileNoCase(QDir::current().filePath(QLatin1String(name)));
-}
-
-bool sameFile(const QString& a, const QString& b)
-{
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
-
-/** Whether two names are one file: the same data, whether by a link of the folders or a second name of the file. */
-bool sharesData(const QString& a, const QString& b)
-{
-    struct stat sa {};
-    struct stat sb {};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-// Every change to a file goes through the file layer, so that a kill between any two steps can be played.
-bool renameFile(const QString& from, const QString& to)
-{
-    if (fileSystem().rename(QFile::encodeName(from), QFile::encodeName(to)) != 0)
-        return false;
-    syncFolderOf(to);
-    return true;
-}
-
-/**
- * A second name of the file `source` under a temporary name beside `target` (one that the start-up's removal of
- * leftovers knows), held by `hold` from before it exists so that no start-up removes it while the run needs it;
- * empty where the file system has no such names, or `source` is a symbolic link.
- */
-QString linkAside(const QString& source, const QString& target, TemporaryHold& hold)
-{
-    if (QFileInfo(source).isSymLink() || !hold.take(source))
-        return {};
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const QString temp = temporaryPathFor(target);
-        if (fileSystem().link(QFile::encodeName(source), QFile::encodeName(temp)) == 0)
-            return temp;
-        if (errno != EEXIST)
-            break;
-    }
-    hold.release();
-    return {};
-}
-
-/**
- * Makes the backup `target` hold what the backup `source` holds now: a second name of its file, which nothing writes
- * into (each is only ever replaced whole), or a copy where the file system has no such names.
- */
-bool keepBackup(const QString& source, const QString& target)
-{
-    // A rename between two names of one file does nothing, and would leave the temporary name behind.
-    if (sharesData(source, target))
-        return true;
-    return linkFileAtomically(source, target) || copyFileAtomically(source, target);
-}
-
-/** The lines of a file's `bytes`, each followed by CR LF, as the history takes them. */
-QByteArray historyLines(QByteArrayView bytes)
-{
-    QByteArray out;
-    out.reserve(bytes.size() + 2);
-    TextLineSplitter split;
-    split.start(bytes);
-    QByteArrayView line;
-    while (split.next(line)) {
-        out.append(line.data(), line.size());
-        out.append("\r\n", 2);
-    }
-    return out;
-}
-
 } // namespace
-
-/**
- * A station's history, appended to while its lines are merged and cut back should the merge fail. Every append
- * begins on a line of its own, even after a history that a kill left cut in the middle of a line.
- */
-class LogHistoryAppend {
-public:
-    LogHistoryAppend() = default;
-    LogHistoryAppend(const LogHistoryAppend&) = delete;
-    LogHistoryAppend& operator=(const LogHistoryAppend&) = delete;
-    ~LogHistoryAppend()
-    {
-        if (m_fd >= 0)
-            fileSystem().close(m_fd);
-    }
-
-    /** `alreadyThere`: the bytes of what is to be appended that the history already ends with (see add). */
-    bool open(const QString& path, qint64 alreadyThere)
-    {
-        m_path = path;
-        m_skip = alreadyThere;
-        m_existed = QFileInfo::exists(path);
-        m_fd = openForAppend(path);
-        if (m_fd < 0)
-            return false;
-        m_before = statOpenFile(m_fd).size;
-        m_out.start();
-        if (m_skip == 0 && endsInsideLine(m_fd))
-            m_out.buffer().append("\r\n", 2);
-        return true;
-    }
-    bool add(QByteArrayView line)
-    {
-        if (m_skip > 0) {
-            // A line that an interrupted append already wrote, whole or in part: only the part missing goes on.
-            const qint64 size = line.size() + 2;
-            if (m_skip >= size) {
-                m_skip -= size;
-                return true;
-            }
-            const QByteArray whole = line.toByteArray() + "\r\n";
-            m_out.buffer().append(whole.constData() + m_skip, whole.size() - m_skip);
-            m_skip = 0;
-        } else {
-            m_out.buffer().append(line.data(), line.size());
-            m_out.buffer().append("\r\n", 2);
-        }
-        return m_out.flushIfFull();
-    }
-    /** Writes what is left and syncs the history. */
-    bool finish() { return m_out.flush() && fileSystem().fsync(m_fd) == 0; }
-    /** Cuts the history back to what it held before. */
-    void takeBack()
-    {
-        if (m_fd < 0)
-            return;
-        if (m_existed)
-            fileSystem().ftruncate(m_fd, m_before);
-        else
-            removeFile(m_path);
-    }
-
-private:
-    QString m_path;
-    int m_fd = -1;
-    BufferedWriter m_out{[this](QByteArrayView bytes) { return writeAllBytes(m_fd, bytes); }};
-    qint64 m_before = 0;
-    qint64 m_skip = 0;
-    bool m_existed = false;
-};
-
-namespace {
-
-/**
- * How much of a piece that an interrupted sort left the station's history already ends with: the sort may have
- * appended it, whole or in part, before it was stopped. Counted in the bytes the history takes (lines ended by
- * CR LF).
- */
-qint64 historyHoldsStartOf(const QString& history, const QString& piece)
-{
-    QFile pieceFile(piece);
-    QFile historyFile(history);
-    if (!pieceFile.open(QIODevice::ReadOnly) || !historyFile.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray lines = historyLines(pieceFile.readAll());
-    const qint64 size = historyFile.size();
-    // One byte more than the piece's lines, where the history holds it, to see where its last line before them ends.
-    const qint64 take = std::min(size, qint64(lines.size()) + 1);
-    if (take == 0 || !historyFile.seek(size - take))
-        return 0;
-    const QByteArray tail = historyFile.read(take);
-    for (qsizetype p = take > qint64(lines.size()) ? 1 : 0; p < tail.size(); ++p) {
-        if (p > 0 && tail[p - 1] != '\n')
-            continue;
-        const QByteArrayView rest = QByteArrayView(tail).sliced(p);
-        if (rest == QByteArrayView(lines).first(rest.size()))
-            return rest.size();
-    }
-    return 0;
-}
-
-/**
- * Moves a station's log aside under a name of its own, so that its station starts a new log meanwhile. The move is
- * made under the log's lock: an append waiting for it lands in the new log, never in the piece.
- */
-bool takeStationLog(const QString& log, QString& piece)
-{
-    FileLock lock;
-    if (lock.take(log) != FileLock::Outcome::Held)
-        return false;
-    const QString folder = QFileInfo(log).absolutePath();
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const QString name = logPiecePathIn(folder);
-        if (QFileInfo::exists(name))
-            continue;
-        if (!renameFile(log, name))
-            return false;
-        piece = name;
-        return true;
-    }
-    return false;
-}
-
-/** The pieces of a station's log that an interrupted sort left in `folder`, the oldest first. */
-QStringList leftoverPieces(const QString& folder)
-{
-    static const QRegularExpression name(QStringLiteral("^LogSort-[0-9a-f]{8}\\.tmp$"));
-    QStringList pieces;
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList({QStringLiteral("LogSort-*.tmp")}, QDir::Files, QDir::Time | QDir::Reversed);
-    for (const QFileInfo& entry : entries)
-        if (name.match(entry.fileName()).hasMatch())
-            pieces << entry.filePath();
-    return pieces;
-}
-
-/**
- * Gives the lines of `piece` from `from` on back to the station's log, ahead of any its station appended meanwhile.
- * Returns false when they stay in `piece`.
- */
-bool restoreStationLog(const QString& stationLog, const QString& takenFrom, const QString& piece, qint64 from)
-{
-    const QString found = resolveFileNoCase(stationLog);
-    const QString log = QFileInfo::exists(found) ? found : takenFrom;
-    QFile earlier(piece);
-    if (!earlier.open(QIODevice::ReadOnly) || !earlier.seek(from))
-        return false;
-    QByteArray bytes = earlier.readAll();
-    if (earlier.error() != QFileDevice::NoError)
-        return false;
-    earlier.close();
-    if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
-        bytes += "\r\n";
-    // The station's log is replaced under its lock, so that no line its station appends meanwhile is lost.
-    FileLock lock;
-    if (lock.take(log, true) != FileLock::Outcome::Held)
-        return false;
-    QFile later;
-    if (!later.open(lock.fd(), QIODevice::ReadOnly) || !later.seek(0))
-        return false;
-    bytes += later.readAll();
-    if (later.error() != QFileDevice::NoError)
-        return false;
-    later.close();
-    return writeFileAtomically(log, bytes) && removeFile(piece);
-}
-
-/**
- * Replaces the collected log `log` by `out`, under the log's lock: what stations appended to it beyond the
- * `readTo` bytes the merge read goes to the end of `out` first. An append waiting for the lock lands in the new
- * log. Busy when the lock did not come.
- */
-enum class Replaced { Done, Busy, Failed };
-Replaced replaceLog(AtomicFile& out, const QString& log, qint64 readTo)
-{
-    FileLock lock;
-    const FileLock::Outcome outcome = lock.take(log, true);
-    if (outcome == FileLock::Outcome::Busy)
-        return Replaced::Busy;
-    if (outcome != FileLock::Outcome::Held)
-        return Replaced::Failed;
-    QFile held;
-    if (!held.open(lock.fd(), QIODevice::ReadOnly) || !held.seek(readTo))
-        return Replaced::Failed;
-    for (;;) {
-        const QByteArray growth = held.read(kWriteChunk);
-        if (growth.isEmpty())
-            break;
-        if (!out.write(growth))
-            return Replaced::Failed;
-    }
-    if (held.error() != QFileDevice::NoError)
-        return Replaced::Failed;
-    held.close();
-    return out.commit() ? Replaced::Done : Replaced::Failed;
-}
-
-} // namespace
-
-QByteArray logSortKey(QByteArrayView line)
-{
-    return keyOf(line).toByteArray();
-}
-
-bool logSortGoesFirst(QByteArrayView key1, QByteArrayView key2)
-{
-    QByteArrayView year1, year2;
-    if (key1.size() >= 12 && key2.size() >= 12) {
-        year1 = key1.sliced(6, 4);
-        year2 = key2.sliced(6, 4);
-        if (!yearInRange(year1) || !yearInRange(year2))
-            year1 = year2 = {};
-    }
-    if (lessBytes(year1, year2))
-        return true;
-    if (lessBytes(year2, year1))
-        return false;
-    return lessBytes(key1, key2);
-}
-
-bool mergeLogLines(const LogLineSource& input1, const LogLineSource& input2, const LogLineSink& output,
-                   LogMergeCounts& counts, const std::function<void(const LogMergeCounts&)>& progress)
-{
-    QByteArray held1, held2, out;
-    const auto from = [](const LogLineSource& input, QByteArray& held) {
-        return [&input, &held](QByteArrayView& line) {
-            if (!input(held))
-                return false;
-            line = held;
-            return true;
-        };
-    };
-    return mergeLines(
-        from(input1, held1), from(input2, held2),
-        [&](QByteArrayView line) {
-            out = line.toByteArray();
-            return output(out);
-        },
-        counts,
-        [&progress](const LogMergeCounts& c) {
-            if (progress)
-                progress(c);
-        });
-}
 
 LogSortRun::LogSortRun(LogSortView view) : m_view(std::move(view)) {}
 
@@ -646,48 +230,48 @@ LogSortRun::Step LogSortRun::mergeRound(const QString& stationLog, const QString
                                         const QString& history, qint64 historyHas)
 {
     const QString collected = inCurrentDir(kCollectedLogName);
-    const QString previous = inCurrentDir(kPreviousLogName);
     LogHistoryAppend historyAppend;
     if (!historyAppend.open(history, historyHas))
         return Step::Failed;
-    const bool hadCollected = QFileInfo::exists(collected);
+    if (!QFileInfo::exists(collected)) {
+        const Step step = copyPiece(piece, from, to, collected, historyAppend);
+        if (step == Step::Done) {
+            backupOnFirstMerge();
+            if (historyAppend.finish())
+                return Step::Done;
+        }
+        historyAppend.takeBack();
+        // Undone, so that merging this station again later writes its lines once.
+        if (step == Step::Done)
+            removeFile(collected);
+        return step == Step::Busy ? Step::Busy : Step::Failed;
+    }
+
     // The collected log as it was before the merge, as a second name of its file under a temporary name: it
     // becomes "log1.txt" only once the merge has replaced the collected log, so that no stop leaves "log1.txt" a
     // name of the file that is appended to. Empty where "log1.txt" was made as a copy.
-    QString aside;
+    const QString previous = inCurrentDir(kPreviousLogName);
     TemporaryHold asideHold;
-    Step step = Step::Failed;
-    bool ok = false;
-    if (hadCollected) {
-        aside = linkAside(collected, previous, asideHold);
-        if (!aside.isEmpty() || copyFileAtomically(collected, previous)) {
-            MergeInput2 input2{piece, from};
-            step = mergeFiles(aside.isEmpty() ? previous : aside, input2, collected, stationLog, &historyAppend);
-            to = input2.readTo;
-        }
-        ok = step == Step::Done && (aside.isEmpty() || renameFile(aside, previous));
-        if (ok)
-            aside.clear();
-    } else {
-        step = copyPiece(piece, from, to, collected, historyAppend);
-        ok = step == Step::Done;
+    const QString aside = linkAside(collected, previous, asideHold);
+    if (aside.isEmpty() && !copyFileAtomically(collected, previous)) {
+        historyAppend.takeBack();
+        return Step::Failed;
     }
-    const bool merged = step == Step::Done;
-    if (merged)
+    MergeInput2 input2{piece, from};
+    const Step step = mergeFiles(aside.isEmpty() ? previous : aside, input2, collected, stationLog, &historyAppend);
+    to = input2.readTo;
+    bool asideNamed = aside.isEmpty();
+    if (step == Step::Done) {
+        asideNamed = asideNamed || renameFile(aside, previous);
         backupOnFirstMerge();
-    ok = ok && historyAppend.finish();
-    if (ok)
-        return Step::Done;
-
-    historyAppend.takeBack();
-    // Undo the merge, so that merging this station again later writes its lines once.
-    if (merged) {
-        if (hadCollected)
-            copyFileAtomically(aside.isEmpty() ? previous : aside, collected);
-        else
-            removeFile(collected);
+        if (asideNamed && historyAppend.finish())
+            return Step::Done;
     }
-    if (!aside.isEmpty()) {
+    historyAppend.takeBack();
+    // Undone, so that merging this station again later writes its lines once.
+    if (step == Step::Done)
+        copyFileAtomically(asideNamed ? previous : aside, collected);
+    if (!asideNamed) {
         // "log1.txt" still gets the collected log as it was before the merge, as a file of its own.
         copyFileAtomically(aside, previous);
         removeFile(aside);
