@@ -442,12 +442,12 @@ QStringList CombinedTable::sortedFileLines() const
 
 bool CombinedTable::writeSortedFile(const QString& path) const
 {
-    constexpr qsizetype kFlushAt = 1 << 20;
     AtomicFile file(path);
     if (!file.open())
         return false;
-    QByteArray buffer;
-    buffer.reserve(kFlushAt + 4096);
+    BufferedWriter out([&file](QByteArrayView bytes) { return file.write(bytes); });
+    out.start();
+    QByteArray& buffer = out.buffer();
     const auto add = [&buffer](const QString& line) {
         buffer += cp1252::encode(line);
         buffer += "\r\n";
@@ -456,13 +456,10 @@ bool CombinedTable::writeSortedFile(const QString& path) const
     add(QString::fromLatin1(kNamesHeaderLine2));
     for (const qsizetype i : sortedOrder()) {
         add(FormatCombinedRecord(m_records[size_t(i)]));
-        if (buffer.size() >= kFlushAt) {
-            if (!file.write(buffer))
-                return false;
-            buffer.resize(0);
-        }
+        if (!out.flushIfFull())
+            return false;
     }
-    return file.write(buffer) && file.commit();
+    return out.flush() && file.commit();
 }
 
 bool ReadServerNamesFile(NamesCombine& combine)

@@ -155,24 +155,20 @@ bool writeNamesTo(const QString& path, const EmployeeTable& table, qint32 count,
     if (!retryWithEvents(
             kAttempts, [&file] { return file.open(); }, kRetryWaitMs))
         return false;
-    constexpr qsizetype kFlushAt = 1 << 20;
-    QByteArray buffer;
-    buffer.reserve(kFlushAt + 4096);
+    BufferedWriter out([&file](QByteArrayView bytes) { return file.write(bytes); });
+    out.start();
+    QByteArray& buffer = out.buffer();
     buffer += kNamesHeaderLine1;
     buffer += "\r\n";
     buffer += kNamesHeaderLine2;
     buffer += "\r\n";
     NameRecordWriter writer;
-    bool ok = true;
-    for (qint32 i = 0; i < count && ok; ++i) {
+    for (qint32 i = 0; i < count && out.ok(); ++i) {
         writer.append(buffer, table[i]);
         buffer += "\r\n";
-        if (buffer.size() >= kFlushAt) {
-            ok = file.write(buffer);
-            buffer.resize(0);
-        }
+        out.flushIfFull();
     }
-    if (!ok || !file.write(buffer)) {
+    if (!out.flush()) {
         file.cancel();
         return false;
     }

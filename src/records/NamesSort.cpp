@@ -82,9 +82,10 @@ NamesSortOrder sortNamesOrder(std::span<const EmployeeRecord> records)
 
 bool writeSortedNames(QIODevice& device, std::span<const EmployeeRecord> records, const NamesSortOrder& order)
 {
-    constexpr qsizetype kFlushAt = 1 << 20;
-    QByteArray buffer;
-    buffer.reserve(kFlushAt + 4096);
+    BufferedWriter out(
+        [&device](QByteArrayView bytes) { return device.write(bytes.data(), bytes.size()) == bytes.size(); });
+    out.start();
+    QByteArray& buffer = out.buffer();
     buffer += kSortedNamesHeaderLine1;
     buffer += "\r\n";
     buffer += kSortedNamesHeaderLine2;
@@ -97,13 +98,10 @@ bool writeSortedNames(QIODevice& device, std::span<const EmployeeRecord> records
             continue;
         buffer += cp1252::encode(FormatNameRecord(records[index]));
         buffer += "\r\n";
-        if (buffer.size() >= kFlushAt) {
-            if (device.write(buffer) != buffer.size())
-                return false;
-            buffer.resize(0);
-        }
+        if (!out.flushIfFull())
+            return false;
     }
-    return device.write(buffer) == buffer.size();
+    return out.flush();
 }
 
 bool writeSortedNamesFile(const QString& path, std::span<const EmployeeRecord> records, const NamesSortOrder& order)

@@ -5,19 +5,15 @@
 
 #include <QFileInfo>
 
-namespace {
-
-// Large enough that the writes are few; the buffer is reused, so its pages are touched once.
-constexpr qsizetype kWriteChunk = qsizetype(1) << 20;
-
-} // namespace
-
-ReportFile::ReportFile(const QString& path) : m_path(resolveFileNoCase(path)), m_file(m_path) {}
+ReportFile::ReportFile(const QString& path)
+    : m_path(resolveFileNoCase(path)), m_file(m_path),
+      m_out([this](QByteArrayView bytes) { return m_file.write(bytes); })
+{
+}
 
 bool ReportFile::open()
 {
-    m_pending.clear();
-    m_pending.reserve(kWriteChunk + 4096);
+    m_out.start();
     // A folder of the report's name is no report file, whatever the rename would make of it.
     m_ok = m_open = !QFileInfo(m_path).isDir() && m_file.open();
     return m_ok;
@@ -25,22 +21,19 @@ bool ReportFile::open()
 
 void ReportFile::line(QStringView text)
 {
-    appendCp1252(m_pending, text);
+    appendCp1252(m_out.buffer(), text);
     endLine();
 }
 
 void ReportFile::endLine()
 {
-    m_pending += "\r\n";
-    if (m_pending.size() >= kWriteChunk)
-        flush();
+    m_out.buffer() += "\r\n";
+    m_out.flushIfFull();
 }
 
 void ReportFile::flush()
 {
-    if (m_ok && !m_pending.isEmpty() && !m_file.write(m_pending))
-        m_ok = false;
-    m_pending.resize(0); // keeps its room, so the next chunk is not grown again
+    m_out.flush();
 }
 
 bool ReportFile::commit()
@@ -49,7 +42,7 @@ bool ReportFile::commit()
         return false;
     flush();
     m_open = false;
-    if (!m_ok) {
+    if (!ok()) {
         m_file.cancel();
         return false;
     }

@@ -23,10 +23,10 @@ public:
     /** One line of text, encoded. */
     void line(QStringView text);
     /** The bytes of the line being built; endLine() ends it. */
-    QByteArray& bytes() { return m_pending; }
+    QByteArray& bytes() { return m_out.buffer(); }
     void endLine();
     /** False once a write has failed. */
-    bool ok() const { return m_ok; }
+    bool ok() const { return m_ok && m_out.ok(); }
     /** Puts the file in place; false when a write or the replace failed (the old file then stays). */
     bool commit();
     /** Gives the file up: the old one stays. */
@@ -36,7 +36,7 @@ private:
     void flush();
     QString m_path;
     AtomicFile m_file;
-    QByteArray m_pending;
+    BufferedWriter m_out;
     bool m_open = false;
     bool m_ok = true;
 };

@@ -1,127 +1,31 @@
 #include "setup/LogSort.h"
 
 #include "admin/StationList.h"
-#include "platform/Blanks.h"
 #include "platform/FileSystem.h"
 #include "platform/TextFile.h"
 #include "records/LogFile.h"
 #include "records/Messages.h"
+#include "setup/LogHistoryAppend.h"
+#include "setup/LogMergeLines.h"
+#include "setup/LogPieces.h"
+#include "setup/LogSortFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QScopeGuard>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <functional>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+using namespace logsort;
 
 namespace {
 
-constexpr qint64 kProgressEvery = 100;
 constexpr qint64 kShowEveryMs = 100;
-constexpr qsizetype kWriteChunk = 1 << 20;
 constexpr int kStationMessageSeconds = 1;
 constexpr int kStopMessageSeconds = 3;
-
-/** Byte order by unsigned character code, as the keys are compared. */
-bool lessBytes(QByteArrayView a, QByteArrayView b)
-{
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return uchar(x) < uchar(y); });
-}
-
-bool yearInRange(QByteArrayView year)
-{
-    return !lessBytes(year, "1980") && !lessBytes("3000", year);
-}
-
-/** The sort key of a line, as a piece of it. */
-QByteArrayView keyOf(QByteArrayView line)
-{
-    QByteArrayView t = line;
-    for (int i = 0; i < 3; ++i) {
-        if (t.isEmpty())
-            break;
-        const qsizetype comma = t.indexOf(',');
-        if (comma >= 0)
-            t = t.sliced(comma + 1);
-        t = trimBlanks(t);
-    }
-    return t;
-}
-
-/**
- * The merge over lines handed out in place: `next1` and `next2` give a view that stays valid until their next
- * call, `write` takes each output line. The rules are those of mergeLogLines.
- */
-template <typename Next1, typename Next2, typename Write, typename Progress>
-bool mergeLines(Next1&& next1, Next2&& next2, Write&& write, LogMergeCounts& counts, Progress&& progress)
-{
-    QByteArrayView line1, line2, key1, key2;
-    // The last line written outlives the buffer it came from, so it is kept in a copy of its own.
-    QByteArray last;
-    bool end1 = false;
-    bool end2 = false;
-    const auto fill = [](auto& next, bool& end, QByteArrayView& line, QByteArrayView& key, qint64& read) {
-        while (line.isEmpty() && !end) {
-            if (!next(line)) {
-                end = true;
-                line = {};
-                break;
-            }
-            ++read;
-            if (!line.isEmpty())
-                key = keyOf(line);
-        }
-    };
-    for (;;) {
-        fill(next1, end1, line1, key1, counts.read1);
-        fill(next2, end2, line2, key2, counts.read2);
-        if (line1.isEmpty() && line2.isEmpty())
-            return true;
-
-        // A line repeating the last one written goes before any comparison, so a record present in both
-        // inputs is written once. An empty key is ordered like any other, which puts it first and keeps
-        // the merge moving.
-        QByteArrayView* next;
-        if (line2.isEmpty())
-            next = &line1;
-        else if (line1.isEmpty())
-            next = &line2;
-        else if (line1 == QByteArrayView(last))
-            next = &line1;
-        else if (line2 == QByteArrayView(last))
-            next = &line2;
-        else
-            next = logSortGoesFirst(key1, key2) ? &line1 : &line2;
-
-        if (*next == QByteArrayView(last)) {
-            const bool first = !counts.duplicatesDropped;
-            counts.duplicatesDropped = true;
-            if (first)
-                progress(counts);
-        } else {
-            if (!write(*next))
-                return false;
-            last.resize(next->size());
-            std::memcpy(last.data(), next->data(), size_t(next->size()));
-            ++counts.written;
-            if (counts.written % kProgressEvery == 0)
-                progress(counts);
-        }
-        *next = {};
-    }
-}
 
 void processEvents()
 {
@@ -129,318 +33,7 @@ void processEvents()
         QCoreApplication::processEvents();
 }
 
-QString inCurrentDir(const char* name)
-{
-    return resolveFileNoCase(QDir::current().filePath(QLatin1String(name)));
-}
-
-bool sameFile(const QString& a, const QString& b)
-{
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
-
-/** Whether two names are one file: the same data, whether by a link of the folders or a second name of the file. */
-bool sharesData(const QString& a, const QString& b)
-{
-    struct stat sa {};
-    struct stat sb {};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-// Every change to a file goes through the file layer, so that a kill between any two steps can be played.
-bool removeFile(const QString& path)
-{
-    return fileSystem().unlink(QFile::encodeName(path)) == 0 || errno == ENOENT;
-}
-
-bool renameFile(const QString& from, const QString& to)
-{
-    if (fileSystem().rename(QFile::encodeName(from), QFile::encodeName(to)) != 0)
-        return false;
-    syncFolderOf(to);
-    return true;
-}
-
-/**
- * A second name of the file `source` under a temporary name beside `target` (one that the start-up's removal of
- * leftovers knows); empty where the file system has no such names, or `source` is a symbolic link.
- */
-QString linkAside(const QString& source, const QString& target)
-{
-    if (QFileInfo(source).isSymLink())
-        return {};
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const QString temp = temporaryPathFor(target);
-        if (fileSystem().link(QFile::encodeName(source), QFile::encodeName(temp)) == 0)
-            return temp;
-        if (errno != EEXIST)
-            return {};
-    }
-    return {};
-}
-
-/**
- * Makes the backup `target` hold what the backup `source` holds now: a second name of its file, which nothing writes
- * into (each is only ever replaced whole), or a copy where the file system has no such names.
- */
-bool keepBackup(const QString& source, const QString& target)
-{
-    // A rename between two names of one file does nothing, and would leave the temporary name behind.
-    if (sharesData(source, target))
-        return true;
-    return linkFileAtomically(source, target) || copyFileAtomically(source, target);
-}
-
-bool writeAllTo(int fd, QByteArrayView bytes)
-{
-    while (!bytes.isEmpty()) {
-        const qint64 n = fileSystem().write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes = bytes.sliced(n);
-    }
-    return true;
-}
-
-/** The lines of a file's `bytes`, each followed by CR LF, as the history takes them. */
-QByteArray historyLines(QByteArrayView bytes)
-{
-    QByteArray out;
-    out.reserve(bytes.size() + 2);
-    TextLineSplitter split;
-    split.start(bytes);
-    QByteArrayView line;
-    while (split.next(line)) {
-        out.append(line.data(), line.size());
-        out.append("\r\n", 2);
-    }
-    return out;
-}
-
 } // namespace
-
-/**
- * A station's history, appended to while its lines are merged and cut back should the merge fail. Every append
- * begins on a line of its own, even after a history that a kill left cut in the middle of a line.
- */
-class LogHistoryAppend {
-public:
-    LogHistoryAppend() = default;
-    LogHistoryAppend(const LogHistoryAppend&) = delete;
-    LogHistoryAppend& operator=(const LogHistoryAppend&) = delete;
-    ~LogHistoryAppend()
-    {
-        if (m_fd >= 0)
-            fileSystem().close(m_fd);
-    }
-
-    /** `alreadyThere`: the bytes of what is to be appended that the history already ends with (see add). */
-    bool open(const QString& path, qint64 alreadyThere)
-    {
-        m_path = path;
-        m_skip = alreadyThere;
-        const QByteArray name = QFile::encodeName(path);
-        m_existed = QFileInfo::exists(path);
-        m_fd = fileSystem().open(name, O_RDWR | O_APPEND | O_CREAT, 0666);
-        if (m_fd < 0 && errno == EACCES)
-            m_fd = fileSystem().open(name, O_WRONLY | O_APPEND | O_CREAT, 0666);
-        if (m_fd < 0)
-            return false;
-        m_before = statOpenFile(m_fd).size;
-        char last = '\n';
-        if (m_skip == 0 && m_before > 0 && ::pread(m_fd, &last, 1, off_t(m_before - 1)) == 1 && last != '\n')
-            m_buffer = "\r\n";
-        m_buffer.reserve(kWriteChunk + 4096);
-        return true;
-    }
-    bool add(QByteArrayView line)
-    {
-        if (m_skip > 0) {
-            // A line that an interrupted append already wrote, whole or in part: only the part missing goes on.
-            const qint64 size = line.size() + 2;
-            if (m_skip >= size) {
-                m_skip -= size;
-                return true;
-            }
-            const QByteArray whole = line.toByteArray() + "\r\n";
-            m_buffer.append(whole.constData() + m_skip, whole.size() - m_skip);
-            m_skip = 0;
-        } else {
-            m_buffer.append(line.data(), line.size());
-            m_buffer.append("\r\n", 2);
-        }
-        return m_buffer.size() < kWriteChunk || flush();
-    }
-    /** Writes what is left and syncs the history. */
-    bool finish() { return flush() && fileSystem().fsync(m_fd) == 0; }
-    /** Cuts the history back to what it held before. */
-    void takeBack()
-    {
-        if (m_fd < 0)
-            return;
-        if (m_existed)
-            fileSystem().ftruncate(m_fd, m_before);
-        else
-            removeFile(m_path);
-    }
-
-private:
-    bool flush()
-    {
-        m_ok = m_ok && writeAllTo(m_fd, m_buffer);
-        m_buffer.resize(0);
-        return m_ok;
-    }
-
-    QString m_path;
-    QByteArray m_buffer;
-    qint64 m_before = 0;
-    qint64 m_skip = 0;
-    int m_fd = -1;
-    bool m_existed = false;
-    bool m_ok = true;
-};
-
-namespace {
-
-/**
- * How much of a piece that an interrupted sort left the station's history already ends with: the sort may have
- * appended it, whole or in part, before it was stopped. Counted in the bytes the history takes (lines ended by
- * CR LF).
- */
-qint64 historyHoldsStartOf(const QString& history, const QString& piece)
-{
-    QFile pieceFile(piece);
-    QFile historyFile(history);
-    if (!pieceFile.open(QIODevice::ReadOnly) || !historyFile.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray lines = historyLines(pieceFile.readAll());
-    const qint64 size = historyFile.size();
-    // One byte more than the piece's lines, where the history holds it, to see where its last line before them ends.
-    const qint64 take = std::min(size, qint64(lines.size()) + 1);
-    if (take == 0 || !historyFile.seek(size - take))
-        return 0;
-    const QByteArray tail = historyFile.read(take);
-    for (qsizetype p = take > qint64(lines.size()) ? 1 : 0; p < tail.size(); ++p) {
-        if (p > 0 && tail[p - 1] != '\n')
-            continue;
-        const QByteArrayView rest = QByteArrayView(tail).sliced(p);
-        if (rest == QByteArrayView(lines).first(rest.size()))
-            return rest.size();
-    }
-    return 0;
-}
-
-/** Moves a station's log aside under a name of its own, so that its station starts a new log meanwhile. */
-bool takeStationLog(const QString& log, QString& piece)
-{
-    const QString folder = QFileInfo(log).absolutePath();
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const QString name =
-            folder +
-            QStringLiteral("/LogSort-%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        if (QFileInfo::exists(name))
-            continue;
-        if (!renameFile(log, name))
-            return false;
-        piece = name;
-        return true;
-    }
-    return false;
-}
-
-/** The pieces of a station's log that an interrupted sort left in `folder`, the oldest first. */
-QStringList leftoverPieces(const QString& folder)
-{
-    static const QRegularExpression name(QStringLiteral("^LogSort-[0-9a-f]{8}\\.tmp$"));
-    QStringList pieces;
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList({QStringLiteral("LogSort-*.tmp")}, QDir::Files, QDir::Time | QDir::Reversed);
-    for (const QFileInfo& entry : entries)
-        if (name.match(entry.fileName()).hasMatch())
-            pieces << entry.filePath();
-    return pieces;
-}
-
-/**
- * Gives the lines of `piece` from `from` on back to the station's log, ahead of any its station appended meanwhile.
- * Returns false when they stay in `piece`.
- */
-bool restoreStationLog(const QString& stationLog, const QString& takenFrom, const QString& piece, qint64 from)
-{
-    const QString log = resolveFileNoCase(stationLog);
-    if (from == 0 && !QFileInfo::exists(log))
-        return renameFile(piece, takenFrom);
-    QFile earlier(piece);
-    QFile later(log);
-    if (!earlier.open(QIODevice::ReadOnly) || !earlier.seek(from))
-        return false;
-    QByteArray bytes = earlier.readAll();
-    if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
-        bytes += "\r\n";
-    if (later.exists()) {
-        if (!later.open(QIODevice::ReadOnly))
-            return false;
-        bytes += later.readAll();
-    }
-    if (earlier.error() != QFileDevice::NoError || later.error() != QFileDevice::NoError)
-        return false;
-    earlier.close();
-    later.close();
-    return writeFileAtomically(QFileInfo::exists(log) ? log : takenFrom, bytes) && removeFile(piece);
-}
-
-} // namespace
-
-QByteArray logSortKey(QByteArrayView line)
-{
-    return keyOf(line).toByteArray();
-}
-
-bool logSortGoesFirst(QByteArrayView key1, QByteArrayView key2)
-{
-    QByteArrayView year1, year2;
-    if (key1.size() >= 12 && key2.size() >= 12) {
-        year1 = key1.sliced(6, 4);
-        year2 = key2.sliced(6, 4);
-        if (!yearInRange(year1) || !yearInRange(year2))
-            year1 = year2 = {};
-    }
-    if (lessBytes(year1, year2))
-        return true;
-    if (lessBytes(year2, year1))
-        return false;
-    return lessBytes(key1, key2);
-}
-
-bool mergeLogLines(const LogLineSource& input1, const LogLineSource& input2, const LogLineSink& output,
-                   LogMergeCounts& counts, const std::function<void(const LogMergeCounts&)>& progress)
-{
-    QByteArray held1, held2, out;
-    const auto from = [](const LogLineSource& input, QByteArray& held) {
-        return [&input, &held](QByteArrayView& line) {
-            if (!input(held))
-                return false;
-            line = held;
-            return true;
-        };
-    };
-    return mergeLines(
-        from(input1, held1), from(input2, held2),
-        [&](QByteArrayView line) {
-            out = line.toByteArray();
-            return output(out);
-        },
-        counts,
-        [&progress](const LogMergeCounts& c) {
-            if (progress)
-                progress(c);
-        });
-}
 
 LogSortRun::LogSortRun(LogSortView view) : m_view(std::move(view)) {}
 
@@ -506,7 +99,7 @@ bool LogSortRun::makeBackups()
     // The collected log is appended to in place, so no backup may stay a second name of its file once the run
     // is over or stopped: the second name waits under a temporary name until the first merge has replaced the
     // collected log, and a run that replaced nothing copies it.
-    m_pendingBackup = linkAside(collected, backup1);
+    m_pendingBackup = linkAside(collected, backup1, m_pendingBackupHold);
     if (m_pendingBackup.isEmpty() && !copyFileAtomically(collected, backup1))
         return failed(kCollectedLogName, kLogBackup1Name);
     return true;
@@ -519,6 +112,7 @@ void LogSortRun::backupOnFirstMerge()
     if (!renameFile(m_pendingBackup, inCurrentDir(kLogBackup1Name)))
         removeFile(m_pendingBackup);
     m_pendingBackup.clear();
+    m_pendingBackupHold.release();
 }
 
 void LogSortRun::finishBackup()
@@ -529,6 +123,7 @@ void LogSortRun::finishBackup()
     copyFileAtomically(m_pendingBackup, inCurrentDir(kLogBackup1Name));
     removeFile(m_pendingBackup);
     m_pendingBackup.clear();
+    m_pendingBackupHold.release();
 }
 
 void LogSortRun::mergeStationLog(const QString& stationLog, const QString& history, const QString& folder)
@@ -585,11 +180,16 @@ void LogSortRun::mergeStationLog(const QString& stationLog, const QString& histo
         return;
     QString piece;
     if (!takeStationLog(log, piece)) {
-        messages().showTimedMessage(stationLog + QStringLiteral(" is in use and was not merged by logsort"),
-                                    kStationMessageSeconds);
+        showInUse(stationLog);
         return;
     }
     mergePiece(stationLog, log, historyPath, piece, 0);
+}
+
+void LogSortRun::showInUse(const QString& stationLog)
+{
+    messages().showTimedMessage(stationLog + QStringLiteral(" is in use and was not merged by logsort"),
+                                kStationMessageSeconds);
 }
 
 bool LogSortRun::mergePiece(const QString& stationLog, const QString& takenFrom, const QString& history,
@@ -598,7 +198,13 @@ bool LogSortRun::mergePiece(const QString& stationLog, const QString& takenFrom,
     qint64 from = 0;
     for (;;) {
         qint64 to = from;
-        if (!mergeRound(stationLog, piece, from, to, history, historyHas)) {
+        const Step step = mergeRound(stationLog, piece, from, to, history, historyHas);
+        if (step == Step::Busy) {
+            // The collected log stays as it was; the piece waits beside the station's log for the next run.
+            showInUse(stationLog);
+            return false;
+        }
+        if (step == Step::Failed) {
             if (restoreStationLog(stationLog, takenFrom, piece, from))
                 messages().showTimedMessage(stationLog + QStringLiteral(" could not be merged by logsort and was kept"),
                                             kStationMessageSeconds);
@@ -620,73 +226,80 @@ bool LogSortRun::mergePiece(const QString& stationLog, const QString& takenFrom,
     return true;
 }
 
-bool LogSortRun::mergeRound(const QString& stationLog, const QString& piece, qint64 from, qint64& to,
-                            const QString& history, qint64 historyHas)
+LogSortRun::Step LogSortRun::mergeRound(const QString& stationLog, const QString& piece, qint64 from, qint64& to,
+                                        const QString& history, qint64 historyHas)
 {
     const QString collected = inCurrentDir(kCollectedLogName);
-    const QString previous = inCurrentDir(kPreviousLogName);
     LogHistoryAppend historyAppend;
     if (!historyAppend.open(history, historyHas))
-        return false;
-    const bool hadCollected = QFileInfo::exists(collected);
+        return Step::Failed;
+    if (!QFileInfo::exists(collected)) {
+        const Step step = copyPiece(piece, from, to, collected, historyAppend);
+        if (step == Step::Done) {
+            backupOnFirstMerge();
+            if (historyAppend.finish())
+                return Step::Done;
+        }
+        historyAppend.takeBack();
+        // Undone, so that merging this station again later writes its lines once.
+        if (step == Step::Done)
+            removeFile(collected);
+        return step == Step::Busy ? Step::Busy : Step::Failed;
+    }
+
     // The collected log as it was before the merge, as a second name of its file under a temporary name: it
     // becomes "log1.txt" only once the merge has replaced the collected log, so that no stop leaves "log1.txt" a
     // name of the file that is appended to. Empty where "log1.txt" was made as a copy.
-    QString aside;
-    bool merged = false;
-    bool ok = false;
-    if (hadCollected) {
-        aside = linkAside(collected, previous);
-        if (!aside.isEmpty() || copyFileAtomically(collected, previous)) {
-            MergeInput2 input2{piece, from};
-            merged = mergeFiles(aside.isEmpty() ? previous : aside, input2, collected, stationLog, &historyAppend);
-            to = input2.readTo;
-        }
-        ok = merged && (aside.isEmpty() || renameFile(aside, previous));
-        if (ok)
-            aside.clear();
-    } else {
-        merged = ok = copyPiece(piece, from, to, collected, historyAppend);
+    const QString previous = inCurrentDir(kPreviousLogName);
+    TemporaryHold asideHold;
+    const QString aside = linkAside(collected, previous, asideHold);
+    if (aside.isEmpty() && !copyFileAtomically(collected, previous)) {
+        historyAppend.takeBack();
+        return Step::Failed;
     }
-    if (merged)
+    MergeInput2 input2{piece, from};
+    const Step step = mergeFiles(aside.isEmpty() ? previous : aside, input2, collected, stationLog, &historyAppend);
+    to = input2.readTo;
+    bool asideNamed = aside.isEmpty();
+    if (step == Step::Done) {
+        asideNamed = asideNamed || renameFile(aside, previous);
         backupOnFirstMerge();
-    ok = ok && historyAppend.finish();
-    if (ok)
-        return true;
-
-    historyAppend.takeBack();
-    // Undo the merge, so that merging this station again later writes its lines once.
-    if (merged) {
-        if (hadCollected)
-            copyFileAtomically(aside.isEmpty() ? previous : aside, collected);
-        else
-            removeFile(collected);
+        if (asideNamed && historyAppend.finish())
+            return Step::Done;
     }
-    if (!aside.isEmpty()) {
+    historyAppend.takeBack();
+    // Undone, so that merging this station again later writes its lines once.
+    if (step == Step::Done)
+        copyFileAtomically(asideNamed ? previous : aside, collected);
+    if (!asideNamed) {
         // "log1.txt" still gets the collected log as it was before the merge, as a file of its own.
         copyFileAtomically(aside, previous);
         removeFile(aside);
     }
-    return false;
+    return step == Step::Busy ? Step::Busy : Step::Failed;
 }
 
-bool LogSortRun::copyPiece(const QString& piece, qint64 from, qint64& to, const QString& collected,
-                           LogHistoryAppend& history)
+LogSortRun::Step LogSortRun::copyPiece(const QString& piece, qint64 from, qint64& to, const QString& collected,
+                                       LogHistoryAppend& history)
 {
     // Without a collected log the station's log becomes it as it is, unsorted.
     QFile in(piece);
     if (!in.open(QIODevice::ReadOnly) || !in.seek(from))
-        return false;
+        return Step::Failed;
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
-        return false;
+        return Step::Failed;
     to = from + bytes.size();
     const FileStamp stamp = statOpenFile(in.handle());
     AtomicFile out(collected);
     if (stamp.exists)
         out.setModificationTime(stamp.mtimeNs);
-    if (!out.open() || !out.write(bytes) || !out.commit())
-        return false;
+    if (!out.open() || !out.write(bytes))
+        return Step::Failed;
+    // A station may have begun the collected log meanwhile: its lines follow the piece's.
+    const Replaced replaced = replaceLog(out, collected, 0);
+    if (replaced != Replaced::Done)
+        return replaced == Replaced::Busy ? Step::Busy : Step::Failed;
     TextLineSplitter split;
     if (from == 0)
         split.start(bytes);
@@ -696,7 +309,7 @@ bool LogSortRun::copyPiece(const QString& piece, qint64 from, qint64& to, const 
     bool ok = true;
     while (ok && split.next(line))
         ok = history.add(line);
-    return ok;
+    return ok ? Step::Done : Step::Failed;
 }
 
 bool LogSortRun::mergeLogFiles(const QString& input1, const QString& input2, const QString& output,
@@ -704,11 +317,12 @@ bool LogSortRun::mergeLogFiles(const QString& input1, const QString& input2, con
 {
     MergeInput2 in2{input2, 0};
     return mergeFiles(input1, in2, output, shownInput2.isEmpty() ? input2 : shownInput2, nullptr,
-                      QFileInfo(input1).fileName());
+                      QFileInfo(input1).fileName()) == Step::Done;
 }
 
-bool LogSortRun::mergeFiles(const QString& input1, MergeInput2& input2, const QString& output,
-                            const QString& shownInput2, LogHistoryAppend* history, const QString& shownInput1)
+LogSortRun::Step LogSortRun::mergeFiles(const QString& input1, MergeInput2& input2, const QString& output,
+                                        const QString& shownInput2, LogHistoryAppend* history,
+                                        const QString& shownInput1)
 {
     const QString processing = QStringLiteral("Processing...");
     showNames(shownInput1.isEmpty() ? QLatin1String(kPreviousLogName) : shownInput1, shownInput2,
@@ -719,14 +333,15 @@ bool LogSortRun::mergeFiles(const QString& input1, MergeInput2& input2, const QS
     TextLineReader in1(input1);
     QFile file2(input2.path);
     if (!in1.open() || !file2.open(QIODevice::ReadOnly) || !file2.seek(input2.from))
-        return false;
+        return Step::Failed;
     TextLineSplitter in2;
     in2.start(&file2);
     // A collected log that is a symbolic link (to a share, say) stays one: the file it names is replaced.
     const QFileInfo outputInfo(output);
-    AtomicFile out(outputInfo.isSymLink() ? outputInfo.canonicalFilePath() : output);
+    const QString outputFile = outputInfo.isSymLink() ? outputInfo.canonicalFilePath() : output;
+    AtomicFile out(outputFile);
     if (!out.open())
-        return false;
+        return Step::Failed;
 
     // The counters are shown a few times a second: showing them at every hundredth line would cost more than the
     // merge itself.
@@ -741,14 +356,9 @@ bool LogSortRun::mergeFiles(const QString& input1, MergeInput2& input2, const QS
         processEvents();
         sinceShown.restart();
     };
-    QByteArray buffer;
-    buffer.reserve(kWriteChunk + 4096);
-    bool written = true;
-    const auto flush = [&] {
-        written = written && out.write(buffer);
-        buffer.resize(0);
-        return written;
-    };
+    BufferedWriter written([&out](QByteArrayView bytes) { return out.write(bytes); });
+    written.start();
+    QByteArray& buffer = written.buffer();
     LogMergeCounts counts;
     bool historyWritten = true;
     const bool ok =
@@ -763,21 +373,26 @@ bool LogSortRun::mergeFiles(const QString& input1, MergeInput2& input2, const QS
                    [&](QByteArrayView line) {
                        buffer.append(line.data(), line.size());
                        buffer.append("\r\n", 2);
-                       return buffer.size() < kWriteChunk || flush();
+                       return written.flushIfFull();
                    },
                    counts,
                    [&](const LogMergeCounts& c) {
                        if (sinceShown.elapsed() >= kShowEveryMs || (c.duplicatesDropped && !duplicatesShown))
                            showNumbers(c);
                    }) &&
-        flush() && historyWritten && !in1.failed() && !in2.failed();
+        written.flush() && historyWritten && !in1.failed() && !in2.failed();
     input2.readTo = file2.pos();
     showNumbers(counts);
     if (!ok) {
         out.cancel();
-        return false;
+        return Step::Failed;
     }
-    return out.commit();
+    // The merge ran without the lock: what stations appended to the collected log meanwhile follows its lines.
+    const Replaced replaced = replaceLog(out, outputFile, in1.bytesRead());
+    if (replaced == Replaced::Done)
+        return Step::Done;
+    out.cancel();
+    return replaced == Replaced::Busy ? Step::Busy : Step::Failed;
 }
 
 bool writeDoneMarker()
