@@ -291,7 +291,9 @@ void ResetLogFile(AdminPrompts& prompts)
     const QString log = resolveFileNoCase(program().settings.LogPath);
     // The backup's share of the log is what the copy took, whatever the log gained while it ran.
     qint64 taken = 0;
-    if (!QFileInfo(log).isFile() || !copyFileAtomically(log, target, nullptr, &taken)) {
+    // The file copied: a log that another step moved or replaced meanwhile is not this one's growth.
+    const FileId copiedId = fileIdOf(log);
+    if (!QFileInfo(log).isFile() || !copyFileAtomically(log, target, nullptr, &taken) || fileIdOf(log) != copiedId) {
         prompts.message(kNotCopied);
         return;
     }
@@ -306,7 +308,7 @@ void ResetLogFile(AdminPrompts& prompts)
     bool movedAside = false;
     {
         FileLock lock;
-        if (lock.take(log) == FileLock::Outcome::Held) {
+        if (lock.take(log) == FileLock::Outcome::Held && fileIdOf(lock.fd()) == copiedId) {
             copyFailed = !appendGrowth(lock.fd(), taken, target);
             movedAside = !copyFailed && fileSystem().rename(QFile::encodeName(log), QFile::encodeName(moved)) == 0;
         }

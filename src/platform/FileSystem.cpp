@@ -624,6 +624,22 @@ void TemporaryHold::release()
     m_fd = -1;
 }
 
+FileId fileIdOf(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return {};
+    return {true, quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+FileId fileIdOf(const QString& path)
+{
+    struct stat st {};
+    if (fileSystem().statPath(native(path), st) != 0)
+        return {};
+    return {true, quint64(st.st_dev), quint64(st.st_ino)};
+}
+
 bool appendToLockedFile(const FileLock& lock, QByteArrayView bytes, QString* error)
 {
     return appendLine(lock.fd(), lock.path(), bytes, error);

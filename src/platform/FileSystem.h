@@ -211,6 +211,16 @@ private:
     int m_error = 0;
 };
 
+/** Which file a name or an open file is (its device and inode): what a lock's holder checks it still has. */
+struct FileId {
+    bool valid = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+FileId fileIdOf(int fd);
+FileId fileIdOf(const QString& path);
+
 /** The one byte that FileLock locks. */
 inline constexpr qint64 kFileLockByte = qint64(1) << 30;
 

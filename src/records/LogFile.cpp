@@ -343,15 +343,17 @@ bool WriteLogRecord(const EmployeeRecord& person)
     g_inMemory.append(line);
     if (g_writing)
         return false;
-    const QScopedValueRollback writing(g_writing, true);
-
-    if (LogAppendHold::active()) {
-        if (!spoolMemory(true))
-            messages().warningBox(logOpenErrorText());
-        return false;
+    bool appended = false;
+    bool kept = false;
+    {
+        const QScopedValueRollback writing(g_writing, true);
+        if (LogAppendHold::active())
+            kept = !spoolMemory(true);
+        else
+            kept = !(appended = writeWaiting(true) == Written::Logged);
     }
-    const bool appended = writeWaiting(true) == Written::Logged;
-    if (!appended)
+    // The write is over while the box is up: the clock's ticks meanwhile retry what waits in memory.
+    if (kept)
         messages().warningBox(logOpenErrorText());
     return appended;
 }

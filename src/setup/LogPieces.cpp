@@ -111,7 +111,7 @@ bool restoreStationLog(const QString& stationLog, const QString& takenFrom, cons
     return writeFileAtomically(log, bytes) && removeFile(piece);
 }
 
-Replaced replaceLog(AtomicFile& out, const QString& log, qint64 readTo)
+Replaced replaceLog(AtomicFile& out, const QString& log, qint64 readTo, const FileId& merged)
 {
     FileLock lock;
     const FileLock::Outcome outcome = lock.take(log, true);
@@ -119,6 +119,10 @@ Replaced replaceLog(AtomicFile& out, const QString& log, qint64 readTo)
         return Replaced::Busy;
     if (outcome != FileLock::Outcome::Held)
         return Replaced::Failed;
+    // Another step (a reset at a station whose log this is) replaced the log the merge read: its lines are not
+    // beyond `readTo` of this one, so nothing is replaced and the piece waits for the next run.
+    if (merged.valid && fileIdOf(lock.fd()) != merged)
+        return Replaced::Busy;
     QFile held;
     if (!held.open(lock.fd(), QIODevice::ReadOnly) || !held.seek(readTo))
         return Replaced::Failed;

@@ -36,6 +36,6 @@ bool restoreStationLog(const QString& stationLog, const QString& takenFrom, cons
  * log. Busy when the lock did not come.
  */
 enum class Replaced { Done, Busy, Failed };
-Replaced replaceLog(AtomicFile& out, const QString& log, qint64 readTo);
+Replaced replaceLog(AtomicFile& out, const QString& log, qint64 readTo, const FileId& merged = {});
 
 } // namespace logsort

@@ -252,13 +252,16 @@ LogSortRun::Step LogSortRun::mergeRound(const QString& stationLog, const QString
     // name of the file that is appended to. Empty where "log1.txt" was made as a copy.
     const QString previous = inCurrentDir(kPreviousLogName);
     TemporaryHold asideHold;
+    const FileId collectedId = fileIdOf(collected);
     const QString aside = linkAside(collected, previous, asideHold);
     if (aside.isEmpty() && !copyFileAtomically(collected, previous)) {
         historyAppend.takeBack();
         return Step::Failed;
     }
     MergeInput2 input2{piece, from};
-    const Step step = mergeFiles(aside.isEmpty() ? previous : aside, input2, collected, stationLog, &historyAppend);
+    const FileId merged = aside.isEmpty() ? collectedId : fileIdOf(aside);
+    const Step step =
+        mergeFiles(aside.isEmpty() ? previous : aside, input2, collected, stationLog, &historyAppend, {}, &merged);
     to = input2.readTo;
     bool asideNamed = aside.isEmpty();
     if (step == Step::Done) {
@@ -322,7 +325,7 @@ bool LogSortRun::mergeLogFiles(const QString& input1, const QString& input2, con
 
 LogSortRun::Step LogSortRun::mergeFiles(const QString& input1, MergeInput2& input2, const QString& output,
                                         const QString& shownInput2, LogHistoryAppend* history,
-                                        const QString& shownInput1)
+                                        const QString& shownInput1, const FileId* merged)
 {
     const QString processing = QStringLiteral("Processing...");
     showNames(shownInput1.isEmpty() ? QLatin1String(kPreviousLogName) : shownInput1, shownInput2,
@@ -387,8 +390,10 @@ LogSortRun::Step LogSortRun::mergeFiles(const QString& input1, MergeInput2& inpu
         out.cancel();
         return Step::Failed;
     }
+    if (!merged)
+        return out.commit() ? Step::Done : Step::Failed;
     // The merge ran without the lock: what stations appended to the collected log meanwhile follows its lines.
-    const Replaced replaced = replaceLog(out, outputFile, in1.bytesRead());
+    const Replaced replaced = replaceLog(out, outputFile, in1.bytesRead(), *merged);
     if (replaced == Replaced::Done)
         return Step::Done;
     out.cancel();

@@ -132,7 +132,7 @@ private:
                     qint64 historyHas);
     Step copyPiece(const QString& piece, qint64 from, qint64& to, const QString& collected, LogHistoryAppend& history);
     Step mergeFiles(const QString& input1, MergeInput2& input2, const QString& output, const QString& shownInput2,
-                    LogHistoryAppend* history, const QString& shownInput1 = {});
+                    LogHistoryAppend* history, const QString& shownInput1 = {}, const FileId* merged = nullptr);
     static void showInUse(const QString& stationLog);
     void backupOnFirstMerge();
     void showNames(const QString& input1, const QString& input2, const QString& output) const;

@@ -556,3 +556,41 @@ TEST_F(ResetLogTest, EveryLineOfAStationAppendingDuringResetsIsInOneFileOnce)
         EXPECT_EQ(seen.value("other " + QByteArray::number(n).rightJustified(5, '0')), 1) << n;
     EXPECT_EQ(seen.size(), written);
 }
+
+// ---- review: the log the reset locks is not the log it copied ------------------------------------------------
+
+// While "Reset the logging file Log.txt?" is up, a log sort takes the log (moves it aside) and the station begins a
+// new one. The reset then moves and deletes the new log, counting its first `taken` bytes as already copied.
+TEST_F(ResetLogTest, ALogTakenAndBegunAgainDuringTheQuestionKeepsItsNewLines)
+{
+    const QByteArray fresh = "Doe, Jane           , 7                  , 12-14-2005, 13:06:00, ComFail\r\n";
+    prompts.beforeAnswer = [&] {
+        if (!prompts.asked.last().startsWith("Reset the logging"))
+            return;
+        ASSERT_EQ(::rename(QFile::encodeName(dir.file("LOG.TXT")).constData(),
+                           QFile::encodeName(dir.file("LogSort-0000abcd.tmp")).constData()),
+                  0);
+        ASSERT_TRUE(appendToFile(dir.file("LOG.TXT"), fresh));
+    };
+    reset("B.TXT");
+    const QByteArray everywhere = dir.read("B.TXT") + (exists("LOG.TXT") ? dir.read("LOG.TXT") : QByteArray());
+    EXPECT_TRUE(everywhere.contains(fresh))
+        << "B.TXT: " << dir.read("B.TXT").toStdString() << " LOG.TXT exists: " << exists("LOG.TXT");
+}
+
+// The same with a log replaced by a longer one (a sort giving a station its lines back): the growth is cut out of
+// the wrong file at the copied size.
+TEST_F(ResetLogTest, ALogReplacedDuringTheQuestionGivesWholeLinesOnce)
+{
+    const QByteArray fresh = "Doe, Jane           , 7                  , 12-14-2005, 13:06:00, ComFail\r\n";
+    const QByteArray other = "Roe, Rick           , 8                  , 12-14-2005, 13:06:01, Wok, Lok, Rok\r\n";
+    prompts.beforeAnswer = [&] {
+        if (!prompts.asked.last().startsWith("Reset the logging"))
+            return;
+        ASSERT_TRUE(writeFileAtomically(dir.file("LOG.TXT"), other + fresh));
+    };
+    reset("B.TXT");
+    const QByteArray everywhere = dir.read("B.TXT") + (exists("LOG.TXT") ? dir.read("LOG.TXT") : QByteArray());
+    EXPECT_TRUE(everywhere.contains(fresh)) << everywhere.toStdString();
+    EXPECT_TRUE(everywhere.contains(other)) << everywhere.toStdString();
+}

@@ -2,10 +2,14 @@
 
 #include "platform/Clock.h"
 #include "platform/Retry.h"
+#include "records/Messages.h"
 #include "records/Program.h"
 #include "support/FaultyFileSystem.h"
 #include "support/SecondProcess.h"
 #include "support/TestSupport.h"
+
+#include <functional>
+#include <optional>
 
 #include <QDir>
 #include <QFileInfo>
@@ -442,4 +446,56 @@ TEST_F(LogWriter, ASpoolSharedWithAnotherStationLosesNoneOfItsLines)
     for (int n = 0; n < lines; ++n)
         expected += "spooled " + QByteArray::number(n).rightJustified(5, '0') + "\r\n";
     EXPECT_EQ(dir.read("LOG.TXT"), expected);
+}
+
+// ---- review: the clock's tick while the box for a kept line is up --------------------------------------------
+
+namespace {
+
+class BoxThatWaits final : public Messages {
+public:
+    BoxThatWaits() { setMessages(this); }
+    ~BoxThatWaits() override { setMessages(nullptr); }
+    void showTimedMessage(const QString&, int) override {}
+    void warningBox(const QString&) override
+    {
+        ++boxes;
+        if (whileUp)
+            whileUp();
+    }
+    std::function<void()> whileUp;
+    int boxes = 0;
+};
+
+} // namespace
+
+// Both folders full: the box for the judged test is up (modal, the clock runs) when room comes back. The ticks
+// during the box must write the line; a kill while the operator has not yet answered then loses nothing.
+TEST(LogWriterInMemory, TicksWhileTheBoxIsUpWriteTheLinesKeptInMemory)
+{
+    ScratchDir dir;
+    Clock::setFixed(kAt);
+    program().settings.ProgramDir = dir.path();
+    program().settings.LogPath = dir.file("LOG.TXT");
+    dir.write("LOG.TXT", crlf({"earlier line"}));
+    program().reading = comFail();
+    EmployeeRecord person;
+    person.FullName = "Pellwick, Arlo";
+    person.EmployeeID = "12-345";
+
+    BoxThatWaits box;
+    std::optional<FaultyFileSystem> fs;
+    fs.emplace();
+    fs->diskRoom = 0;
+    qsizetype inMemoryAfterTick = -1;
+    box.whileUp = [&] {
+        fs.reset();             // room again
+        retryWaitingLogLines(); // the one-second clock's tick, while the box waits for OK
+        inMemoryAfterTick = logLinesInMemory();
+    };
+    EXPECT_FALSE(WriteLogRecord(person));
+    EXPECT_EQ(box.boxes, 1);
+    EXPECT_EQ(inMemoryAfterTick, 0) << "the tick during the box did nothing";
+    retryWaitingLogLines();
+    Clock::reset();
 }

@@ -11,6 +11,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QLabel>
@@ -683,7 +684,12 @@ TEST_F(LogSortRunTest, AnotherStationAppendingToTheCollectedLogLosesNoLineAndDou
             const QByteArray line = rec("Cole, Di", "01-02-2006", QByteArray::number(100000 + run).constData());
             stationLines << line;
             dir.write("st1/Log.txt", lines({line}));
-            ::usleep(20000); // the other station's lines come in between the sorts too
+            // The other station's lines come in between the sorts too, however loaded the machine.
+            const qsizetype before = dir.read("log.txt").count("other ");
+            QElapsedTimer waited;
+            waited.start();
+            while (dir.read("log.txt").count("other ") < before + 3 && waited.elapsed() < 10000)
+                ::usleep(2000);
             LogSortRun().run();
         }
         written = other.stop();
@@ -764,4 +770,48 @@ TEST_F(LogSortRunTest, ACollectedLogLockedElsewhereKeepsWhatWasTakenForTheNextSo
     EXPECT_EQ(dir.read("st1/LogHist.txt"), lines({"earlier history", b}));
     EXPECT_TRUE(leftovers("st1").isEmpty());
     EXPECT_TRUE(shown.shown.empty()) << shownTexts().join('|').toStdString();
+}
+
+// ---- review: the collected log the merge replaces is not the one it merged -----------------------------------
+
+// A station whose log is the collected log resets it (moves it aside and deletes it after its backup) while the
+// merge runs, and then appends a new test to the new collected log. The replacement must keep that line; it also
+// must not bring back the lines the reset took away.
+TEST_F(LogSortRunTest, ACollectedLogResetDuringTheMergeKeepsTheNewLog)
+{
+    dir.write("log.txt", lines({a, c}));
+    const QString st1 = station("st1", {b});
+    stationList({st1});
+    const QByteArray fresh = rec("Nye, Oz", "01-04-2006", "08:00:00");
+    bool done = false;
+    LogSortView view;
+    view.showCounts = [&](const QString& c1, const QString&, const QString&) {
+        if (c1 != "Processing..." || done)
+            return;
+        done = true;
+        ASSERT_EQ(::rename(QFile::encodeName(dir.file("log.txt")).constData(),
+                           QFile::encodeName(dir.file("log.txt.reset-0000abcd")).constData()),
+                  0);
+        ASSERT_EQ(::unlink(QFile::encodeName(dir.file("log.txt.reset-0000abcd")).constData()), 0);
+        ASSERT_TRUE(appendToFile(dir.file("log.txt"), fresh));
+    };
+    LogSortRun(view).run();
+    ASSERT_TRUE(done);
+    const QByteArray log = dir.read("log.txt");
+    EXPECT_EQ(log.count(fresh), 1) << log.toStdString();
+    QByteArray stationSide = exists("st1/Log.txt") ? dir.read("st1/Log.txt") : QByteArray();
+    for (const QString& piece : leftovers("st1"))
+        stationSide += dir.read("st1/" + piece);
+    EXPECT_EQ(log.count(b) + stationSide.count(b), 1) << log.toStdString();
+}
+
+// The merge of two files into a third (replaced whole): the third's old bytes beyond the first input's size are no
+// "growth" of it.
+TEST_F(LogSortRunTest, MergingTwoFilesIntoAThirdReplacesItWhole)
+{
+    dir.write("in1.txt", lines({a}));
+    dir.write("in2.txt", lines({b}));
+    dir.write("out.txt", lines({z, n, c}));
+    EXPECT_TRUE(LogSortRun().mergeLogFiles(dir.file("in1.txt"), dir.file("in2.txt"), dir.file("out.txt")));
+    EXPECT_EQ(dir.read("out.txt"), lines({a, b}));
 }
