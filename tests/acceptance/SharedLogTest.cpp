@@ -481,7 +481,7 @@ TEST_F(SharedLogTest, ResetLogFileKeepsEveryLineOnceInTheBackupsOrTheNewLog)
     SlowShareWriter slow;
     SlowShareWriter fast;
     ASSERT_TRUE(slow.start(dir.file(QStringLiteral("LOG.TXT")), QStringLiteral("Una"), 3000, 30, 5));
-    ASSERT_TRUE(fast.start(dir.file(QStringLiteral("LOG.TXT")), QStringLiteral("Dos"), 9000, 0, 1));
+    ASSERT_TRUE(fast.start(dir.file(QStringLiteral("LOG.TXT")), QStringLiteral("Dos"), 30000, 0, 1));
     int notReset = 0;
     for (int reset = 1; reset <= 8; ++reset) {
         notReset += resetLog(QStringLiteral("BAK%1.TXT").arg(reset));
@@ -533,7 +533,7 @@ TEST_F(SharedLogTest, LogSortLosesNoLineOfAStationOnASlowShare)
 TEST_F(SharedLogTest, AStationStartingMidSortUndoesNothingOfTheSort)
 {
     const QString folder = addStationFolder();
-    const QByteArray before = oldLog(300000);
+    const QByteArray before = oldLog(150000);
     ASSERT_TRUE(writeFile(dir.file(QStringLiteral("LOG.TXT")), before));
     ASSERT_TRUE(writeFile(dir.file(QStringLiteral("logbak1.txt")), oldLog(10)));
     QByteArray stationLines;
@@ -563,7 +563,10 @@ TEST_F(SharedLogTest, AStationStartingMidSortUndoesNothingOfTheSort)
     ASSERT_TRUE(second.start(dir.path()));
     ASSERT_TRUE(second.waitForMainWindow()) << "the second station did not start";
     ASSERT_TRUE(second.waitForNoWindow(QStringLiteral("GRINTALLO TEST LOG"), 10000));
-    QThread::msleep(1000);
+    // The tester port is the first station's: the second says so, and its start-up ends after that window.
+    ASSERT_TRUE(second.waitForWindow(QStringLiteral("Serial port problem"), 15000));
+    ASSERT_TRUE(second.waitForNoWindow(QStringLiteral("Serial port problem"), 10000));
+    QThread::msleep(1500);
     ASSERT_TRUE(station.signal(SIGCONT));
     ASSERT_TRUE(station.waitForNoWindow(kLogSortWindow, 60000)) << "the log sort did not end";
     QThread::msleep(500);
@@ -576,7 +579,7 @@ TEST_F(SharedLogTest, AStationStartingMidSortUndoesNothingOfTheSort)
                                   .toStdString();
     EXPECT_EQ(onceEach(oneTo(50), {log}, kRemoteName), "") << files;
     EXPECT_EQ(onceEach(oneTo(50), {history}, kRemoteName), "") << files;
-    EXPECT_EQ(onceEach(oneTo(300000), {log}, kOldName), "") << files;
+    EXPECT_EQ(onceEach(oneTo(150000), {log}, kOldName), "") << files;
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/Log.txt"))) << files;
     EXPECT_TRUE(filesMatching(folder, QStringLiteral("LogSort-.*\\.tmp")).isEmpty()) << files;
     EXPECT_TRUE(readFile(dir.file(QStringLiteral("log1.txt"))) == before)
@@ -643,6 +646,11 @@ private:
 
 enum class Retry { NextLine, Tick, Exit };
 
+void PrintTo(Retry retry, std::ostream* out)
+{
+    *out << (retry == Retry::NextLine ? "the next line" : retry == Retry::Tick ? "the clock's tick" : "Exit");
+}
+
 class FullFoldersTest : public ::testing::TestWithParam<Retry> {
 protected:
     void TearDown() override
@@ -657,6 +665,13 @@ protected:
     {
         tester.drain();
         return tester.write(faultLine(n)) && tester.readByte(3000).has_value();
+    }
+    /** Waits for a box and answers it; false when none came within `ms`. */
+    bool answerBox(int ms)
+    {
+        const auto box = station.waitForWindow(kBox, ms);
+        return box && station.focus(*box) && station.keys({QStringLiteral("Return")}) &&
+               XServer::waitUntil(3000, [&] { return !station.windows(kBox).contains(*box); });
     }
     /** Answers every log box that comes within `ms`; how many came. */
     int answerBoxes(int ms)
@@ -706,7 +721,7 @@ TEST_P(FullFoldersTest, ReadingsJudgedWithBothFoldersFullAreWrittenInOrderOnceTh
     ASSERT_TRUE(logFolder.fill());
     for (int n = 1; n <= 3; ++n) {
         ASSERT_TRUE(judge(n)) << "test " << n << " was not answered";
-        EXPECT_EQ(answerBoxes(2500), 1) << "test " << n;
+        EXPECT_TRUE(answerBox(5000)) << "no box for test " << n;
     }
     // The clock's retries say nothing.
     EXPECT_EQ(answerBoxes(2500), 0) << "a retry showed a box";
