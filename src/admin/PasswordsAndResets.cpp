@@ -156,11 +156,10 @@ QString movedLogPath(const QString& log)
     return log + QStringLiteral(".reset-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
-/** Appends the bytes of `source` from `from` to its end to `target`, as they are; how many, or -1 on failure. */
-qint64 appendTail(const QString& source, qint64 from, const QString& target)
+/** Appends the bytes of `in` from `from` to its end to `target`, as they are; how many, or -1 on failure. */
+qint64 appendTail(QFile& in, qint64 from, const QString& target)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly) || !in.seek(from))
+    if (!in.seek(from))
         return -1;
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
@@ -171,19 +170,27 @@ qint64 appendTail(const QString& source, qint64 from, const QString& target)
 }
 
 /**
- * Appends to the backup what the moved log holds beyond the `copied` bytes the backup has of it, until it gains
- * nothing more: a station that opened the log before it was moved may still write into it.
+ * Appends to the backup what the log open as `fd` holds beyond the `taken` bytes the backup has of it, until it
+ * gains nothing more; `taken` moves on by what went in.
  */
-bool appendGrowth(const QString& moved, qint64 copied, const QString& target)
+bool appendGrowth(int fd, qint64& taken, const QString& target)
 {
-    qint64 taken = copied;
-    while (statFile(moved).size > taken) {
-        const qint64 n = appendTail(moved, taken, target);
+    QFile in;
+    if (!in.open(fd, QIODevice::ReadOnly))
+        return false;
+    while (statOpenFile(fd).size > taken) {
+        const qint64 n = appendTail(in, taken, target);
         if (n < 0)
             return false;
         taken += n;
     }
     return true;
+}
+
+bool appendGrowth(const QString& moved, qint64& taken, const QString& target)
+{
+    QFile in(moved);
+    return in.open(QIODevice::ReadOnly) && appendGrowth(in.handle(), taken, target);
 }
 
 } // namespace
@@ -288,21 +295,33 @@ void ResetLogFile(AdminPrompts& prompts)
         return;
 
     const QString log = resolveFileNoCase(program().settings.LogPath);
-    const FileStamp copied = statFile(log);
-    if (!copied.exists || !copyFileAtomically(log, target)) {
+    // The backup's share of the log is what the copy took, whatever the log gained while it ran.
+    qint64 taken = 0;
+    if (!QFileInfo(log).isFile() || !copyFileAtomically(log, target, nullptr, &taken)) {
         prompts.message(kNotCopied);
         return;
     }
     if (!prompts.yesNo(QStringLiteral("Reset the logging file Log.txt?")))
         return;
-    // Moved aside first: a line another station appends from now on begins a new log instead of being lost with
-    // the old one, and what the old one gained since the copy goes to the backup before it is deleted.
+    const QString notReset = QStringLiteral(" The log file was not reset (i.e. not deleted).");
+    // Under the log's lock, what the log gained since the copy goes to the backup and the log is moved aside: an
+    // append waiting for the lock then begins a new log. Nothing is asked or shown while the lock is held.
     const QString moved = movedLogPath(log);
-    if (fileSystem().rename(QFile::encodeName(log), QFile::encodeName(moved)) != 0) {
-        prompts.message(QStringLiteral(" The log file was not reset (i.e. not deleted)."));
+    bool copyFailed = false;
+    bool movedAside = false;
+    {
+        FileLock lock;
+        if (lock.take(log) == FileLock::Outcome::Held) {
+            copyFailed = !appendGrowth(lock.fd(), taken, target);
+            movedAside = !copyFailed && fileSystem().rename(QFile::encodeName(log), QFile::encodeName(moved)) == 0;
+        }
+    }
+    if (!movedAside) {
+        prompts.message(copyFailed ? kNotCopied : notReset);
         return;
     }
-    if (!appendGrowth(moved, copied.size, target)) {
+    // A writer that keeps no lock may still write into the moved log: that goes to the backup too before it goes.
+    if (!appendGrowth(moved, taken, target)) {
         // The log is put back unless a new one has begun; the moved file then keeps the lines.
         if (fileSystem().link(QFile::encodeName(moved), QFile::encodeName(log)) == 0)
             fileSystem().unlink(QFile::encodeName(moved));

@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include "platform/Retry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -165,6 +167,65 @@ bool removeFile(const QString& path)
     return fileSystem().unlink(native(path)) == 0 || errno == ENOENT;
 }
 
+constexpr int kLockAttempts = 11;
+constexpr int kLockWaitMs = 100;
+// Moves and replacements of a file between its open and its lock: a few in a row, then it counts as busy.
+constexpr int kRenamedRetries = 8;
+// Temporaries are held on the byte after the append lock's, so that holding one never holds back an append.
+constexpr qint64 kTemporaryHoldByte = kFileLockByte + 1;
+
+struct flock byteLock(short type, qint64 at)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = off_t(at);
+    lock.l_len = 1;
+    return lock;
+}
+
+// A file system without these locks (an old share) is written as before, unlocked.
+bool locksUnsupported(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+/** Writes `bytes` at the file's end, after a line a failure left cut; the cut-short write taken back. */
+bool appendLine(int fd, const QString& path, QByteArrayView bytes, QString* error)
+{
+    FileSystem& fs = fileSystem();
+    const auto failed = [error](int code) {
+        if (error)
+            *error = errnoText(code);
+        return false;
+    };
+    const FileStamp before = statOpenFile(fd);
+    QByteArray text;
+    char last = '\n';
+    // A line left cut by an earlier failure ends here, so that the new one starts on a line of its own.
+    if (before.size > 0 && ::pread(fd, &last, 1, off_t(before.size - 1)) == 1 && last != '\n')
+        text = "\r\n";
+    text += bytes;
+    const qint64 n = fs.write(fd, text.constData(), text.size());
+    if (n != text.size()) {
+        const int code = n < 0 ? errno : ENOSPC;
+        // Taken back only while nothing else was appended behind the cut piece.
+        if (n > 0 && statOpenFile(fd).size == before.size + n)
+            fs.ftruncate(fd, before.size);
+        return failed(code);
+    }
+    // The line is in the file; a share that cannot sync it does not undo that.
+    fs.fsync(fd);
+    if (!before.exists || before.size == 0)
+        syncFolderOf(path);
+    return true;
+}
+
 } // namespace
 
 FileSystem::~FileSystem() = default;
@@ -202,6 +263,16 @@ int FileSystem::rename(const QByteArray& from, const QByteArray& to)
 int FileSystem::unlink(const QByteArray& path)
 {
     return ::unlink(path.constData());
+}
+
+int FileSystem::setLock(int fd, struct flock& lock)
+{
+    return ::fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+int FileSystem::statPath(const QByteArray& path, struct stat& st)
+{
+    return ::stat(path.constData(), &st);
 }
 
 int FileSystem::link(const QByteArray& from, const QByteArray& to)
@@ -421,8 +492,10 @@ void AtomicFile::cancel()
     m_inPlaceBytes.clear();
 }
 
-bool copyFileAtomically(const QString& source, const QString& target, QString* error)
+bool copyFileAtomically(const QString& source, const QString& target, QString* error, qint64* copied)
 {
+    if (copied)
+        *copied = 0;
     const auto failed = [error](const QString& text) {
         if (error)
             *error = text;
@@ -443,6 +516,8 @@ bool copyFileAtomically(const QString& source, const QString& target, QString* e
             break;
         if (!out.write(chunk))
             return failed(out.errorString());
+        if (copied)
+            *copied += chunk.size();
     }
     if (in.error() != QFileDevice::NoError)
         return failed(in.errorString());
@@ -461,6 +536,8 @@ bool linkFileAtomically(const QString& source, const QString& target, QString* e
         return false;
     }
     FileSystem& fs = fileSystem();
+    // Held from before the temporary name exists, so that no start-up removes it between the link and the rename.
+    const TemporaryHold hold(source);
     // The new name is made beside the target under a temporary name, so that the target is replaced in one rename.
     for (int attempt = 0; attempt < 8; ++attempt) {
         const QString temp = temporaryPathFor(target);
@@ -490,63 +567,151 @@ bool linkFileAtomically(const QString& source, const QString& target, QString* e
     return false;
 }
 
-bool appendToFile(const QString& path, QByteArrayView bytes, QString* error)
+FileLock::Outcome FileLock::tryTake(const QString& path, bool create)
 {
-    const auto failed = [error](int code) {
-        if (error)
-            *error = errnoText(code);
-        return false;
-    };
+    release();
     FileSystem& fs = fileSystem();
     const QByteArray name = native(path);
-    int fd = fs.open(name, O_RDWR | O_APPEND | O_CREAT, 0666);
-    if (fd < 0 && errno == EACCES)
-        fd = fs.open(name, O_WRONLY | O_APPEND | O_CREAT, 0666);
-    if (fd < 0)
-        return failed(errno);
-    const FileStamp before = statOpenFile(fd);
-    QByteArray text;
-    char last = '\n';
-    // A line left cut by an earlier failure ends here, so that the new one starts on a line of its own.
-    if (before.size > 0 && ::pread(fd, &last, 1, off_t(before.size - 1)) == 1 && last != '\n')
-        text = "\r\n";
-    text += bytes;
-    const qint64 n = fs.write(fd, text.constData(), text.size());
-    if (n != text.size()) {
-        const int code = n < 0 ? errno : ENOSPC;
-        // Taken back only while nothing else was appended behind the cut piece.
-        if (n > 0 && statOpenFile(fd).size == before.size + n)
-            fs.ftruncate(fd, before.size);
+    const int createFlag = create ? O_CREAT : 0;
+    for (int attempt = 0; attempt < kRenamedRetries; ++attempt) {
+        int fd = fs.open(name, O_RDWR | O_APPEND | createFlag, 0666);
+        if (fd < 0 && errno == EACCES)
+            fd = fs.open(name, O_WRONLY | O_APPEND | createFlag, 0666);
+        if (fd < 0) {
+            m_error = errno;
+            return m_error == ENOENT ? Outcome::Missing : Outcome::Failed;
+        }
+        struct flock lock = byteLock(F_WRLCK, kFileLockByte);
+        if (fs.setLock(fd, lock) != 0 && !locksUnsupported(errno)) {
+            m_error = errno;
+            fs.close(fd);
+            return m_error == EAGAIN || m_error == EACCES ? Outcome::Busy : Outcome::Failed;
+        }
+        // Held only if the path still names it: a file moved aside or replaced before the lock came is not written.
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && fs.statPath(name, named) == 0 && sameFile(held, named)) {
+            m_path = path;
+            m_fd = fd;
+            return Outcome::Held;
+        }
         fs.close(fd);
-        return failed(code);
     }
-    // The line is in the file; a share that cannot sync it does not undo that.
-    fs.fsync(fd);
-    if (!before.exists || before.size == 0)
-        syncFolderOf(path);
-    fs.close(fd);
+    m_error = EAGAIN;
+    return Outcome::Busy;
+}
+
+FileLock::Outcome FileLock::take(const QString& path, bool create)
+{
+    Outcome outcome = Outcome::Busy;
+    retryWithEvents(
+        kLockAttempts,
+        [&] {
+            outcome = tryTake(path, create);
+            return outcome != Outcome::Busy;
+        },
+        kLockWaitMs);
+    return outcome;
+}
+
+qint64 FileLock::size() const
+{
+    return statOpenFile(m_fd).size;
+}
+
+void FileLock::release()
+{
+    if (m_fd < 0)
+        return;
+    // Closing the only descriptor of the open file lets the lock go with it.
+    fileSystem().close(m_fd);
+    m_fd = -1;
+}
+
+bool TemporaryHold::take(const QString& path)
+{
+    release();
+    const int fd = fileSystem().open(native(path), O_RDONLY, 0);
+    if (fd < 0)
+        return false;
+    struct flock lock = byteLock(F_RDLCK, kTemporaryHoldByte);
+    if (fileSystem().setLock(fd, lock) != 0 && !locksUnsupported(errno)) {
+        fileSystem().close(fd);
+        return false;
+    }
+    m_fd = fd;
     return true;
 }
 
-bool appendBytesAsTheyAre(const QString& path, QByteArrayView bytes, qint64* written)
+void TemporaryHold::release()
 {
-    FileSystem& fs = fileSystem();
+    if (m_fd < 0)
+        return;
+    fileSystem().close(m_fd);
+    m_fd = -1;
+}
+
+bool appendToLockedFile(const FileLock& lock, QByteArrayView bytes, QString* error)
+{
+    return appendLine(lock.fd(), lock.path(), bytes, error);
+}
+
+namespace {
+
+bool lockRefused(FileLock::Outcome outcome, const FileLock& lock, QString* error, bool* busy)
+{
+    if (busy)
+        *busy = outcome == FileLock::Outcome::Busy;
+    if (error)
+        *error = errnoText(outcome == FileLock::Outcome::Busy ? EAGAIN : lock.error());
+    return false;
+}
+
+} // namespace
+
+bool appendToFile(const QString& path, QByteArrayView bytes, QString* error)
+{
+    FileLock lock;
+    const FileLock::Outcome outcome = lock.take(path, true);
+    if (outcome != FileLock::Outcome::Held)
+        return lockRefused(outcome, lock, error, nullptr);
+    return appendToLockedFile(lock, bytes, error);
+}
+
+bool tryAppendToFile(const QString& path, QByteArrayView bytes, QString* error, bool* busy)
+{
+    if (busy)
+        *busy = false;
+    FileLock lock;
+    const FileLock::Outcome outcome = lock.tryTake(path, true);
+    if (outcome != FileLock::Outcome::Held)
+        return lockRefused(outcome, lock, error, busy);
+    return appendToLockedFile(lock, bytes, error);
+}
+
+qint64 writeBytesAsTheyAre(int fd, QByteArrayView bytes)
+{
     qint64 done = 0;
-    if (written)
-        *written = 0;
-    const int fd = fs.open(native(path), O_WRONLY | O_APPEND, 0);
-    if (fd < 0)
-        return false;
     while (done < bytes.size()) {
-        const qint64 n = fs.write(fd, bytes.data() + done, bytes.size() - done);
+        const qint64 n = fileSystem().write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         done += n;
     }
-    const bool synced = fs.fsync(fd) == 0;
-    fs.close(fd);
+    return done;
+}
+
+bool appendBytesAsTheyAre(const QString& path, QByteArrayView bytes, qint64* written)
+{
+    if (written)
+        *written = 0;
+    FileLock lock;
+    if (lock.tryTake(path, false) != FileLock::Outcome::Held)
+        return false;
+    const qint64 done = writeBytesAsTheyAre(lock.fd(), bytes);
+    const bool synced = fileSystem().fsync(lock.fd()) == 0;
     if (written)
         *written = done;
     return done == bytes.size() && synced;
@@ -625,11 +790,13 @@ int removeLeftoverTemporaries(const QString& folder, const QStringList& fileName
         if (!ours)
             continue;
         const QString path = dir.filePath(entry);
-        // A rewrite still running (another program on a shared folder) holds its file locked.
+        // A step still running (another program on a shared folder) holds its temporary locked.
         const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             continue;
-        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        struct flock held = byteLock(F_WRLCK, kTemporaryHoldByte);
+        const bool holdFree = ::fcntl(fd, F_OFD_GETLK, &held) != 0 ? locksUnsupported(errno) : held.l_type == F_UNLCK;
+        const bool free = holdFree && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         ::close(fd);
         if (free && removeFile(path))
             ++removed;

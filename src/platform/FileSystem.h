@@ -6,7 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 #include <sys/types.h>
+
+struct flock;
+struct stat;
 
 /** A file's modification time (full resolution) and size, to tell one version of a file from the next. */
 struct FileStamp {
@@ -40,6 +45,10 @@ public:
     virtual int unlink(const QByteArray& path);
     /** As link(2): a second name for the file. */
     virtual int link(const QByteArray& from, const QByteArray& to);
+    /** As fcntl(fd, F_OFD_SETLK, &lock): one try at an open-file-description lock, never waiting. */
+    virtual int setLock(int fd, struct flock& lock);
+    /** As stat(2) of a path. */
+    virtual int statPath(const QByteArray& path, struct stat& st);
     /** Bytes that may still be written to the file system holding `fd`; -1 when unknown. */
     virtual qint64 freeBytes(int fd);
     virtual int close(int fd);
@@ -109,8 +118,12 @@ private:
     AtomicFile& m_file;
 };
 
-/** Copies `source` over `target` as one atomic rewrite; the copy gets the source's modification time. */
-bool copyFileAtomically(const QString& source, const QString& target, QString* error = nullptr);
+/**
+ * Copies `source` over `target` as one atomic rewrite; the copy gets the source's modification time. `copied` gets
+ * how many bytes of the source the copy holds.
+ */
+bool copyFileAtomically(const QString& source, const QString& target, QString* error = nullptr,
+                        qint64* copied = nullptr);
 
 /**
  * Makes `target` a second name (a hard link) of the file `source`, replacing whatever `target` was in one rename.
@@ -121,18 +134,102 @@ bool copyFileAtomically(const QString& source, const QString& target, QString* e
 bool linkFileAtomically(const QString& source, const QString& target, QString* error = nullptr);
 
 /**
- * Appends `bytes` in one write and syncs the file. A write that is cut short is taken back (the file cut to its
- * size before), and when a cut-short line could not be taken back the next append begins on a line of its own,
- * so that every line of the file stays whole.
+ * The lock that every writer of a file that several stations append to holds while it appends to it, moves it or
+ * replaces it: an exclusive open-file-description lock on one byte far beyond the end of any such file, so that a
+ * share which makes byte-range locks mandatory never blocks a reader or a writer of the data. Once locked, the file
+ * held is checked to be the one its path still names; when it was moved or replaced meanwhile, the lock goes and
+ * the file the path names now is taken. An append that waited for a move therefore lands in the new file.
+ *
+ * An open-file-description lock conflicts between two opens in one process too: nothing that could wait for the
+ * same lock (a window, processed events) may run while one is held.
+ */
+class FileLock {
+public:
+    enum class Outcome { Held, Busy, Missing, Failed };
+
+    FileLock() = default;
+    ~FileLock() { release(); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    /** One try, without waiting: opens `path` (creating it when `create`), locks it and checks it is still named. */
+    Outcome tryTake(const QString& path, bool create = false);
+    /**
+     * Waits for the lock as the log's writers wait: up to 11 tries about 100 ms apart, pending events processed
+     * between them (never while held).
+     */
+    Outcome take(const QString& path, bool create = false);
+    bool held() const { return m_fd >= 0; }
+    /** The held file, open for reading and appending. */
+    int fd() const { return m_fd; }
+    const QString& path() const { return m_path; }
+    /** The held file's size now. */
+    qint64 size() const;
+    /** The errno of the last Failed try. */
+    int error() const { return m_error; }
+    void release();
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+/** The one byte that FileLock locks. */
+inline constexpr qint64 kFileLockByte = qint64(1) << 30;
+
+/**
+ * Keeps the temporary file `path` of a running step from the start-up's removal of leftovers (another station's
+ * start-up too) while it lives: a shared lock on the byte after FileLock's, which no append waits for.
+ */
+class TemporaryHold {
+public:
+    TemporaryHold() = default;
+    explicit TemporaryHold(const QString& path) { take(path); }
+    ~TemporaryHold() { release(); }
+    TemporaryHold(const TemporaryHold&) = delete;
+    TemporaryHold& operator=(const TemporaryHold&) = delete;
+    TemporaryHold(TemporaryHold&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    TemporaryHold& operator=(TemporaryHold&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+
+    bool take(const QString& path);
+    bool held() const { return m_fd >= 0; }
+    void release();
+
+private:
+    int m_fd = -1;
+};
+
+/**
+ * Appends `bytes` to `path` (created when missing) under its FileLock, waiting for it as FileLock::take does, in
+ * one write, and syncs the file. A write that is cut short is taken back (the file cut to its size before), and
+ * when a cut-short line could not be taken back the next append begins on a line of its own, so that every line
+ * of the file stays whole.
  */
 bool appendToFile(const QString& path, QByteArrayView bytes, QString* error = nullptr);
 
+/** As appendToFile with one try at the lock and no events processed; `busy` tells a lock held elsewhere. */
+bool tryAppendToFile(const QString& path, QByteArrayView bytes, QString* error = nullptr, bool* busy = nullptr);
+
+/** As appendToFile, into the file that `lock` holds. */
+bool appendToLockedFile(const FileLock& lock, QByteArrayView bytes, QString* error = nullptr);
+
 /**
  * Appends `bytes` to the existing file `path` exactly as they are (no line is started or taken back), writing on
- * after partial writes, and syncs it. False when the file cannot be opened, not all bytes went in, or the sync
- * failed; `written` gets how many went in.
+ * after partial writes, under its FileLock (one try, no events processed), and syncs it. False when the file cannot
+ * be opened or locked, not all bytes went in, or the sync failed; `written` gets how many went in.
  */
 bool appendBytesAsTheyAre(const QString& path, QByteArrayView bytes, qint64* written = nullptr);
+
+/** Appends `bytes` exactly as they are to the file `fd`, writing on after partial writes; how many went in. */
+qint64 writeBytesAsTheyAre(int fd, QByteArrayView bytes);
 
 /** Syncs the folder that holds `path`, so that a rename or a new name in it survives a power cut. */
 bool syncFolderOf(const QString& path);
@@ -161,6 +258,6 @@ QString temporaryTargetName(QStringView fileName);
 
 /**
  * Removes the temporary files that interrupted rewrites of `fileNames` left in `folder`: the names temporaryPathFor
- * makes for one of them (in any case), that no running write holds.
+ * makes for one of them (in any case), that no running step holds (see TemporaryHold).
  */
 int removeLeftoverTemporaries(const QString& folder, const QStringList& fileNames);

@@ -127,6 +127,8 @@ public:
     bool readLineView(QByteArrayView& line);
     bool atEnd() const;
     bool failed() const { return m_lines.failed(); }
+    /** How many bytes of the file the lines handed out so far took (all of them at the end). */
+    qint64 bytesRead() const { return m_file.pos(); }
     QString errorString() const;
     void close();
 

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QStringList>
 
 #include <cerrno>
@@ -35,12 +36,6 @@ QString twoDigits(int n)
 QString logPath()
 {
     return resolveFileNoCase(program().settings.LogPath);
-}
-
-bool appendToLog(const QString& text)
-{
-    // The name is resolved at each attempt: another station may create the log meanwhile.
-    return retryWithEvents(kOpenAttempts, [&] { return appendTextLine(logPath(), text); });
 }
 
 enum class Spool { Empty, Waiting, Unreadable };
@@ -191,7 +186,7 @@ bool settleSpoolMark(QStringList& lines)
         for (qsizetype i = landed->lines; i < spooled.size(); ++i)
             missing += spooled[i];
         const bool appended = landed->cut > 0 ? appendCompletingLine(mark->log, missing.sliced(landed->cut))
-                                              : appendToFile(mark->log, missing);
+                                              : tryAppendToFile(mark->log, missing);
         if (!appended)
             return false;
     }
@@ -215,24 +210,79 @@ Spool readSpool(QStringList& lines)
     return lines.isEmpty() ? Spool::Empty : Spool::Waiting;
 }
 
-/**
- * Appends the waiting lines, followed by `line` when there is one, in one write. The spool is emptied after;
- * true when the log took them. When the append fails the mark stays: what a cut-short write left in the log
- * is found by the next attempt.
- */
-bool appendWithSpool(const QStringList& pending, const QString& line)
+// Lines that neither the log nor the spool could take (both folders full), oldest first: they go ahead of the next
+// line, at the clock's ticks and at the end.
+QStringList g_inMemory;
+// One append or retry at a time: the waits between attempts process events, among them the clock's ticks.
+bool g_writing = false;
+
+void dropFirst(QStringList& lines, qsizetype n)
 {
-    const QString log = logPath();
-    const SpoolMark mark{log, statFile(log).size, encodeTextLines(pending).size()};
-    writeSpoolMark(mark);
-    QStringList all = pending;
-    if (!line.isNull())
-        all.append(line);
-    if (!appendToLog(all.join(QStringLiteral("\r\n"))))
+    lines.remove(0, std::min(n, lines.size()));
+}
+
+/**
+ * One attempt, with no events processed: the spool's lines and then the lines in memory go into the log in one
+ * write, and the spool is emptied. The spool's lock is held from its reading to its emptying, so that a line another
+ * station of the same program folder spools meanwhile waits for the new spool. With lines waiting in the spool the
+ * lines in memory join them there first, so that a kill in the append finds them. True when nothing is left
+ * waiting.
+ */
+bool flushOnce()
+{
+    FileLock spoolLock;
+    const FileLock::Outcome spoolHeld = spoolLock.tryTake(spoolPath());
+    if (spoolHeld == FileLock::Outcome::Busy)
         return false;
-    if (clearSpool())
+    QStringList pending;
+    if (readSpool(pending) == Spool::Unreadable)
+        return false;
+    if (!pending.isEmpty() && spoolHeld != FileLock::Outcome::Held)
+        return false;
+    if (!pending.isEmpty() && !g_inMemory.isEmpty() && appendToLockedFile(spoolLock, encodeTextLines(g_inMemory))) {
+        pending += g_inMemory;
+        g_inMemory.clear();
+    }
+    const qsizetype fromMemory = g_inMemory.size();
+    const QStringList all = pending + g_inMemory;
+    if (all.isEmpty())
+        return true;
+    const QString log = logPath();
+    if (!pending.isEmpty())
+        writeSpoolMark({log, statFile(log).size, encodeTextLines(pending).size()});
+    if (!tryAppendToFile(log, encodeTextLines(all)))
+        return false;
+    dropFirst(g_inMemory, fromMemory);
+    if (!pending.isEmpty() && clearSpool())
         removeFile(spoolMarkPath());
     return true;
+}
+
+/** The lines in memory into the spool; `patient`: waiting for its lock as appends do, else one try. */
+bool spoolMemory(bool patient)
+{
+    if (g_inMemory.isEmpty())
+        return true;
+    const qsizetype count = g_inMemory.size();
+    const QByteArray bytes = encodeTextLines(g_inMemory);
+    if (!(patient ? appendToFile(spoolPath(), bytes) : tryAppendToFile(spoolPath(), bytes)))
+        return false;
+    dropFirst(g_inMemory, count);
+    return true;
+}
+
+enum class Written { Logged, Spooled, Kept };
+
+/**
+ * Writes what waits (the spool, the lines in memory) into the log; where the log does not take them, the lines in
+ * memory go to the spool. `patient`: the log's attempts, with events processed between them; else one try.
+ */
+Written writeWaiting(bool patient)
+{
+    const bool logged = patient ? retryWithEvents(kOpenAttempts, flushOnce) : flushOnce();
+    if (logged)
+        return Written::Logged;
+    return spoolMemory(patient) ? Written::Spooled : Written::Kept;
 }
 
 int g_holdDepth = 0;
@@ -293,43 +343,46 @@ bool WriteLogRecord(const EmployeeRecord& person)
 {
     // Stamped once, before the first attempt: the line is written as built however long the log is busy.
     const QString line = formatLogRecord(person.FullName, person.EmployeeID, Clock::now(), program().reading);
+    // Behind whatever already waits in memory, so that the order is kept. A line judged while another write waits
+    // goes in with that write or at the next tick.
+    g_inMemory.append(line);
+    if (g_writing)
+        return false;
+    const QScopedValueRollback writing(g_writing, true);
 
     if (LogAppendHold::active()) {
-        if (!appendTextLine(spoolPath(), line))
+        if (!spoolMemory(true))
             messages().warningBox(logOpenErrorText());
         return false;
     }
-
-    QStringList pending;
-    const Spool spool = readSpool(pending);
-    bool appended = false;
-    bool spooled = false;
-    if (spool == Spool::Empty) {
-        appended = appendToLog(line);
-    } else if (spool == Spool::Waiting) {
-        // Waiting lines first, so the log stays in time order. The line joins them in the spool first, so that
-        // a kill in the append finds it there.
-        spooled = appendTextLine(spoolPath(), line);
-        if (spooled)
-            pending.append(line);
-        appended = appendWithSpool(pending, spooled ? QString() : line);
-    }
-    if (!appended) {
-        // Behind whatever already waits, so the order is kept when the spool is next appended.
-        if (!spooled)
-            appendTextLine(spoolPath(), line);
+    const bool appended = writeWaiting(true) == Written::Logged;
+    if (!appended)
         messages().warningBox(logOpenErrorText());
-    }
     return appended;
 }
 
 bool appendLogSpool()
 {
-    QStringList pending;
-    const Spool spool = readSpool(pending);
-    if (spool != Spool::Waiting)
-        return spool == Spool::Empty;
-    return appendWithSpool(pending, QString());
+    if (g_writing)
+        return false;
+    const QScopedValueRollback writing(g_writing, true);
+    return writeWaiting(true) == Written::Logged;
+}
+
+void retryWaitingLogLines()
+{
+    if (g_writing || g_inMemory.isEmpty())
+        return;
+    const QScopedValueRollback writing(g_writing, true);
+    if (LogAppendHold::active())
+        spoolMemory(false);
+    else
+        writeWaiting(false);
+}
+
+qsizetype logLinesInMemory()
+{
+    return g_inMemory.size();
 }
 
 LogAppendHold::LogAppendHold()

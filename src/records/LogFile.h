@@ -9,7 +9,8 @@
 /**
  * The test log: one line per judged reading, appended in the order readings are judged. A line that cannot
  * be appended waits in a spool file in the program directory and goes into the log, in order, ahead of the
- * next line or when the program starts, so that no judged reading is lost.
+ * next line or when the program starts, so that no judged reading is lost. Where the spool cannot take it either,
+ * it waits in memory until one of them can. Every append, to the log as to the spool, holds the file's FileLock.
  */
 
 /** Name of the spool file in the program directory. */
@@ -45,6 +46,16 @@ bool WriteLogRecord(const EmployeeRecord& person);
 
 /** Appends the lines waiting in the spool to the log (start-up). Returns true when none are left waiting. */
 bool appendLogSpool();
+
+/**
+ * One try, with no events processed and no box, at writing the lines that neither the log nor the spool could
+ * take (both their folders full) and that wait in memory: into the log, else into the spool. Does nothing while
+ * another write of log lines runs. For the one-second clock and the end of the program.
+ */
+void retryWaitingLogLines();
+
+/** How many log lines wait in memory. */
+qsizetype logLinesInMemory();
 
 /**
  * While an instance lives, new log lines wait in the spool instead of going to the log: an operation that

@@ -165,19 +165,21 @@ bool renameFile(const QString& from, const QString& to)
 
 /**
  * A second name of the file `source` under a temporary name beside `target` (one that the start-up's removal of
- * leftovers knows); empty where the file system has no such names, or `source` is a symbolic link.
+ * leftovers knows), held by `hold` from before it exists so that no start-up removes it while the run needs it;
+ * empty where the file system has no such names, or `source` is a symbolic link.
  */
-QString linkAside(const QString& source, const QString& target)
+QString linkAside(const QString& source, const QString& target, TemporaryHold& hold)
 {
-    if (QFileInfo(source).isSymLink())
+    if (QFileInfo(source).isSymLink() || !hold.take(source))
         return {};
     for (int attempt = 0; attempt < 8; ++attempt) {
         const QString temp = temporaryPathFor(target);
         if (fileSystem().link(QFile::encodeName(source), QFile::encodeName(temp)) == 0)
             return temp;
         if (errno != EEXIST)
-            return {};
+            break;
     }
+    hold.release();
     return {};
 }
 
@@ -335,9 +337,15 @@ qint64 historyHoldsStartOf(const QString& history, const QString& piece)
     return 0;
 }
 
-/** Moves a station's log aside under a name of its own, so that its station starts a new log meanwhile. */
+/**
+ * Moves a station's log aside under a name of its own, so that its station starts a new log meanwhile. The move is
+ * made under the log's lock: an append waiting for it lands in the new log, never in the piece.
+ */
 bool takeStationLog(const QString& log, QString& piece)
 {
+    FileLock lock;
+    if (lock.take(log) != FileLock::Outcome::Held)
+        return false;
     const QString folder = QFileInfo(log).absolutePath();
     for (int attempt = 0; attempt < 8; ++attempt) {
         const QString name =
@@ -372,26 +380,59 @@ QStringList leftoverPieces(const QString& folder)
  */
 bool restoreStationLog(const QString& stationLog, const QString& takenFrom, const QString& piece, qint64 from)
 {
-    const QString log = resolveFileNoCase(stationLog);
-    if (from == 0 && !QFileInfo::exists(log))
-        return renameFile(piece, takenFrom);
+    const QString found = resolveFileNoCase(stationLog);
+    const QString log = QFileInfo::exists(found) ? found : takenFrom;
     QFile earlier(piece);
-    QFile later(log);
     if (!earlier.open(QIODevice::ReadOnly) || !earlier.seek(from))
         return false;
     QByteArray bytes = earlier.readAll();
-    if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
-        bytes += "\r\n";
-    if (later.exists()) {
-        if (!later.open(QIODevice::ReadOnly))
-            return false;
-        bytes += later.readAll();
-    }
-    if (earlier.error() != QFileDevice::NoError || later.error() != QFileDevice::NoError)
+    if (earlier.error() != QFileDevice::NoError)
         return false;
     earlier.close();
+    if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
+        bytes += "\r\n";
+    // The station's log is replaced under its lock, so that no line its station appends meanwhile is lost.
+    FileLock lock;
+    if (lock.take(log, true) != FileLock::Outcome::Held)
+        return false;
+    QFile later;
+    if (!later.open(lock.fd(), QIODevice::ReadOnly) || !later.seek(0))
+        return false;
+    bytes += later.readAll();
+    if (later.error() != QFileDevice::NoError)
+        return false;
     later.close();
-    return writeFileAtomically(QFileInfo::exists(log) ? log : takenFrom, bytes) && removeFile(piece);
+    return writeFileAtomically(log, bytes) && removeFile(piece);
+}
+
+/**
+ * Replaces the collected log `log` by `out`, under the log's lock: what stations appended to it beyond the
+ * `readTo` bytes the merge read goes to the end of `out` first. An append waiting for the lock lands in the new
+ * log. Busy when the lock did not come.
+ */
+enum class Replaced { Done, Busy, Failed };
+Replaced replaceLog(AtomicFile& out, const QString& log, qint64 readTo)
+{
+    FileLock lock;
+    const FileLock::Outcome outcome = lock.take(log, true);
+    if (outcome == FileLock::Outcome::Busy)
+        return Replaced::Busy;
+    if (outcome != FileLock::Outcome::Held)
+        return Replaced::Failed;
+    QFile held;
+    if (!held.open(lock.fd(), QIODevice::ReadOnly) || !held.seek(readTo))
+        return Replaced::Failed;
+    for (;;) {
+        const QByteArray growth = held.read(kWriteChunk);
+        if (growth.isEmpty())
+            break;
+        if (!out.write(growth))
+            return Replaced::Failed;
+    }
+    if (held.error() != QFileDevice::NoError)
+        return Replaced::Failed;
+    held.close();
+    return out.commit() ? Replaced::Done : Replaced::Failed;
 }
 
 } // namespace
@@ -506,7 +547,7 @@ bool LogSortRun::makeBackups()
     // The collected log is appended to in place, so no backup may stay a second name of its file once the run
     // is over or stopped: the second name waits under a temporary name until the first merge has replaced the
     // collected log, and a run that replaced nothing copies it.
-    m_pendingBackup = linkAside(collected, backup1);
+    m_pendingBackup = linkAside(collected, backup1, m_pendingBackupHold);
     if (m_pendingBackup.isEmpty() && !copyFileAtomically(collected, backup1))
         return failed(kCollectedLogName, kLogBackup1Name);
     return true;
@@ -519,6 +560,7 @@ void LogSortRun::backupOnFirstMerge()
     if (!renameFile(m_pendingBackup, inCurrentDir(kLogBackup1Name)))
         removeFile(m_pendingBackup);
     m_pendingBackup.clear();
+    m_pendingBackupHold.release();
 }
 
 void LogSortRun::finishBackup()
@@ -529,6 +571,7 @@ void LogSortRun::finishBackup()
     copyFileAtomically(m_pendingBackup, inCurrentDir(kLogBackup1Name));
     removeFile(m_pendingBackup);
     m_pendingBackup.clear();
+    m_pendingBackupHold.release();
 }
 
 void LogSortRun::mergeStationLog(const QString& stationLog, const QString& history, const QString& folder)
@@ -585,11 +628,16 @@ void LogSortRun::mergeStationLog(const QString& stationLog, const QString& histo
         return;
     QString piece;
     if (!takeStationLog(log, piece)) {
-        messages().showTimedMessage(stationLog + QStringLiteral(" is in use and was not merged by logsort"),
-                                    kStationMessageSeconds);
+        showInUse(stationLog);
         return;
     }
     mergePiece(stationLog, log, historyPath, piece, 0);
+}
+
+void LogSortRun::showInUse(const QString& stationLog)
+{
+    messages().showTimedMessage(stationLog + QStringLiteral(" is in use and was not merged by logsort"),
+                                kStationMessageSeconds);
 }
 
 bool LogSortRun::mergePiece(const QString& stationLog, const QString& takenFrom, const QString& history,
@@ -598,7 +646,13 @@ bool LogSortRun::mergePiece(const QString& stationLog, const QString& takenFrom,
     qint64 from = 0;
     for (;;) {
         qint64 to = from;
-        if (!mergeRound(stationLog, piece, from, to, history, historyHas)) {
+        const Step step = mergeRound(stationLog, piece, from, to, history, historyHas);
+        if (step == Step::Busy) {
+            // The collected log stays as it was; the piece waits beside the station's log for the next run.
+            showInUse(stationLog);
+            return false;
+        }
+        if (step == Step::Failed) {
             if (restoreStationLog(stationLog, takenFrom, piece, from))
                 messages().showTimedMessage(stationLog + QStringLiteral(" could not be merged by logsort and was kept"),
                                             kStationMessageSeconds);
@@ -620,39 +674,42 @@ bool LogSortRun::mergePiece(const QString& stationLog, const QString& takenFrom,
     return true;
 }
 
-bool LogSortRun::mergeRound(const QString& stationLog, const QString& piece, qint64 from, qint64& to,
-                            const QString& history, qint64 historyHas)
+LogSortRun::Step LogSortRun::mergeRound(const QString& stationLog, const QString& piece, qint64 from, qint64& to,
+                                        const QString& history, qint64 historyHas)
 {
     const QString collected = inCurrentDir(kCollectedLogName);
     const QString previous = inCurrentDir(kPreviousLogName);
     LogHistoryAppend historyAppend;
     if (!historyAppend.open(history, historyHas))
-        return false;
+        return Step::Failed;
     const bool hadCollected = QFileInfo::exists(collected);
     // The collected log as it was before the merge, as a second name of its file under a temporary name: it
     // becomes "log1.txt" only once the merge has replaced the collected log, so that no stop leaves "log1.txt" a
     // name of the file that is appended to. Empty where "log1.txt" was made as a copy.
     QString aside;
-    bool merged = false;
+    TemporaryHold asideHold;
+    Step step = Step::Failed;
     bool ok = false;
     if (hadCollected) {
-        aside = linkAside(collected, previous);
+        aside = linkAside(collected, previous, asideHold);
         if (!aside.isEmpty() || copyFileAtomically(collected, previous)) {
             MergeInput2 input2{piece, from};
-            merged = mergeFiles(aside.isEmpty() ? previous : aside, input2, collected, stationLog, &historyAppend);
+            step = mergeFiles(aside.isEmpty() ? previous : aside, input2, collected, stationLog, &historyAppend);
             to = input2.readTo;
         }
-        ok = merged && (aside.isEmpty() || renameFile(aside, previous));
+        ok = step == Step::Done && (aside.isEmpty() || renameFile(aside, previous));
         if (ok)
             aside.clear();
     } else {
-        merged = ok = copyPiece(piece, from, to, collected, historyAppend);
+        step = copyPiece(piece, from, to, collected, historyAppend);
+        ok = step == Step::Done;
     }
+    const bool merged = step == Step::Done;
     if (merged)
         backupOnFirstMerge();
     ok = ok && historyAppend.finish();
     if (ok)
-        return true;
+        return Step::Done;
 
     historyAppend.takeBack();
     // Undo the merge, so that merging this station again later writes its lines once.
@@ -667,26 +724,30 @@ bool LogSortRun::mergeRound(const QString& stationLog, const QString& piece, qin
         copyFileAtomically(aside, previous);
         removeFile(aside);
     }
-    return false;
+    return step == Step::Busy ? Step::Busy : Step::Failed;
 }
 
-bool LogSortRun::copyPiece(const QString& piece, qint64 from, qint64& to, const QString& collected,
-                           LogHistoryAppend& history)
+LogSortRun::Step LogSortRun::copyPiece(const QString& piece, qint64 from, qint64& to, const QString& collected,
+                                       LogHistoryAppend& history)
 {
     // Without a collected log the station's log becomes it as it is, unsorted.
     QFile in(piece);
     if (!in.open(QIODevice::ReadOnly) || !in.seek(from))
-        return false;
+        return Step::Failed;
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
-        return false;
+        return Step::Failed;
     to = from + bytes.size();
     const FileStamp stamp = statOpenFile(in.handle());
     AtomicFile out(collected);
     if (stamp.exists)
         out.setModificationTime(stamp.mtimeNs);
-    if (!out.open() || !out.write(bytes) || !out.commit())
-        return false;
+    if (!out.open() || !out.write(bytes))
+        return Step::Failed;
+    // A station may have begun the collected log meanwhile: its lines follow the piece's.
+    const Replaced replaced = replaceLog(out, collected, 0);
+    if (replaced != Replaced::Done)
+        return replaced == Replaced::Busy ? Step::Busy : Step::Failed;
     TextLineSplitter split;
     if (from == 0)
         split.start(bytes);
@@ -696,7 +757,7 @@ bool LogSortRun::copyPiece(const QString& piece, qint64 from, qint64& to, const 
     bool ok = true;
     while (ok && split.next(line))
         ok = history.add(line);
-    return ok;
+    return ok ? Step::Done : Step::Failed;
 }
 
 bool LogSortRun::mergeLogFiles(const QString& input1, const QString& input2, const QString& output,
@@ -704,10 +765,10 @@ bool LogSortRun::mergeLogFiles(const QString& input1, const QString& input2, con
 {
     MergeInput2 in2{input2, 0};
     return mergeFiles(input1, in2, output, shownInput2.isEmpty() ? input2 : shownInput2, nullptr,
-                      QFileInfo(input1).fileName());
+                      QFileInfo(input1).fileName()) == Step::Done;
 }
 
-bool LogSortRun::mergeFiles(const QString& input1, MergeInput2& input2, const QString& output,
+LogSortRun::Step LogSortRun::mergeFiles(const QString& input1, MergeInput2& input2, const QString& output,
                             const QString& shownInput2, LogHistoryAppend* history, const QString& shownInput1)
 {
     const QString processing = QStringLiteral("Processing...");
@@ -719,14 +780,15 @@ bool LogSortRun::mergeFiles(const QString& input1, MergeInput2& input2, const QS
     TextLineReader in1(input1);
     QFile file2(input2.path);
     if (!in1.open() || !file2.open(QIODevice::ReadOnly) || !file2.seek(input2.from))
-        return false;
+        return Step::Failed;
     TextLineSplitter in2;
     in2.start(&file2);
     // A collected log that is a symbolic link (to a share, say) stays one: the file it names is replaced.
     const QFileInfo outputInfo(output);
-    AtomicFile out(outputInfo.isSymLink() ? outputInfo.canonicalFilePath() : output);
+    const QString outputFile = outputInfo.isSymLink() ? outputInfo.canonicalFilePath() : output;
+    AtomicFile out(outputFile);
     if (!out.open())
-        return false;
+        return Step::Failed;
 
     // The counters are shown a few times a second: showing them at every hundredth line would cost more than the
     // merge itself.
@@ -775,9 +837,14 @@ bool LogSortRun::mergeFiles(const QString& input1, MergeInput2& input2, const QS
     showNumbers(counts);
     if (!ok) {
         out.cancel();
-        return false;
+        return Step::Failed;
     }
-    return out.commit();
+    // The merge ran without the lock: what stations appended to the collected log meanwhile follows its lines.
+    const Replaced replaced = replaceLog(out, outputFile, in1.bytesRead());
+    if (replaced == Replaced::Done)
+        return Step::Done;
+    out.cancel();
+    return replaced == Replaced::Busy ? Step::Busy : Step::Failed;
 }
 
 bool writeDoneMarker()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QSet>
@@ -110,6 +112,8 @@ public:
                        const QString& shownInput2 = {});
 
 private:
+    /** How a step of a merge ended: Busy when the collected log's lock did not come (nothing was replaced). */
+    enum class Step { Done, Busy, Failed };
     /** Input 2 of a merge: a station's lines from byte `from` on; `readTo` gets where the merge stopped reading. */
     struct MergeInput2 {
         QString path;
@@ -124,11 +128,12 @@ private:
     bool mergePiece(const QString& stationLog, const QString& takenFrom, const QString& history, const QString& piece,
                     qint64 historyHas);
     /** Merges the piece's lines from `from` on and appends them to the history; `to` gets how far it read. */
-    bool mergeRound(const QString& stationLog, const QString& piece, qint64 from, qint64& to, const QString& history,
+    Step mergeRound(const QString& stationLog, const QString& piece, qint64 from, qint64& to, const QString& history,
                     qint64 historyHas);
-    bool copyPiece(const QString& piece, qint64 from, qint64& to, const QString& collected, LogHistoryAppend& history);
-    bool mergeFiles(const QString& input1, MergeInput2& input2, const QString& output, const QString& shownInput2,
+    Step copyPiece(const QString& piece, qint64 from, qint64& to, const QString& collected, LogHistoryAppend& history);
+    Step mergeFiles(const QString& input1, MergeInput2& input2, const QString& output, const QString& shownInput2,
                     LogHistoryAppend* history, const QString& shownInput1 = {});
+    static void showInUse(const QString& stationLog);
     void backupOnFirstMerge();
     void showNames(const QString& input1, const QString& input2, const QString& output) const;
     void showCounts(const QString& c1, const QString& c2, const QString& n) const;
@@ -136,6 +141,7 @@ private:
     LogSortView m_view;
     QSet<QString> m_merged;
     QString m_pendingBackup; // the new "logbak1.txt", under a temporary name until it takes its place
+    TemporaryHold m_pendingBackupHold;
 };
 
 /** Writes "Done.txt" in the current directory: the line "Done " and one empty line, replacing any such file. */

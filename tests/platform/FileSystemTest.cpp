@@ -1,6 +1,8 @@
 #include "platform/FileSystem.h"
+#include "platform/Retry.h"
 #include "platform/TextFile.h"
 #include "support/FaultyFileSystem.h"
+#include "support/SecondProcess.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -291,4 +294,189 @@ TEST(FileLink, ASecondNameSharesTheFileAndASymbolicLinkGetsNone)
     EXPECT_FALSE(linkFileAtomically(dir.file("pointer.txt"), dir.file("old.txt"), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(dir.read("old.txt"), "old\r\n");
+}
+
+namespace {
+
+/** Plays a move of the file between an append's open and its lock, or a share's stale handle. */
+class MovingFileSystem final : public FileSystem {
+public:
+    MovingFileSystem() : m_before(setFileSystem(this)) {}
+    ~MovingFileSystem() override { setFileSystem(m_before); }
+    QString moveOnLock;  // before the first lock: renamed here, and a new file begun under the old name
+    QString movedTo;
+    int staleStats = 0;  // stats of the path that answer ESTALE
+    bool refuseLocks = false;
+    int locks = 0;
+    int setLock(int fd, struct flock& lock) override
+    {
+        ++locks;
+        if (refuseLocks) {
+            errno = EAGAIN;
+            return -1;
+        }
+        if (!moveOnLock.isEmpty()) {
+            ::rename(QFile::encodeName(moveOnLock).constData(), QFile::encodeName(movedTo).constData());
+            QFile fresh(moveOnLock);
+            (void)fresh.open(QIODevice::WriteOnly);
+            fresh.write("new\r\n");
+            moveOnLock.clear();
+        }
+        return FileSystem::setLock(fd, lock);
+    }
+    int statPath(const QByteArray& path, struct stat& st) override
+    {
+        if (staleStats > 0) {
+            --staleStats;
+            errno = ESTALE;
+            return -1;
+        }
+        return FileSystem::statPath(path, st);
+    }
+
+private:
+    FileSystem* m_before;
+};
+
+} // namespace
+
+// The lock's check that the file held is still the one its path names.
+TEST(LockedAppend, LandsInTheFileThePathNamesWhenItsFileWasMovedOrStale)
+{
+    {
+        ScratchDir dir;
+        dir.write("LOG.TXT", "old\r\n");
+        MovingFileSystem fs;
+        fs.moveOnLock = dir.file("LOG.TXT");
+        fs.movedTo = dir.file("LOG.TXT.reset-0000abcd");
+        ASSERT_TRUE(appendToFile(dir.file("LOG.TXT"), "line\r\n"));
+        EXPECT_EQ(dir.read("LOG.TXT"), "new\r\nline\r\n");
+        EXPECT_EQ(dir.read("LOG.TXT.reset-0000abcd"), "old\r\n");
+        EXPECT_EQ(fs.locks, 2);
+    }
+    {
+        ScratchDir dir;
+        dir.write("LOG.TXT", "old\r\n");
+        MovingFileSystem fs;
+        fs.staleStats = 2;
+        ASSERT_TRUE(appendToFile(dir.file("LOG.TXT"), "line\r\n"));
+        EXPECT_EQ(dir.read("LOG.TXT"), "old\r\nline\r\n");
+        EXPECT_EQ(fs.locks, 3);
+    }
+}
+
+TEST(LockedAppend, ALockHeldElsewhereRefusesTheTryAndHoldsTheWaitingAppend)
+{
+    ScratchDir dir;
+    dir.write("LOG.TXT", "old\r\n");
+    {
+        LockHoldingProcess other(dir.file("LOG.TXT"));
+        ASSERT_TRUE(other.held());
+        bool busy = false;
+        EXPECT_FALSE(tryAppendToFile(dir.file("LOG.TXT"), "refused\r\n", nullptr, &busy));
+        EXPECT_TRUE(busy);
+        EXPECT_EQ(dir.read("LOG.TXT"), "old\r\n");
+        FileLock lock;
+        EXPECT_EQ(lock.tryTake(dir.file("LOG.TXT")), FileLock::Outcome::Busy);
+    }
+    // Refused by this process's own hold too: a second open is a second holder.
+    {
+        FileLock mine;
+        ASSERT_EQ(mine.tryTake(dir.file("LOG.TXT")), FileLock::Outcome::Held);
+        bool busy = false;
+        EXPECT_FALSE(tryAppendToFile(dir.file("LOG.TXT"), "refused\r\n", nullptr, &busy));
+        EXPECT_TRUE(busy);
+    }
+    EXPECT_TRUE(tryAppendToFile(dir.file("LOG.TXT"), "line\r\n"));
+    EXPECT_EQ(dir.read("LOG.TXT"), "old\r\nline\r\n");
+    FileLock none;
+    EXPECT_EQ(none.tryTake(dir.file("MISSING.TXT")), FileLock::Outcome::Missing);
+    EXPECT_FALSE(QFileInfo::exists(dir.file("MISSING.TXT")));
+}
+
+// A second process appends while this one moves the log aside under the lock, as the reset and the sort do.
+TEST(LockedAppend, NoLineOfAnotherProcessGoesIntoAMovedFile)
+{
+    ScratchDir dir;
+    setRetryWaitScale(1.0); // the other process holds the lock for real
+    const QString log = dir.file("LOG.TXT");
+    dir.write("LOG.TXT", "");
+    QByteArray taken;
+    {
+        AppendingProcess other(log, "other", 3);
+        for (int i = 0; i < 30; ++i) {
+            ::usleep(10000);
+            FileLock lock;
+            ASSERT_EQ(lock.take(log), FileLock::Outcome::Held);
+            const QString moved = dir.file("moved");
+            ASSERT_EQ(::rename(QFile::encodeName(log).constData(), QFile::encodeName(moved).constData()), 0);
+            lock.release();
+            // Whatever reaches the moved file after its lock went is lost with it.
+            ::usleep(5000);
+            taken += dir.read("moved");
+            QFile::remove(moved);
+        }
+        const int lines = other.stop();
+        taken += dir.read("LOG.TXT");
+        ASSERT_GT(lines, 10);
+        QByteArray expected;
+        for (int n = 0; n < lines; ++n)
+            expected += "other " + QByteArray::number(n).rightJustified(5, '0') + "\r\n";
+        EXPECT_EQ(taken, expected);
+    }
+}
+
+// Start-up in another station passes over the temporaries of a step that runs, and never takes a sort's piece of
+// a station log or a reset's moved log.
+TEST(LeftoverTemporaries, HeldOnesAndPiecesAndMovedLogsStay)
+{
+    ScratchDir dir;
+    for (const char* name : {"log.txt", ".log1.txt.esdlog-held01", ".log1.txt.esdlog-free01", "LogSort-0123abcd.tmp",
+                             "LOG.TXT.reset-0123abcd"})
+        dir.write(name, "x");
+    TemporaryHold hold(dir.file(".log1.txt.esdlog-held01"));
+    ASSERT_TRUE(hold.held());
+    const QStringList names = {"log.txt", "log1.txt", "LOG.TXT", "LogSort-0123abcd.tmp"};
+    const auto sweepElsewhere = [&] {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(removeLeftoverTemporaries(dir.path(), names));
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(sweepElsewhere(), 1);
+    EXPECT_EQ(filesIn(dir.path()),
+              (QStringList{".log1.txt.esdlog-held01", "LOG.TXT.reset-0123abcd", "LogSort-0123abcd.tmp", "log.txt"}));
+    hold.release();
+    EXPECT_EQ(sweepElsewhere(), 1);
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{"LOG.TXT.reset-0123abcd", "LogSort-0123abcd.tmp", "log.txt"}));
+}
+
+// The second name of a link stands under its temporary name between the link and the rename.
+TEST(FileLink, AStartUpBetweenTheLinkAndTheRenameLeavesTheTemporary)
+{
+    class SweepingFileSystem final : public FileSystem {
+    public:
+        explicit SweepingFileSystem(QString folder) : m_folder(std::move(folder)), m_before(setFileSystem(this)) {}
+        ~SweepingFileSystem() override { setFileSystem(m_before); }
+        int rename(const QByteArray& from, const QByteArray& to) override
+        {
+            const pid_t child = ::fork();
+            if (child == 0)
+                ::_exit(removeLeftoverTemporaries(m_folder, {"log1.txt"}));
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            return FileSystem::rename(from, to);
+        }
+
+    private:
+        QString m_folder;
+        FileSystem* m_before;
+    };
+    ScratchDir dir;
+    dir.write("log.txt", "before\r\n");
+    SweepingFileSystem fs(dir.path());
+    ASSERT_TRUE(linkFileAtomically(dir.file("log.txt"), dir.file("log1.txt")));
+    EXPECT_EQ(dir.read("log1.txt"), "before\r\n");
 }

@@ -1,8 +1,10 @@
 #include "records/LogFile.h"
 
 #include "platform/Clock.h"
+#include "platform/Retry.h"
 #include "records/Program.h"
 #include "support/FaultyFileSystem.h"
+#include "support/SecondProcess.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -190,9 +192,10 @@ TEST_F(LogWriter, FullDiskLeavesLogAndSpoolWholeAndLosesNothingInThem)
     ASSERT_EQ(shown.shown.size(), 2u);
     EXPECT_EQ(shown.shown[1].text, logOpenErrorText());
 
-    // With room again the waiting line goes first, every line whole.
+    // With room again the waiting line goes first, then the two lines that waited in memory, every line whole.
+    EXPECT_EQ(logLinesInMemory(), 2);
     EXPECT_TRUE(WriteLogRecord(person));
-    EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line", "waiting line", comFailLine}));
+    EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line", "waiting line", comFailLine, comFailLine, comFailLine}));
     EXPECT_FALSE(QFile::exists(logSpoolPath()));
 }
 
@@ -325,3 +328,118 @@ TEST_F(LogWriter, RetriesWhileTheLogIsBusyAndLetsEventsRun)
 }
 
 } // namespace
+
+namespace {
+
+QString stamped(int second)
+{
+    return "Pellwick, Arlo      , 12-345             , 12-14-2005, 13:05:" + QString::number(second).rightJustified(2, '0') +
+           ", ComFail,  *,  *,  *,  *,  *,  *";
+}
+
+} // namespace
+
+TEST_F(LogWriter, BothFoldersFullKeepTheLinesInMemoryUntilEitherHasRoom)
+{
+    dir.write("LOG.TXT", crlf({"earlier line"}));
+    judged(comFail());
+    {
+        FaultyFileSystem fs;
+        fs.diskRoom = 0;
+        for (int second : {1, 2, 3}) {
+            Clock::setFixed(QDateTime(kAt.date(), QTime(13, 5, second)));
+            EXPECT_FALSE(WriteLogRecord(person));
+        }
+        EXPECT_EQ(shown.shown.size(), 3u) << "one box per judged test";
+        // Retries while the disks stay full: one try each, no box.
+        const int writesBefore = fs.writes;
+        retryWaitingLogLines();
+        EXPECT_EQ(fs.writes - writesBefore, 2) << "one try at the log and one at the spool";
+        EXPECT_EQ(shown.shown.size(), 3u);
+        EXPECT_EQ(logLinesInMemory(), 3);
+    }
+    EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line"}));
+    EXPECT_EQ(dir.read(kLogSpoolFileName), "");
+
+    // Room again: the clock's next tick writes them, in order.
+    retryWaitingLogLines();
+    EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line", stamped(1), stamped(2), stamped(3)}));
+    EXPECT_EQ(logLinesInMemory(), 0);
+    EXPECT_EQ(shown.shown.size(), 3u);
+}
+
+TEST_F(LogWriter, LinesInMemoryGoToTheSpoolWhenOnlyItsFolderHasRoomAndAheadOfTheNextLine)
+{
+    dir.write("LOG.TXT", crlf({"earlier line"}));
+    judged(comFail());
+    {
+        FaultyFileSystem fs;
+        fs.diskRoom = 0;
+        Clock::setFixed(QDateTime(kAt.date(), QTime(13, 5, 1)));
+        EXPECT_FALSE(WriteLogRecord(person));
+    }
+    {
+        // The log's folder stays full; the program folder has room.
+        FaultyFileSystem fs;
+        fs.limitedFile = QFileInfo(dir.file("LOG.TXT")).canonicalFilePath();
+        fs.limitedSize = dir.read("LOG.TXT").size();
+        retryWaitingLogLines();
+        EXPECT_EQ(dir.read(kLogSpoolFileName), crlf({stamped(1)}));
+        EXPECT_EQ(logLinesInMemory(), 0);
+        // With memory empty, a tick has nothing to do.
+        const int writes = fs.writes;
+        retryWaitingLogLines();
+        EXPECT_EQ(fs.writes, writes);
+    }
+    {
+        FaultyFileSystem fs;
+        fs.diskRoom = 0;
+        Clock::setFixed(QDateTime(kAt.date(), QTime(13, 5, 2)));
+        EXPECT_FALSE(WriteLogRecord(person));
+    }
+    Clock::setFixed(QDateTime(kAt.date(), QTime(13, 5, 3)));
+    EXPECT_TRUE(WriteLogRecord(person));
+    EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line", stamped(1), stamped(2), stamped(3)}));
+    EXPECT_FALSE(QFile::exists(logSpoolPath()));
+    EXPECT_EQ(shown.shown.size(), 2u);
+}
+
+// Another station holds the log's lock (it moves or replaces it) for longer than the attempts last.
+TEST_F(LogWriter, ALogLockedElsewhereSendsTheLineToTheSpool)
+{
+    dir.write("LOG.TXT", crlf({"earlier line"}));
+    judged(comFail());
+    {
+        LockHoldingProcess other(dir.file("LOG.TXT"));
+        ASSERT_TRUE(other.held());
+        EXPECT_FALSE(WriteLogRecord(person));
+        EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line"}));
+        EXPECT_EQ(dir.read(kLogSpoolFileName), crlf({kStart + "ComFail,  *,  *,  *,  *,  *,  *"}));
+        ASSERT_EQ(shown.shown.size(), 1u);
+        EXPECT_EQ(shown.shown[0].text, logOpenErrorText());
+    }
+    EXPECT_TRUE(appendLogSpool());
+    EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line", kStart + "ComFail,  *,  *,  *,  *,  *,  *"}));
+}
+
+// Two stations of one program folder share its spool: one spools while the other empties it into the log.
+TEST_F(LogWriter, ASpoolSharedWithAnotherStationLosesNoneOfItsLines)
+{
+    setRetryWaitScale(0.1);
+    dir.write("LOG.TXT", "");
+    int lines = 0;
+    {
+        AppendingProcess other(logSpoolPath(), "spooled");
+        for (int i = 0; i < 200; ++i) {
+            appendLogSpool();
+            ::usleep(1000);
+        }
+        lines = other.stop();
+    }
+    EXPECT_TRUE(appendLogSpool());
+    ASSERT_GT(lines, 20);
+    QByteArray expected;
+    for (int n = 0; n < lines; ++n)
+        expected += "spooled " + QByteArray::number(n).rightJustified(5, '0') + "\r\n";
+    EXPECT_EQ(dir.read("LOG.TXT"), expected);
+}

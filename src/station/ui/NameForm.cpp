@@ -5,6 +5,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PrinterCheck.h"
 #include "platform/ui/ScreenSaver.h"
+#include "records/LogFile.h"
 #include "records/Messages.h"
 #include "records/NameListModel.h"
 #include "records/NamesFile.h"
@@ -393,6 +394,7 @@ void NameForm::LayoutMainScreen()
 
 void NameForm::Timer2_Timer()
 {
+    retryWaitingLogLines();
     ReloadNamesFileIfChanged();
     const Settings& s = program().settings;
     m_promptBlink = m_promptBlink == 0 ? -1 : 0;
@@ -508,6 +510,8 @@ void NameForm::Unload()
     m_unloaded = true;
     Timer2->stop();
     Timer1->stop();
+    // The last chance for log lines that waited in memory for room.
+    retryWaitingLogLines();
     if (ScreenSaverWasActive)
         screenSaver().setActive(true);
     Comm1->close();
