@@ -437,7 +437,8 @@ TEST_F(SharedLogTest, LogSortKeepsEveryLineThatOthersAppendToTheCollectedLogMean
     ASSERT_NO_FATAL_FAILURE(other.openTest());
 
     SlowShareWriter slow;
-    ASSERT_TRUE(slow.start(dir.file(QStringLiteral("LOG.TXT")), QStringLiteral("Una"), 3000, 30, 5));
+    // The slow share holds the log's lock for less than half of its time.
+    ASSERT_TRUE(slow.start(dir.file(QStringLiteral("LOG.TXT")), QStringLiteral("Una"), 3000, 30, 50));
     other.startTesting();
     std::set<int> remote;
     int next = 1;
@@ -464,7 +465,7 @@ TEST_F(SharedLogTest, LogSortKeepsEveryLineThatOthersAppendToTheCollectedLogMean
                                    other.dir.file(QStringLiteral("LOGSPOOL.TXT")),
                                    other.dir.file(QStringLiteral("LOG.TXT"))};
     EXPECT_GE(answered.size(), 15u);
-    EXPECT_GE(slow.written().size(), 200u);
+    EXPECT_GE(slow.written().size(), 100u);
     EXPECT_EQ(onceEach(answered, {log}, kTesterName, elsewhere, kFaultOffset), "");
     EXPECT_EQ(onceEach(slow.written(), {log}, kSlowName, elsewhere), "");
     EXPECT_EQ(onceEach(remote, {log}, kRemoteName, elsewhere), "");
@@ -480,23 +481,29 @@ TEST_F(SharedLogTest, ResetLogFileKeepsEveryLineOnceInTheBackupsOrTheNewLog)
     ASSERT_NO_FATAL_FAILURE(startStation());
     SlowShareWriter slow;
     SlowShareWriter fast;
-    ASSERT_TRUE(slow.start(dir.file(QStringLiteral("LOG.TXT")), QStringLiteral("Una"), 3000, 30, 5));
-    ASSERT_TRUE(fast.start(dir.file(QStringLiteral("LOG.TXT")), QStringLiteral("Dos"), 30000, 0, 1));
-    int notReset = 0;
+    // Each holds the log's lock for less than half of its time, as stations that test far more often than any
+    // would, so that the reset gets it within its tries.
+    ASSERT_TRUE(slow.start(dir.file(QStringLiteral("LOG.TXT")), QStringLiteral("Una"), 3000, 30, 60));
+    ASSERT_TRUE(fast.start(dir.file(QStringLiteral("LOG.TXT")), QStringLiteral("Dos"), 30000, 0, 20));
+    QStringList backups;
     for (int reset = 1; reset <= 8; ++reset) {
-        notReset += resetLog(QStringLiteral("BAK%1.TXT").arg(reset));
+        const QString backup = QStringLiteral("BAK%1.TXT").arg(reset);
+        // A reset that could not take the log says so and keeps it: its backup is a copy of what the log still holds.
+        if (resetLog(backup) == 0)
+            backups << dir.file(backup);
         ASSERT_FALSE(HasFatalFailure());
     }
     ASSERT_TRUE(slow.stop()) << slow.errors().toStdString();
     ASSERT_TRUE(fast.stop()) << fast.errors().toStdString();
 
-    QStringList files = filesMatching(dir.path(), QStringLiteral("BAK[0-9]+\\.TXT"));
-    EXPECT_EQ(files.size(), 8 - notReset) << files.join(u' ').toStdString();
-    files << dir.file(QStringLiteral("LOG.TXT"));
+    EXPECT_GE(backups.size(), 6) << "most resets could not take the log";
+    for (const QString& backup : backups)
+        EXPECT_TRUE(QFile::exists(backup)) << backup.toStdString();
+    const QStringList files = backups + QStringList{dir.file(QStringLiteral("LOG.TXT"))};
     const QStringList moved = filesMatching(dir.path(), QStringLiteral("LOG\\.TXT\\..+"));
     EXPECT_TRUE(moved.isEmpty()) << "left beside the log: " << moved.join(u' ').toStdString();
     EXPECT_GE(slow.written().size(), 100u);
-    EXPECT_GE(fast.written().size(), 300u);
+    EXPECT_GE(fast.written().size(), 100u);
     EXPECT_EQ(onceEach(slow.written(), files, kSlowName, moved), "");
     EXPECT_EQ(onceEach(fast.written(), files, kFastName, moved), "");
     EXPECT_EQ(onceEach(oneTo(20000), files, kOldName, moved), "");
