@@ -1,4 +1,5 @@
-// Judging one tester line, and appending one line to a large log (each appended line is synced to the disk).
+// Judging one tester line, and appending one line to a large log under its lock (each appended line is synced to the
+// disk).
 #include "platform/Clock.h"
 #include "records/LogFile.h"
 #include "records/Program.h"

@@ -769,7 +769,8 @@ bool LogSortRun::mergeLogFiles(const QString& input1, const QString& input2, con
 }
 
 LogSortRun::Step LogSortRun::mergeFiles(const QString& input1, MergeInput2& input2, const QString& output,
-                            const QString& shownInput2, LogHistoryAppend* history, const QString& shownInput1)
+                                        const QString& shownInput2, LogHistoryAppend* history,
+                                        const QString& shownInput1)
 {
     const QString processing = QStringLiteral("Processing...");
     showNames(shownInput1.isEmpty() ? QLatin1String(kPreviousLogName) : shownInput1, shownInput2,

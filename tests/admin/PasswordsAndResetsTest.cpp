@@ -3,6 +3,7 @@
 
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "platform/Retry.h"
 #include "platform/TextFile.h"
 #include "records/NamesFile.h"
 #include "records/Program.h"
@@ -10,12 +11,14 @@
 #include "records/ui/PassForm.h"
 #include "support/FaultyFileSystem.h"
 #include "support/ModalDriver.h"
+#include "support/SecondProcess.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -485,3 +488,71 @@ TEST(ResetSickTimeTest, KeepsTheYearUpToTodayInTheTableAsItStandsAndMarksEveryRe
 }
 
 } // namespace
+
+// ---- reset against stations that keep the lock -------------------------------------------------------------
+
+// A line appended while the log is copied is in the copy already: what the log gained is counted from what the copy
+// took, never from a size taken before it.
+TEST_F(ResetLogTest, ALineAppendedDuringTheCopyIsInTheBackupOnce)
+{
+    const QByteArray late = "Doe, Jane           , 7                  , 12-14-2005, 13:06:00, ComFail\r\n";
+    OtherStations others;
+    bool appended = false;
+    others.beforeWrite = [&] {
+        if (appended)
+            return;
+        appended = true;
+        QFile log(dir.file("LOG.TXT"));
+        ASSERT_TRUE(log.open(QIODevice::Append));
+        log.write(late);
+    };
+    reset("B.TXT");
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('|').toStdString();
+    EXPECT_EQ(dir.read("B.TXT"), kLog + late);
+    EXPECT_FALSE(exists("LOG.TXT"));
+}
+
+TEST_F(ResetLogTest, ALogLockedElsewhereIsNotReset)
+{
+    setRetryWaitScale(0.1);
+    {
+        LockHoldingProcess other(dir.file("LOG.TXT"));
+        ASSERT_TRUE(other.held());
+        reset("B.TXT");
+    }
+    EXPECT_EQ(prompts.messages, QStringList({" The log file was not reset (i.e. not deleted)."}));
+    EXPECT_EQ(dir.read("LOG.TXT"), kLog);
+    EXPECT_EQ(dir.read("B.TXT"), kLog);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join('|'), "B.TXT|LOG.TXT");
+}
+
+// Another station appends as fast as the lock lets it while the log is reset again and again.
+TEST_F(ResetLogTest, EveryLineOfAStationAppendingDuringResetsIsInOneFileOnce)
+{
+    setRetryWaitScale(1.0);
+    int written = 0;
+    {
+        AppendingProcess other(dir.file("LOG.TXT"), "other");
+        for (int i = 0; i < 12; ++i) {
+            ::usleep(20000);
+            ScriptedPrompts p;
+            p.typedName = QStringLiteral("B%1.TXT").arg(i);
+            p.answers = {true};
+            ResetLogFile(p);
+            EXPECT_TRUE(p.messages.isEmpty()) << p.messages.join('|').toStdString();
+        }
+        written = other.stop();
+    }
+    ASSERT_GT(written, 20);
+    QByteArray all;
+    for (int i = 0; i < 12; ++i)
+        all += dir.read(QStringLiteral("B%1.TXT").arg(i));
+    all += dir.read("LOG.TXT");
+    QHash<QByteArray, int> seen;
+    for (const QByteArray& line : all.split('\n'))
+        if (line.startsWith("other "))
+            ++seen[line.trimmed()];
+    for (int n = 0; n < written; ++n)
+        EXPECT_EQ(seen.value("other " + QByteArray::number(n).rightJustified(5, '0')), 1) << n;
+    EXPECT_EQ(seen.size(), written);
+}

@@ -303,9 +303,9 @@ class MovingFileSystem final : public FileSystem {
 public:
     MovingFileSystem() : m_before(setFileSystem(this)) {}
     ~MovingFileSystem() override { setFileSystem(m_before); }
-    QString moveOnLock;  // before the first lock: renamed here, and a new file begun under the old name
+    QString moveOnLock; // before the first lock: renamed here, and a new file begun under the old name
     QString movedTo;
-    int staleStats = 0;  // stats of the path that answer ESTALE
+    int staleStats = 0; // stats of the path that answer ESTALE
     bool refuseLocks = false;
     int locks = 0;
     int setLock(int fd, struct flock& lock) override

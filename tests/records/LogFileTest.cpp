@@ -333,8 +333,8 @@ namespace {
 
 QString stamped(int second)
 {
-    return "Pellwick, Arlo      , 12-345             , 12-14-2005, 13:05:" + QString::number(second).rightJustified(2, '0') +
-           ", ComFail,  *,  *,  *,  *,  *,  *";
+    return "Pellwick, Arlo      , 12-345             , 12-14-2005, 13:05:" +
+           QString::number(second).rightJustified(2, '0') + ", ComFail,  *,  *,  *,  *,  *,  *";
 }
 
 } // namespace

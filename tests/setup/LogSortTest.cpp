@@ -3,13 +3,16 @@
 
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "platform/Retry.h"
 #include "records/LogFile.h"
 #include "records/Program.h"
 #include "support/FaultyFileSystem.h"
+#include "support/SecondProcess.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -633,3 +636,120 @@ TEST(LogSortWindow, AStartDuringARunDoesNotNestInIt)
 }
 
 } // namespace
+
+namespace {
+
+/** How often each of a writer's lines `tag 00000`.. `tag <count - 1>` stands in `bytes`: the ones not there once. */
+QStringList notOnce(const QByteArray& bytes, const QByteArray& tag, int count)
+{
+    QHash<QByteArray, int> seen;
+    for (const QByteArray& line : bytes.split('\n'))
+        if (line.startsWith(tag + ' '))
+            ++seen[line.trimmed()];
+    QStringList wrong;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray line = tag + ' ' + QByteArray::number(i).rightJustified(5, '0');
+        if (seen.value(line) != 1)
+            wrong << QString::fromLatin1(line) + " x" + QString::number(seen.value(line));
+    }
+    return wrong;
+}
+
+} // namespace
+
+// Another station appends to the collected log (its log folder is this one) while the sorts replace it.
+TEST_F(LogSortRunTest, AnotherStationAppendingToTheCollectedLogLosesNoLineAndDoublesNone)
+{
+    setRetryWaitScale(1.0);
+    dir.write("log.txt", lines({a}));
+    const QString st1 = station("st1");
+    stationList({st1});
+    QList<QByteArray> stationLines;
+    int written = 0;
+    {
+        AppendingProcess other(dir.file("log.txt"), "other");
+        for (int run = 0; run < 8; ++run) {
+            const QByteArray line = rec("Cole, Di", "01-02-2006", QByteArray::number(100000 + run).constData());
+            stationLines << line;
+            dir.write("st1/Log.txt", lines({line}));
+            LogSortRun().run();
+        }
+        written = other.stop();
+    }
+    ASSERT_GT(written, 20);
+    const QByteArray log = dir.read("log.txt");
+    EXPECT_EQ(notOnce(log, "other", written), QStringList());
+    for (const QByteArray& line : stationLines)
+        EXPECT_EQ(log.count(line), 1) << line.constData();
+    EXPECT_EQ(dir.read("st1/LogHist.txt"), lines(stationLines));
+    EXPECT_TRUE(shown.shown.empty()) << shownTexts().join('|').toStdString();
+}
+
+// A station on a slow share: 30 ms between its log's open and its write, while the sorts take its log.
+TEST_F(LogSortRunTest, AStationAppendingSlowlyToItsLogWhileItIsTakenLosesNoLine)
+{
+    setRetryWaitScale(1.0);
+    dir.write("log.txt", lines({a}));
+    const QString st1 = station("st1");
+    stationList({st1});
+    int written = 0;
+    {
+        AppendingProcess slow(dir.file("st1/Log.txt"), "slow", 30);
+        for (int run = 0; run < 12; ++run) {
+            ::usleep(40000);
+            LogSortRun().run();
+        }
+        written = slow.stop();
+    }
+    LogSortRun().run();
+    ASSERT_GT(written, 10);
+    EXPECT_EQ(notOnce(dir.read("log.txt"), "slow", written), QStringList());
+    EXPECT_EQ(notOnce(dir.read("st1/LogHist.txt"), "slow", written), QStringList());
+    EXPECT_TRUE(leftovers("st1").isEmpty());
+}
+
+TEST_F(LogSortRunTest, AStationLogLockedElsewhereIsPassedOverAndKept)
+{
+    setRetryWaitScale(0.1);
+    dir.write("log.txt", lines({a}));
+    const QString st1 = station("st1", {b});
+    stationList({st1});
+    {
+        LockHoldingProcess other(dir.file("st1/Log.txt"));
+        ASSERT_TRUE(other.held());
+        LogSortRun().run();
+    }
+    EXPECT_EQ(shownTexts(), QStringList{st1 + "/Log.txt is in use and was not merged by logsort"});
+    EXPECT_EQ(dir.read("st1/Log.txt"), lines({b}));
+    EXPECT_EQ(dir.read("log.txt"), lines({a}));
+    EXPECT_FALSE(exists("st1/LogHist.txt"));
+    EXPECT_TRUE(leftovers("st1").isEmpty());
+}
+
+// The collected log locked by another station when the merge would replace it: nothing is replaced, and what was
+// taken from the station waits beside its log for the next sort.
+TEST_F(LogSortRunTest, ACollectedLogLockedElsewhereKeepsWhatWasTakenForTheNextSort)
+{
+    setRetryWaitScale(0.1);
+    dir.write("log.txt", lines({a}));
+    const QString st1 = station("st1", {b});
+    dir.write("st1/LogHist.txt", lines({"earlier history"}));
+    stationList({st1});
+    {
+        LockHoldingProcess other(dir.file("log.txt"));
+        ASSERT_TRUE(other.held());
+        LogSortRun().run();
+    }
+    EXPECT_EQ(shownTexts(), QStringList{st1 + "/Log.txt is in use and was not merged by logsort"});
+    EXPECT_EQ(dir.read("log.txt"), lines({a}));
+    EXPECT_EQ(dir.read("st1/LogHist.txt"), lines({"earlier history"}));
+    EXPECT_EQ(leftovers("st1").size(), 1);
+    EXPECT_FALSE(exists("st1/Log.txt"));
+
+    shown.shown.clear();
+    LogSortRun().run();
+    EXPECT_EQ(dir.read("log.txt"), lines({a, b}));
+    EXPECT_EQ(dir.read("st1/LogHist.txt"), lines({"earlier history", b}));
+    EXPECT_TRUE(leftovers("st1").isEmpty());
+    EXPECT_TRUE(shown.shown.empty()) << shownTexts().join('|').toStdString();
+}

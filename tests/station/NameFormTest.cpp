@@ -2,9 +2,11 @@
 
 #include "TestPaths.h"
 #include "platform/Clock.h"
+#include "platform/TextFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PrinterCheck.h"
 #include "platform/ui/ScreenSaver.h"
+#include "records/LogFile.h"
 #include "records/NamesFile.h"
 #include "records/Passwords.h"
 #include "records/Program.h"
@@ -13,6 +15,7 @@
 #include "records/ui/PassForm.h"
 #include "station/ui/TitleOrvane.h"
 #include "support/FakeSerialPort.h"
+#include "support/FaultyFileSystem.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 
@@ -646,3 +649,32 @@ TEST_F(NameFormTest, ListAndPromptFollowTheWindowsSize)
 }
 
 } // namespace
+
+// Log lines that found no room in either folder are written by the one-second clock and, at the latest, at Exit.
+TEST_F(NameFormTest, LogLinesKeptInMemoryAreWrittenAtTheNextTickOrAtExit)
+{
+    settings().ProgramDir = dir.path();
+    settings().LogPath = dir.file("LOG.TXT");
+    program().reading = comFailReading();
+    EmployeeRecord person;
+    person.FullName = "Roe, Tilda";
+    person.EmployeeID = "1-1001";
+    const auto judgedWithoutRoom = [&] {
+        FaultyFileSystem fs;
+        fs.diskRoom = 0;
+        EXPECT_FALSE(WriteLogRecord(person));
+        form.Timer2_Timer(); // still no room: the line stays in memory
+    };
+    judgedWithoutRoom();
+    ASSERT_EQ(logLinesInMemory(), 1);
+    EXPECT_EQ(dir.read("LOG.TXT"), "");
+    form.Timer2_Timer();
+    EXPECT_EQ(logLinesInMemory(), 0);
+    EXPECT_EQ(splitTextLines(dir.read("LOG.TXT")).size(), 1);
+
+    judgedWithoutRoom();
+    ASSERT_EQ(logLinesInMemory(), 1);
+    form.Unload();
+    EXPECT_EQ(logLinesInMemory(), 0);
+    EXPECT_EQ(splitTextLines(dir.read("LOG.TXT")).size(), 2);
+}

@@ -69,15 +69,16 @@ private:
     bool m_held = false;
 };
 
-/** A file layer that waits between a file's open and its next write, as a slow share does. */
+/** A file layer that waits between a file's open and what follows it, as a slow share does. */
 class SlowShareFileSystem final : public FileSystem {
 public:
     explicit SlowShareFileSystem(int waitMs) : m_waitMs(waitMs), m_before(setFileSystem(this)) {}
     ~SlowShareFileSystem() override { setFileSystem(m_before); }
-    qint64 write(int fd, const char* data, qint64 size) override
+    int open(const QByteArray& path, int flags, mode_t mode) override
     {
+        const int fd = FileSystem::open(path, flags, mode);
         ::usleep(useconds_t(m_waitMs) * 1000);
-        return FileSystem::write(fd, data, size);
+        return fd;
     }
 
 private:
