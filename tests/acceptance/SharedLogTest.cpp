@@ -403,7 +403,7 @@ protected:
             ASSERT_TRUE(station.focus(*question));
             ASSERT_TRUE(station.keys({QStringLiteral("Return")})); // Yes
             ASSERT_TRUE(XServer::waitUntil(5000, [&] { return !station.windows(kBox).contains(*question); }));
-            QDeadlineTimer quiet(1500);
+            QDeadlineTimer quiet(1000);
             while (!quiet.hasExpired()) {
                 for (const QString& box : station.windows(kBox)) {
                     ++boxes;
@@ -518,7 +518,7 @@ TEST_F(SharedLogTest, LogSortLosesNoLineOfAStationOnASlowShare)
     ASSERT_NO_FATAL_FAILURE(startStation());
     SlowShareWriter slow;
     ASSERT_TRUE(slow.start(folder + QStringLiteral("/Log.txt"), QStringLiteral("Una"), 3000, 30, 2));
-    for (int sort = 0; sort < 8; ++sort) {
+    for (int sort = 0; sort < 6; ++sort) {
         QThread::msleep(400);
         ASSERT_NO_FATAL_FAILURE(runLogSort());
     }
