@@ -18,6 +18,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <cerrno>
@@ -344,15 +345,22 @@ protected:
         station.stop();
     }
 
-    /** A station folder listed in NetList.txt, with a file in it so that the sort finds it reachable. */
-    QString addStationFolder()
+    /** Station folders listed in NetList.txt, each with a file in it so that the sort finds it reachable. */
+    QStringList addStationFolders(int count)
     {
-        const QString folder = stations.path() + QStringLiteral("/station1");
-        QDir().mkpath(folder);
-        writeFile(folder + QStringLiteral("/station.id"), "1\r\n");
-        writeFile(dir.file(QStringLiteral("NetList.txt")), folder.toLatin1() + "\r\n");
-        return folder;
+        QStringList folders;
+        QByteArray list;
+        for (int n = 1; n <= count; ++n) {
+            const QString folder = stations.path() + QStringLiteral("/station%1").arg(n);
+            QDir().mkpath(folder);
+            writeFile(folder + QStringLiteral("/station.id"), QByteArray::number(n) + "\r\n");
+            list += folder.toLatin1() + "\r\n";
+            folders << folder;
+        }
+        writeFile(dir.file(QStringLiteral("NetList.txt")), list);
+        return folders;
     }
+    QString addStationFolder() { return addStationFolders(1).first(); }
 
     void startStation()
     {
@@ -509,30 +517,37 @@ TEST_F(SharedLogTest, ResetLogFileKeepsEveryLineOnceInTheBackupsOrTheNewLog)
     EXPECT_EQ(onceEach(oneTo(20000), files, kOldName, moved), "");
 }
 
-// A station on a slow share appends to its own log, in a folder of NetList.txt, while it is sorted again and
-// again; a last sort after it stopped takes the rest.
-TEST_F(SharedLogTest, LogSortLosesNoLineOfAStationOnASlowShare)
+// Two stations on slow shares append to their own logs, in the folders of NetList.txt, while they are sorted again
+// and again; a last sort after they stopped takes the rest.
+TEST_F(SharedLogTest, LogSortLosesNoLineOfStationsOnASlowShare)
 {
-    const QString folder = addStationFolder();
+    const QStringList folders = addStationFolders(2);
     ASSERT_TRUE(writeFile(dir.file(QStringLiteral("LOG.TXT")), oldLog(20)));
     ASSERT_NO_FATAL_FAILURE(startStation());
-    SlowShareWriter slow;
-    ASSERT_TRUE(slow.start(folder + QStringLiteral("/Log.txt"), QStringLiteral("Una"), 3000, 30, 2));
+    SlowShareWriter una;
+    SlowShareWriter dos;
+    ASSERT_TRUE(una.start(folders[0] + QStringLiteral("/Log.txt"), QStringLiteral("Una"), 3000, 30, 2));
+    ASSERT_TRUE(dos.start(folders[1] + QStringLiteral("/Log.txt"), QStringLiteral("Dos"), 3000, 30, 2));
     for (int sort = 0; sort < 6; ++sort) {
-        QThread::msleep(400);
+        QThread::msleep(300);
         ASSERT_NO_FATAL_FAILURE(runLogSort());
     }
-    ASSERT_TRUE(slow.stop()) << slow.errors().toStdString();
+    ASSERT_TRUE(una.stop()) << una.errors().toStdString();
+    ASSERT_TRUE(dos.stop()) << dos.errors().toStdString();
+    // The sorts took the stations while they wrote, not only the last one after.
+    const QString log = dir.file(QStringLiteral("LOG.TXT"));
+    EXPECT_GE(tally({log}, kSlowName).size(), una.written().size() / 2);
     ASSERT_NO_FATAL_FAILURE(runLogSort());
 
-    const QString log = dir.file(QStringLiteral("LOG.TXT"));
-    const QString history = folder + QStringLiteral("/LogHist.txt");
-    const QStringList left = filesMatching(folder, QStringLiteral("(Log\\.txt|LogSort-.*\\.tmp)"));
-    EXPECT_TRUE(left.isEmpty()) << "left in the station folder: " << left.join(u' ').toStdString();
-    EXPECT_GE(slow.written().size(), 100u);
-    EXPECT_EQ(onceEach(slow.written(), {log}, kSlowName, left), "");
-    EXPECT_EQ(onceEach(slow.written(), {history}, kSlowName, left), "");
     EXPECT_EQ(onceEach(oneTo(20), {log}, kOldName), "");
+    for (const auto& [folder, writer, name] :
+         {std::tuple{folders[0], &una, kSlowName}, {folders[1], &dos, kFastName}}) {
+        const QStringList left = filesMatching(folder, QStringLiteral("(Log\\.txt|LogSort-.*\\.tmp)"));
+        EXPECT_TRUE(left.isEmpty()) << "left in " << folder.toStdString() << ": " << left.join(u' ').toStdString();
+        EXPECT_GE(writer->written().size(), 100u);
+        EXPECT_EQ(onceEach(writer->written(), {log}, name, left), "");
+        EXPECT_EQ(onceEach(writer->written(), {folder + QStringLiteral("/LogHist.txt")}, name, left), "");
+    }
 }
 
 // A second station starts in the same program folder while a sort is held still in the middle of its merge:
