@@ -150,12 +150,6 @@ QString resolvePathNoCase(const QString& absolute)
     return current;
 }
 
-/** Where the log lies while it is reset: beside it, under a name that a kill meanwhile leaves for anyone to find. */
-QString movedLogPath(const QString& log)
-{
-    return log + QStringLiteral(".reset-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-}
-
 /** Appends the bytes of `in` from `from` to its end to `target`, as they are; how many, or -1 on failure. */
 qint64 appendTail(QFile& in, qint64 from, const QString& target)
 {
@@ -306,7 +300,8 @@ void ResetLogFile(AdminPrompts& prompts)
     const QString notReset = QStringLiteral(" The log file was not reset (i.e. not deleted).");
     // Under the log's lock, what the log gained since the copy goes to the backup and the log is moved aside: an
     // append waiting for the lock then begins a new log. Nothing is asked or shown while the lock is held.
-    const QString moved = movedLogPath(log);
+    // Beside it, under a name that a kill meanwhile leaves for anyone to find.
+    const QString moved = resetAsidePathFor(log);
     bool copyFailed = false;
     bool movedAside = false;
     {

@@ -46,24 +46,6 @@ QString errnoText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-/** Writes all of `bytes` at the descriptor's position; false on a failed or cut-short write. */
-bool writeAll(int fd, QByteArrayView bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = fileSystem().write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        done += n;
-    }
-    return true;
-}
-
 bool readWhole(int fd, QByteArray& bytes)
 {
     struct stat st {};
@@ -99,7 +81,7 @@ bool overwrite(int fd, QByteArrayView bytes)
 {
     if (::lseek(fd, 0, SEEK_SET) != 0)
         return false;
-    return writeAll(fd, bytes) && fileSystem().ftruncate(fd, bytes.size()) == 0 && fileSystem().fsync(fd) == 0;
+    return writeAllBytes(fd, bytes) && fileSystem().ftruncate(fd, bytes.size()) == 0 && fileSystem().fsync(fd) == 0;
 }
 
 // Temporary files are hidden and carry the program's name, so that no file a person named is ever taken for one.
@@ -162,11 +144,6 @@ bool cutByTheWrite(QByteArrayView now, QByteArrayView old, QByteArrayView fresh)
     return sameAsOldFrom <= sameAsNew;
 }
 
-bool removeFile(const QString& path)
-{
-    return fileSystem().unlink(native(path)) == 0 || errno == ENOENT;
-}
-
 constexpr int kLockAttempts = 11;
 constexpr int kLockWaitMs = 100;
 // Moves and replacements of a file between its open and its lock: a few in a row, then it counts as busy.
@@ -206,9 +183,8 @@ bool appendLine(int fd, const QString& path, QByteArrayView bytes, QString* erro
     };
     const FileStamp before = statOpenFile(fd);
     QByteArray text;
-    char last = '\n';
     // A line left cut by an earlier failure ends here, so that the new one starts on a line of its own.
-    if (before.size > 0 && ::pread(fd, &last, 1, off_t(before.size - 1)) == 1 && last != '\n')
+    if (endsInsideLine(fd))
         text = "\r\n";
     text += bytes;
     const qint64 n = fs.write(fd, text.constData(), text.size());
@@ -389,7 +365,7 @@ bool AtomicFile::write(QByteArrayView bytes)
     }
     if (m_fd < 0)
         return fail(QStringLiteral("Not open"), EBADF);
-    if (!writeAll(m_fd, bytes))
+    if (!writeAllBytes(m_fd, bytes))
         return fail(QStringLiteral("Cannot write ") + m_tempPath, errno);
     return true;
 }
@@ -572,11 +548,8 @@ FileLock::Outcome FileLock::tryTake(const QString& path, bool create)
     release();
     FileSystem& fs = fileSystem();
     const QByteArray name = native(path);
-    const int createFlag = create ? O_CREAT : 0;
     for (int attempt = 0; attempt < kRenamedRetries; ++attempt) {
-        int fd = fs.open(name, O_RDWR | O_APPEND | createFlag, 0666);
-        if (fd < 0 && errno == EACCES)
-            fd = fs.open(name, O_WRONLY | O_APPEND | createFlag, 0666);
+        const int fd = openForAppend(path, create);
         if (fd < 0) {
             m_error = errno;
             return m_error == ENOENT ? Outcome::Missing : Outcome::Failed;
@@ -696,11 +669,41 @@ qint64 writeBytesAsTheyAre(int fd, QByteArrayView bytes)
         const qint64 n = fileSystem().write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
             break;
+        }
         done += n;
     }
     return done;
+}
+
+bool writeAllBytes(int fd, QByteArrayView bytes)
+{
+    return writeBytesAsTheyAre(fd, bytes) == bytes.size();
+}
+
+int openForAppend(const QString& path, bool create)
+{
+    const QByteArray name = native(path);
+    const int createFlag = create ? O_CREAT : 0;
+    const int fd = fileSystem().open(name, O_RDWR | O_APPEND | createFlag, 0666);
+    if (fd >= 0 || errno != EACCES)
+        return fd;
+    return fileSystem().open(name, O_WRONLY | O_APPEND | createFlag, 0666);
+}
+
+bool endsInsideLine(int fd)
+{
+    const qint64 size = statOpenFile(fd).size;
+    char last = '\n';
+    return size > 0 && ::pread(fd, &last, 1, off_t(size - 1)) == 1 && last != '\n';
+}
+
+bool removeFile(const QString& path)
+{
+    return fileSystem().unlink(native(path)) == 0 || errno == ENOENT;
 }
 
 bool appendBytesAsTheyAre(const QString& path, QByteArrayView bytes, qint64* written)
@@ -762,6 +765,17 @@ QString temporaryPathFor(const QString& target)
 {
     const qsizetype slash = target.lastIndexOf(u'/');
     return target.first(slash + 1) + u'.' + target.sliced(slash + 1) + QLatin1String(kTemporaryTag) + randomSuffix();
+}
+
+QString logPiecePathIn(const QString& folder)
+{
+    return folder +
+           QStringLiteral("/LogSort-%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+QString resetAsidePathFor(const QString& log)
+{
+    return log + QStringLiteral(".reset-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
 QString temporaryTargetName(QStringView fileName)

@@ -228,8 +228,23 @@ bool appendToLockedFile(const FileLock& lock, QByteArrayView bytes, QString* err
  */
 bool appendBytesAsTheyAre(const QString& path, QByteArrayView bytes, qint64* written = nullptr);
 
-/** Appends `bytes` exactly as they are to the file `fd`, writing on after partial writes; how many went in. */
+/** Writes `bytes` at the file's position, writing on after partial writes; how many went in. */
 qint64 writeBytesAsTheyAre(int fd, QByteArrayView bytes);
+
+/** As writeBytesAsTheyAre; false (errno set, ENOSPC for a write that took nothing) unless all went in. */
+bool writeAllBytes(int fd, QByteArrayView bytes);
+
+/**
+ * Opens `path` for appending (created when missing and `create`), for reading too where the file allows it; -1 with
+ * errno set.
+ */
+int openForAppend(const QString& path, bool create = true);
+
+/** Whether the open file ends inside a line (its last byte no LF): an append then begins with a line end. */
+bool endsInsideLine(int fd);
+
+/** Removes the file `path`; true when it is gone, whether or not it was there. */
+bool removeFile(const QString& path);
 
 /** Syncs the folder that holds `path`, so that a rename or a new name in it survives a power cut. */
 bool syncFolderOf(const QString& path);
@@ -248,9 +263,19 @@ InterruptedWrite restoreInterruptedWrite(const QString& path, const QString& kee
 /**
  * A new name beside `target` for a temporary file of it: "." + its name + ".esdlog-" + six random letters or
  * digits (".NAMES.TXT.esdlog-a1B2c3"). Hidden, and no name a person would choose, so that the start-up's removal
- * of leftovers never takes a person's file. Every temporary file of the program is named here.
+ * of leftovers never takes a person's file. Every temporary file of the program is named here, and so are the two
+ * files that hold a log's lines aside (logPiecePathIn, resetAsidePathFor), which start-up never removes.
  */
 QString temporaryPathFor(const QString& target);
+
+/**
+ * A name in `folder` for a station's log while a log sort takes it: "LogSort-" + eight random hex digits + ".tmp".
+ * What a stopped sort leaves under it is merged by the next one.
+ */
+QString logPiecePathIn(const QString& folder);
+
+/** A name beside `log` for it while Reset Log File deletes it: its name + ".reset-" + eight random hex digits. */
+QString resetAsidePathFor(const QString& log);
 
 /** The name of the file whose temporary `fileName` (a name without folder) is, as temporaryPathFor makes it; empty
  * when it is none. */

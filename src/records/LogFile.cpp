@@ -50,11 +50,6 @@ QString spoolMarkPath()
     return resolveFileNoCase(QFileInfo(logSpoolPath()).dir().filePath(QLatin1String(kLogSpoolMarkFileName)));
 }
 
-bool removeFile(const QString& path)
-{
-    return fileSystem().unlink(QFile::encodeName(path)) == 0 || errno == ENOENT;
-}
-
 /**
  * Noted before the spool's lines are appended: the log, its size before the append and how many bytes of the
  * spool go in. A kill during the append or before the spool is emptied is then recognised at the next start.

@@ -150,11 +150,6 @@ bool sharesData(const QString& a, const QString& b)
 }
 
 // Every change to a file goes through the file layer, so that a kill between any two steps can be played.
-bool removeFile(const QString& path)
-{
-    return fileSystem().unlink(QFile::encodeName(path)) == 0 || errno == ENOENT;
-}
-
 bool renameFile(const QString& from, const QString& to)
 {
     if (fileSystem().rename(QFile::encodeName(from), QFile::encodeName(to)) != 0)
@@ -195,19 +190,6 @@ bool keepBackup(const QString& source, const QString& target)
     return linkFileAtomically(source, target) || copyFileAtomically(source, target);
 }
 
-bool writeAllTo(int fd, QByteArrayView bytes)
-{
-    while (!bytes.isEmpty()) {
-        const qint64 n = fileSystem().write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes = bytes.sliced(n);
-    }
-    return true;
-}
-
 /** The lines of a file's `bytes`, each followed by CR LF, as the history takes them. */
 QByteArray historyLines(QByteArrayView bytes)
 {
@@ -245,16 +227,12 @@ public:
     {
         m_path = path;
         m_skip = alreadyThere;
-        const QByteArray name = QFile::encodeName(path);
         m_existed = QFileInfo::exists(path);
-        m_fd = fileSystem().open(name, O_RDWR | O_APPEND | O_CREAT, 0666);
-        if (m_fd < 0 && errno == EACCES)
-            m_fd = fileSystem().open(name, O_WRONLY | O_APPEND | O_CREAT, 0666);
+        m_fd = openForAppend(path);
         if (m_fd < 0)
             return false;
         m_before = statOpenFile(m_fd).size;
-        char last = '\n';
-        if (m_skip == 0 && m_before > 0 && ::pread(m_fd, &last, 1, off_t(m_before - 1)) == 1 && last != '\n')
+        if (m_skip == 0 && endsInsideLine(m_fd))
             m_buffer = "\r\n";
         m_buffer.reserve(kWriteChunk + 4096);
         return true;
@@ -293,7 +271,7 @@ public:
 private:
     bool flush()
     {
-        m_ok = m_ok && writeAllTo(m_fd, m_buffer);
+        m_ok = m_ok && writeAllBytes(m_fd, m_buffer);
         m_buffer.resize(0);
         return m_ok;
     }
@@ -348,9 +326,7 @@ bool takeStationLog(const QString& log, QString& piece)
         return false;
     const QString folder = QFileInfo(log).absolutePath();
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const QString name =
-            folder +
-            QStringLiteral("/LogSort-%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        const QString name = logPiecePathIn(folder);
         if (QFileInfo::exists(name))
             continue;
         if (!renameFile(log, name))
