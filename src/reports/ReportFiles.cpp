@@ -7,8 +7,9 @@
 
 namespace {
 
-// Large enough that the writes are few; the buffer is reused, so its pages are touched once.
-constexpr qsizetype kWriteChunk = qsizetype(1) << 20;
+// Large enough that the writes are few, small enough that a fresh process touches few pages and the bytes stay in
+// the cache between the line and the write.
+constexpr qsizetype kWriteChunk = qsizetype(1) << 17;
 
 } // namespace
 
