@@ -120,25 +120,25 @@ private:
 };
 
 /**
- * Gathers what a writer makes in one reused buffer and hands it to `sink` about a mebibyte at a time, so that a file
- * of many short lines costs few writes. Writers append to buffer() and call flushIfFull() after each piece; once the
- * sink refused a write, nothing more is handed to it.
+ * Gathers what a writer makes in one reused buffer and hands it to `sink` a chunk at a time (a mebibyte unless told),
+ * so that a file of many short lines costs few writes. Writers append to buffer() and call flushIfFull() after each
+ * piece; once the sink refused a write, nothing more is handed to it.
  */
 class BufferedWriter {
 public:
     using Sink = std::function<bool(QByteArrayView)>;
     static constexpr qsizetype kChunk = qsizetype(1) << 20;
 
-    explicit BufferedWriter(Sink sink) : m_sink(std::move(sink)) {}
+    explicit BufferedWriter(Sink sink, qsizetype chunk = kChunk) : m_sink(std::move(sink)), m_chunk(chunk) {}
     /** Empties the buffer and takes room for a chunk; a refused write before is forgotten. */
     void start()
     {
         m_buffer.resize(0);
-        m_buffer.reserve(kChunk + 4096);
+        m_buffer.reserve(m_chunk + 4096);
         m_ok = true;
     }
     QByteArray& buffer() { return m_buffer; }
-    bool flushIfFull() { return m_buffer.size() < kChunk || flush(); }
+    bool flushIfFull() { return m_buffer.size() < m_chunk || flush(); }
     /** Hands the buffer to the sink; false once any write was refused. */
     bool flush()
     {
@@ -150,6 +150,7 @@ public:
 
 private:
     Sink m_sink;
+    qsizetype m_chunk;
     QByteArray m_buffer;
     bool m_ok = true;
 };

@@ -167,7 +167,7 @@ bool TextLineSplitter::fill()
     return got > 0;
 }
 
-qsizetype TextLineSplitter::find(char c, Found& found, qsizetype from) const
+inline qsizetype TextLineSplitter::find(char c, Found& found, qsizetype from) const
 {
     if (found.at >= from)
         return found.at;
@@ -183,7 +183,7 @@ qsizetype TextLineSplitter::find(char c, Found& found, qsizetype from) const
     return -1;
 }
 
-qsizetype TextLineSplitter::findEnd(qsizetype from)
+inline qsizetype TextLineSplitter::findEnd(qsizetype from)
 {
     const qsizetype lf = find('\n', m_lf, from);
     if (m_ends == LineEnds::LfOnly)

@@ -14,6 +14,7 @@ constexpr int kCodeWidth = 4;
 constexpr int kReadingWidth = 7;
 constexpr int kCodeFields = 4;    // time, wrist, left and right code
 constexpr int kReadingFields = 2; // wrist and left reading; the right one is left as logged
+constexpr qsizetype kLogChunk = qsizetype(1) << 17;
 
 // The two reports are twins and say the same, the individual one naming the daily log too.
 const QString kTextOpenError = QStringLiteral(" Error opening daily log file to write");
@@ -32,7 +33,9 @@ ReportOutcome writeLogReport(const QString& logPath, const QString& textPath, co
         files.commit();
         return {{}, kCsvOpenError};
     }
-    TextLineSplitter log(LineEnds::AnyKind);
+    // Read in small blocks, which a fresh process faults in quickly and which stay in the cache while split; a
+    // line may still grow to the reader's usual bound.
+    TextLineSplitter log(LineEnds::AnyKind, kLogChunk, TextLineSplitter::kDefaultChunk);
     const FileOpen opened = log.open(resolveFileNoCase(logPath));
     if (opened == FileOpen::Failed) {
         // Both report files were opened before the log: they end empty, never holding an older run's lines.
@@ -154,15 +157,16 @@ LogLineAction LogReportSelector::take(QByteArrayView line, QByteArray& textLine,
     const LogLineCut cut = cutLogLine(line, 4);
     if (!cut.closed)
         return LogLineAction::Skip;
-    for (const QByteArrayView& raw : cut.raw)
-        if (raw.isEmpty())
+    for (int k = 0; k < cut.count; ++k)
+        if (cut.raw(k).isEmpty())
             return LogLineAction::Skip;
-    const QByteArrayView lastName = cut.field(0);
-    if (lastName == "*")
-        return LogLineAction::Skip;
-    const QDate date = m_dates.dateOf(cut.field(3));
+    // The date before the names: a line of the day before is known by its date field's bytes alone.
+    const QDate date = m_dates.dateOf(cut.raw(3));
     // A line without a date cannot say where the log stands; it neither ends the reading nor is listed.
     if (!date.isValid())
+        return LogLineAction::Skip;
+    const QByteArrayView lastName = cut.field(0);
+    if (lastName == "*")
         return LogLineAction::Skip;
     if (m_stop.isNull() || date > m_stop)
         return LogLineAction::Stop;
@@ -182,7 +186,7 @@ LogLineAction LogReportSelector::take(QByteArrayView line, QByteArray& textLine,
     }
     // The head runs through the third comma: the padded names and ID as logged.
     const QByteArrayView tail = cut.rest;
-    const char* headEnd = cut.raw[2].data() + cut.raw[2].size() + 1;
+    const char* headEnd = cut.ends[2] + 1;
     csvLine.append(trimBlanks(QByteArrayView(line.data(), headEnd - line.data())))
         .append(' ')
         .append(m_shownText)

@@ -7,31 +7,6 @@
 #include <algorithm>
 #include <cstring>
 
-QByteArrayView LogLineCut::field(int k) const
-{
-    return trimBlanks(raw[k]);
-}
-
-LogLineCut cutLogLine(QByteArrayView line, int fields)
-{
-    LogLineCut cut;
-    fields = std::clamp(fields, 1, LogLineCut::kMaxFields);
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    while (cut.count < fields) {
-        const char* comma = p < end ? static_cast<const char*>(std::memchr(p, ',', size_t(end - p))) : nullptr;
-        if (!comma) {
-            cut.raw[cut.count++] = QByteArrayView(p, end - p);
-            return cut;
-        }
-        cut.raw[cut.count++] = QByteArrayView(p, comma - p);
-        p = comma + 1;
-    }
-    cut.closed = true;
-    cut.rest = QByteArrayView(p, end - p);
-    return cut;
-}
-
 bool splitLogFieldHead(QByteArrayView line, LogFieldBytes& record)
 {
     const LogLineCut cut = cutLogLine(line, 4);
@@ -65,12 +40,10 @@ bool splitLogFieldTail(LogFieldBytes& record)
     return true;
 }
 
-QDate LogDateCache::dateOf(QByteArrayView text)
+QDate LogDateCache::parse(QByteArrayView field)
 {
-    if (m_filled && text == QByteArrayView(m_text))
-        return m_date;
-    m_text = text.toByteArray();
-    m_date = ParseLogDate(cp1252::decode(m_text));
+    m_text = field.toByteArray();
+    m_date = ParseLogDate(cp1252::decode(trimBlanks(field).toByteArray()));
     m_filled = true;
     return m_date;
 }

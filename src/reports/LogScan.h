@@ -1,11 +1,15 @@
 #pragma once
 
+#include "platform/Blanks.h"
 #include "platform/TextFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDate>
 #include <QString>
+
+#include <algorithm>
+#include <cstring>
 
 /**
  * The log as the reports read it: raw Windows-1252 lines split by the file layer's one line reader, so that a log
@@ -36,16 +40,47 @@ template <typename OnLine> [[nodiscard]] bool readLog(const QString& logPath, Li
  */
 struct LogLineCut {
     static constexpr int kMaxFields = 4;
-    QByteArrayView raw[kMaxFields];
     int count = 0;       // the fields found: one more than the commas, up to the number asked for
     bool closed = false; // a comma ends the last field found, and `rest` is what follows it
     QByteArrayView rest;
+    /** Field `k` as it stands; empty past the fields found. */
+    QByteArrayView raw(int k) const
+    {
+        if (k >= count)
+            return {};
+        const char* from = k == 0 ? start : ends[k - 1] + 1;
+        return {from, ends[k] - from};
+    }
     /** Field `k` without the blanks at its ends. */
-    QByteArrayView field(int k) const;
+    QByteArrayView field(int k) const { return trimBlanks(raw(k)); }
+    // Where each field ends, at its comma or at the end of the line: the line is cut for every line of a log, so
+    // that what it fills is kept small.
+    const char* start = nullptr;
+    const char* ends[kMaxFields] = {};
 };
 
 /** `line` cut into its first `fields` fields (at most LogLineCut::kMaxFields). */
-LogLineCut cutLogLine(QByteArrayView line, int fields);
+inline LogLineCut cutLogLine(QByteArrayView line, int fields)
+{
+    // Here in the header, so that a reader's cut of every line of the log costs no more than its commas' search.
+    LogLineCut cut;
+    fields = std::clamp(fields, 1, LogLineCut::kMaxFields);
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    cut.start = p;
+    while (cut.count < fields) {
+        const char* comma = p < end ? static_cast<const char*>(std::memchr(p, ',', size_t(end - p))) : nullptr;
+        if (!comma) {
+            cut.ends[cut.count++] = end;
+            return cut;
+        }
+        cut.ends[cut.count++] = comma;
+        p = comma + 1;
+    }
+    cut.closed = true;
+    cut.rest = QByteArrayView(p, end - p);
+    return cut;
+}
 
 /** The fields of one log record read by fields, blanks around each removed, as views into the line. */
 struct LogFieldBytes {
@@ -70,12 +105,22 @@ struct LogFieldBytes {
 bool splitLogFieldHead(QByteArrayView line, LogFieldBytes& record);
 bool splitLogFieldTail(LogFieldBytes& record);
 
-/** ParseLogDate of a date field, remembering the last field read: most lines of a log share their day. */
+/**
+ * ParseLogDate of a date field without the blanks at its ends, remembering the last field read by its bytes as
+ * given: most lines of a log share their day, so that a line of the same day costs one compare of its bytes.
+ */
 class LogDateCache {
 public:
-    QDate dateOf(QByteArrayView text);
+    QDate dateOf(QByteArrayView field)
+    {
+        if (m_filled && field.size() == m_text.size() &&
+            (field.isEmpty() || std::memcmp(field.data(), m_text.constData(), size_t(field.size())) == 0))
+            return m_date;
+        return parse(field);
+    }
 
 private:
+    QDate parse(QByteArrayView field);
     QByteArray m_text;
     QDate m_date;
     bool m_filled = false;

@@ -7,7 +7,9 @@
 
 ReportFile::ReportFile(const QString& path)
     : m_path(resolveFileNoCase(path)), m_file(m_path),
-      m_out([this](QByteArrayView bytes) { return m_file.write(bytes); })
+      // Large enough that the writes are few, small enough that a fresh process touches few pages and the bytes
+      // stay in the cache between the line and the write.
+      m_out([this](QByteArrayView bytes) { return m_file.write(bytes); }, qsizetype(1) << 17)
 {
 }
 

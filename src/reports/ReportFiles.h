@@ -9,7 +9,7 @@
 /**
  * One report file, replaced whole when the run commits it through the file layer's atomic rewrite: a reader never
  * sees half a report, and a failed write leaves the old file as it was. Lines are Windows-1252 with CR LF, gathered
- * in one reused buffer of about a megabyte that is written whenever it fills.
+ * in one reused buffer of 128 KiB that is written whenever it fills.
  */
 class ReportFile {
 public:

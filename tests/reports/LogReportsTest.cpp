@@ -205,6 +205,8 @@ TEST(LogReportText, ALinePassedOverDecidesOnlyLinesOfItsLayoutAndDate)
         {passed, "Pellwick; Arlo      , 12-345, 12-13-2005 , 12-14-2005" + tail, LogLineAction::List},
         {passed, "Pellwick, Arlo      , 12-345             , 12-13-2005, x", LogLineAction::Skip},
         {passed, "*                   , 12-345             , 12-14-2005" + tail, LogLineAction::Skip},
+        // A line of the last name "*" is passed over before its date can end the reading.
+        {passed, " *                  , Arlo, 12-345             , 12-15-2005" + tail, LogLineAction::Skip},
         {passed, " Pellwick, Arlo     , 12-345             , 12-14-2005" + tail, LogLineAction::List},
         {commaFirst, "Orban; Tessa, M2-7, 12-13-2005, 12-14-2005" + tail, LogLineAction::List},
     };
