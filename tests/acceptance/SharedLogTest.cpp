@@ -526,10 +526,15 @@ TEST_F(SharedLogTest, LogSortLosesNoLineOfStationsOnASlowShare)
     ASSERT_NO_FATAL_FAILURE(startStation());
     SlowShareWriter una;
     SlowShareWriter dos;
-    ASSERT_TRUE(una.start(folders[0] + QStringLiteral("/Log.txt"), QStringLiteral("Una"), 3000, 30, 2));
-    ASSERT_TRUE(dos.start(folders[1] + QStringLiteral("/Log.txt"), QStringLiteral("Dos"), 3000, 30, 2));
-    for (int sort = 0; sort < 6; ++sort) {
-        QThread::msleep(300);
+    // Each holds its log's lock for less than half of its time, so that a sort gets it within its tries; a station
+    // that held it nearly always would rightly keep its log from every sort.
+    ASSERT_TRUE(una.start(folders[0] + QStringLiteral("/Log.txt"), QStringLiteral("Una"), 3000, 30, 40));
+    ASSERT_TRUE(dos.start(folders[1] + QStringLiteral("/Log.txt"), QStringLiteral("Dos"), 3000, 30, 40));
+    for (int sort = 1; sort <= 6; ++sort) {
+        // Each sort has new lines of both stations to take, however fast this machine is today.
+        ASSERT_TRUE(XServer::waitUntil(60000, [&] {
+            return una.linesEnded() >= 25 * sort && dos.linesEnded() >= 25 * sort;
+        })) << "the stations wrote too few lines";
         ASSERT_NO_FATAL_FAILURE(runLogSort());
     }
     ASSERT_TRUE(una.stop()) << una.errors().toStdString();
