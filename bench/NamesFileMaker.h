@@ -162,7 +162,8 @@ class FieldKeeper {
 public:
     FieldKeeper() : m_noAbsences(372, 'A') {}
 
-    void keep(KeptRecord& r, QByteArrayView line)
+    /** `before` is the record kept just before, null for the first. */
+    void keep(KeptRecord& r, const KeptRecord* before, QByteArrayView line)
     {
         QByteArrayView fields[18];
         const char* at = line.data();
@@ -174,7 +175,7 @@ public:
             at = comma ? comma + 1 : end;
         }
         r.lastName = keptText(fields[0]);
-        r.firstName = repeated(0, fields[1]);
+        r.firstName = repeated(before ? &before->firstName : nullptr, fields[1]);
         r.fullName = QString(r.lastName.size() + 2 + r.firstName.size(), Qt::Uninitialized);
         QChar* full = std::copy(r.lastName.cbegin(), r.lastName.cend(), r.fullName.begin());
         *full++ = u',';
@@ -188,28 +189,27 @@ public:
             r.limits[k] = float(number(k, fields[3 + k]));
         r.wristEnable = static_cast<qint16>(number(4, fields[7]));
         r.footEnable = static_cast<qint16>(number(5, fields[8]));
-        r.leaveStatus = repeated(1, fields[9]);
+        r.leaveStatus = repeated(before ? &before->leaveStatus : nullptr, fields[9]);
         r.dates[0] = date(0, fields[10]);
         r.dates[1] = date(1, fields[11]);
-        r.certificationType = repeated(2, fields[12]);
+        r.certificationType = repeated(before ? &before->certificationType : nullptr, fields[12]);
         r.dates[2] = date(2, fields[13]);
         r.attendance = fields[14] == QByteArrayView(m_noAbsences) ? m_noAbsences : fields[14].toByteArray();
         r.certificationWarning = static_cast<qint16>(number(6, fields[15]));
-        r.userPassword = repeated(3, fields[16]);
+        r.userPassword = repeated(before ? &before->userPassword : nullptr, fields[16]);
         r.updateFlag = number(7, fields[17]) != 0;
     }
 
 private:
-    const QString& repeated(int column, QByteArrayView field)
+    // The same text as the row before, or the one copy kept of it.
+    const QString& repeated(const QString* before, QByteArrayView field)
     {
-        KeptColumn<QString>& before = m_texts[column];
-        if (before.repeats(field))
-            return before.value;
+        if (before && QLatin1StringView(field) == *before)
+            return *before;
         const QByteArray key = QByteArray::fromRawData(field.data(), field.size());
         auto found = m_shared.constFind(key);
         if (found == m_shared.constEnd())
             found = m_shared.insert(field.toByteArray(), keptText(field));
-        before.remember(field, *found);
         return *found;
     }
     double number(int column, QByteArrayView field)
@@ -229,7 +229,6 @@ private:
 
     QByteArray m_noAbsences;
     QHash<QByteArray, QString> m_shared;
-    KeptColumn<QString> m_texts[4];
     KeptColumn<double> m_numbers[8];
     KeptColumn<QDate> m_dates[3];
 };
@@ -251,7 +250,7 @@ inline double keptFieldsReadSeconds(const QString& path, qsizetype* recordsOut =
         if (line.endsWith('\r'))
             line.chop(1);
         if (!line.isEmpty() && line[0] != '#')
-            keeper.keep(records.emplace_back(), line);
+            keeper.keep(records.emplace_back(), records.size() > 1 ? &records[records.size() - 2] : nullptr, line);
     });
     if (!read)
         return -1;
