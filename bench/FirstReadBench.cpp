@@ -2,7 +2,8 @@
 // of 100,000 employees read and the name list filled, as a station's start-up does. Each run is a fresh child
 // process (this program started again with an argument), so that no run finds memory an earlier one touched.
 // The floor, in a fresh child as well, is the file read in pieces into one reused buffer and every record's fields
-// that the table keeps converted and kept.
+// that the table keeps converted and kept: a text or number that repeats the row before taken from there, the
+// other repeating texts from one lookup.
 // Figure and floor run alternately; the ratio is the median of the pairs' ratios.
 #include "NamesFileMaker.h"
 #include "records/NamesFile.h"
@@ -88,6 +89,6 @@ int main(int argc, char** argv)
     const bool met = pairs.print("first records read in a fresh process", kGoal);
     std::printf("(the floor: a fresh process that reads the file in 1 MiB pieces into one reused buffer and keeps "
                 "each record's fields as the table does: its texts decoded from Windows-1252, numbers, dates and "
-                "letters)\n");
+                "letters, each converted only where it differs from the row before)\n");
     return met ? 0 : 2;
 }

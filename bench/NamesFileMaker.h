@@ -68,45 +68,119 @@ struct KeptRecord {
     bool updateFlag = false;
 };
 
+// A field without the blanks around it (the file's fields are ", "-separated).
+inline QByteArrayView keptField(const char* from, const char* end)
+{
+    while (from < end && *from == ' ')
+        ++from;
+    while (end > from && end[-1] == ' ')
+        --end;
+    return QByteArrayView(from, end - from);
+}
+
 inline QString keptText(QByteArrayView field)
 {
-    field = field.trimmed();
     for (const char c : field)
         if (static_cast<unsigned char>(c) >= 0x80)
             return cp1252::decode(field.toByteArray());
     return QString::fromLatin1(field);
 }
 
+// One to `most` digits from `at`; -1 when there is none.
+inline int keptDigits(const char*& at, const char* end, int most)
+{
+    int value = 0;
+    int digits = 0;
+    for (; digits < most && at < end && *at >= '0' && *at <= '9'; ++digits, ++at)
+        value = value * 10 + (*at - '0');
+    return digits > 0 ? value : -1;
+}
+
 // The file's MM/DD/YYYY dates.
 inline QDate keptDate(QByteArrayView field)
 {
-    const QByteArrayView t = field.trimmed();
-    const qsizetype one = t.indexOf('/');
-    const qsizetype two = one < 0 ? -1 : t.indexOf('/', one + 1);
-    if (two < 0)
+    const char* at = field.data();
+    const char* end = at + field.size();
+    const int month = keptDigits(at, end, 2);
+    if (at >= end || *at++ != '/')
         return {};
-    return QDate(t.sliced(two + 1).toInt(), t.first(one).toInt(), t.sliced(one + 1, two - one - 1).toInt());
+    const int day = keptDigits(at, end, 2);
+    if (at >= end || *at++ != '/')
+        return {};
+    const int year = keptDigits(at, end, 4);
+    if (month < 0 || day < 0 || year < 0 || at != end)
+        return {};
+    return QDate(year, month, day);
 }
+
+// The file's numbers, [-]digits[.digits]; anything else through Qt's conversion.
+inline double keptNumber(QByteArrayView field)
+{
+    const bool negative = field.startsWith('-');
+    double whole = 0;
+    double scale = 1;
+    bool point = false;
+    for (const char c : field.sliced(negative ? 1 : 0)) {
+        if (c >= '0' && c <= '9') {
+            whole = whole * 10 + (c - '0');
+            if (point)
+                scale *= 10;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return field.toDouble();
+        }
+    }
+    return (negative ? -whole : whole) / scale;
+}
+
+// A column's last short text and what it read as: a field that repeats the row before is not converted again.
+template <typename Value> struct KeptColumn {
+    char text[16] = {};
+    qsizetype size = -1;
+    Value value{};
+
+    bool repeats(QByteArrayView field) const
+    {
+        return field.size() == size && std::memcmp(field.data(), text, size_t(size)) == 0;
+    }
+    void remember(QByteArrayView field, const Value& v)
+    {
+        value = v;
+        size = field.size() <= qsizetype(sizeof text) ? field.size() : -1;
+        if (size > 0)
+            std::memcpy(text, field.data(), size_t(size));
+    }
+};
 
 /**
  * Keeps a record line's fields as the table does: the texts that repeat down a file (first names, statuses, types,
- * passwords) once each, the columns' numbers and dates converted when their text differs from the row before.
+ * passwords) once each, found in the row before or else in one lookup; the columns' numbers and dates converted
+ * when their text differs from the row before.
  */
 class FieldKeeper {
 public:
-    void keep(KeptRecord& r, QByteArrayView line)
+    FieldKeeper() : m_noAbsences(372, 'A') {}
+
+    /** `before` is the record kept just before, null for the first. */
+    void keep(KeptRecord& r, const KeptRecord* before, QByteArrayView line)
     {
         QByteArrayView fields[18];
-        qsizetype at = 0;
-        for (int n = 0; n < 18 && at <= line.size(); ++n) {
-            const qsizetype comma = line.indexOf(',', at);
-            const qsizetype stop = comma < 0 ? line.size() : comma;
-            fields[n] = line.sliced(at, stop - at).trimmed();
-            at = stop + 1;
+        const char* at = line.data();
+        const char* end = at + line.size();
+        for (QByteArrayView& field : fields) {
+            const char* comma = static_cast<const char*>(std::memchr(at, ',', size_t(end - at)));
+            const char* stop = comma ? comma : end;
+            field = keptField(at, stop);
+            at = comma ? comma + 1 : end;
         }
         r.lastName = keptText(fields[0]);
-        r.firstName = repeated(fields[1]);
-        r.fullName = r.lastName + QStringLiteral(", ") + r.firstName;
+        r.firstName = repeated(before ? &before->firstName : nullptr, fields[1]);
+        r.fullName = QString(r.lastName.size() + 2 + r.firstName.size(), Qt::Uninitialized);
+        QChar* full = std::copy(r.lastName.cbegin(), r.lastName.cend(), r.fullName.begin());
+        *full++ = u',';
+        *full++ = u' ';
+        std::copy(r.firstName.cbegin(), r.firstName.cend(), full);
         const QByteArrayView id = fields[2];
         const qsizetype colon = id.indexOf(':');
         r.employeeID = keptText(colon < 0 ? id : id.first(colon));
@@ -115,50 +189,48 @@ public:
             r.limits[k] = float(number(k, fields[3 + k]));
         r.wristEnable = static_cast<qint16>(number(4, fields[7]));
         r.footEnable = static_cast<qint16>(number(5, fields[8]));
-        r.leaveStatus = repeated(fields[9]);
+        r.leaveStatus = repeated(before ? &before->leaveStatus : nullptr, fields[9]);
         r.dates[0] = date(0, fields[10]);
         r.dates[1] = date(1, fields[11]);
-        r.certificationType = repeated(fields[12]);
+        r.certificationType = repeated(before ? &before->certificationType : nullptr, fields[12]);
         r.dates[2] = date(2, fields[13]);
-        r.attendance = fields[14].toByteArray();
+        r.attendance = fields[14] == QByteArrayView(m_noAbsences) ? m_noAbsences : fields[14].toByteArray();
         r.certificationWarning = static_cast<qint16>(number(6, fields[15]));
-        r.userPassword = repeated(fields[16]);
+        r.userPassword = repeated(before ? &before->userPassword : nullptr, fields[16]);
         r.updateFlag = number(7, fields[17]) != 0;
     }
 
 private:
-    QString repeated(QByteArrayView field)
+    // The same text as the row before, or the one copy kept of it.
+    const QString& repeated(const QString* before, QByteArrayView field)
     {
+        if (before && QLatin1StringView(field) == *before)
+            return *before;
         const QByteArray key = QByteArray::fromRawData(field.data(), field.size());
-        const auto found = m_texts.constFind(key);
-        if (found != m_texts.constEnd())
-            return *found;
-        const QString text = keptText(field);
-        m_texts.insert(field.toByteArray(), text);
-        return text;
+        auto found = m_shared.constFind(key);
+        if (found == m_shared.constEnd())
+            found = m_shared.insert(field.toByteArray(), keptText(field));
+        return *found;
     }
     double number(int column, QByteArrayView field)
     {
-        if (field != QByteArrayView(m_numberTexts[column])) {
-            m_numbers[column] = field.toDouble();
-            m_numberTexts[column] = field.toByteArray();
-        }
-        return m_numbers[column];
+        KeptColumn<double>& before = m_numbers[column];
+        if (!before.repeats(field))
+            before.remember(field, keptNumber(field));
+        return before.value;
     }
     QDate date(int column, QByteArrayView field)
     {
-        if (field != QByteArrayView(m_dateTexts[column])) {
-            m_dates[column] = keptDate(field);
-            m_dateTexts[column] = field.toByteArray();
-        }
-        return m_dates[column];
+        KeptColumn<QDate>& before = m_dates[column];
+        if (!before.repeats(field))
+            before.remember(field, keptDate(field));
+        return before.value;
     }
 
-    QHash<QByteArray, QString> m_texts;
-    QByteArray m_numberTexts[8];
-    double m_numbers[8] = {};
-    QByteArray m_dateTexts[3];
-    QDate m_dates[3];
+    QByteArray m_noAbsences;
+    QHash<QByteArray, QString> m_shared;
+    KeptColumn<double> m_numbers[8];
+    KeptColumn<QDate> m_dates[3];
 };
 
 /**
@@ -178,7 +250,7 @@ inline double keptFieldsReadSeconds(const QString& path, qsizetype* recordsOut =
         if (line.endsWith('\r'))
             line.chop(1);
         if (!line.isEmpty() && line[0] != '#')
-            keeper.keep(records.emplace_back(), line);
+            keeper.keep(records.emplace_back(), records.size() > 1 ? &records[records.size() - 2] : nullptr, line);
     });
     if (!read)
         return -1;

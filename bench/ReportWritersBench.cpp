@@ -6,6 +6,7 @@
 #include "records/LogFile.h"
 #include "records/Program.h"
 #include "reports/AttendanceReport.h"
+#include "reports/ReportCommon.h"
 #include "reports/ReportWriters.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -188,35 +190,101 @@ const Run* runNamed(const QString& name)
     return nullptr;
 }
 
-// A text's characters as bytes, and a number with at least `width` digits, appended to a line.
+// A text's characters as bytes, appended to a line one by one.
 void appendText(QByteArray& line, const QString& text)
 {
     for (const QChar c : text)
         line += char(c.unicode());
 }
 
-void appendNumber(QByteArray& line, int value, int width)
+// A text of ASCII characters appended in one piece, and a number with `pad` before it up to `width`.
+void appendAscii(QByteArray& line, const QString& text)
 {
-    char digits[12];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    for (; n < width; ++n)
-        digits[n] = '0';
-    while (n > 0)
-        line += digits[--n];
+    const qsizetype at = line.size();
+    line.resize(at + text.size());
+    char* out = line.data() + at;
+    for (const QChar c : text)
+        *out++ = char(c.unicode());
+}
+
+void appendPadded(QByteArray& line, qint64 value, int width, char pad)
+{
+    char digits[24];
+    const qsizetype n = std::to_chars(digits, digits + sizeof digits, value).ptr - digits;
+    if (n < width)
+        line.append(width - n, pad);
+    line.append(digits, n);
 }
 
 /**
- * The table-pass floor: each record's fields that its report shows (name, ID, and the certification or the month's
- * letters) appended to one reused line, then files of the report's sizes written and synced.
+ * The certification report's floor: for each record whose certification has expired by the report date, its
+ * two rows (the number, the name column of 39 characters with the ID at its right, the type and the date; the
+ * number, full name, ID, type and the date with a two-digit year), each appended to one reused line per file,
+ * then files of the report's sizes written and synced.
+ */
+bool certificationFloor(const QString& dir, const QList<qint64>& sizes)
+{
+    const EmployeeTable& table = program().table;
+    const QDate reportDate = program().report.ReportDate;
+    const QByteArray sep = dateSeparator().toLatin1();
+    QByteArray text;
+    QByteArray csv;
+    qint64 bytes = 0;
+    qint64 number = 0;
+    for (qint32 i = 0; i < table.NameCount; ++i) {
+        const EmployeeRecord& r = table[i];
+        if (!r.CertificationExpiration.isValid() || r.CertificationExpiration > reportDate)
+            continue;
+        ++number;
+        int year = 0, month = 0, day = 0;
+        r.CertificationExpiration.getDate(&year, &month, &day);
+        text.resize(0);
+        appendPadded(text, number, 3, ' ');
+        text += "  ";
+        appendAscii(text, r.LastName);
+        text += ", ";
+        appendAscii(text, r.FirstName);
+        text.append(std::max<qsizetype>(1, 35 - r.LastName.size() - r.FirstName.size() - r.EmployeeID.size()), ' ');
+        appendAscii(text, r.EmployeeID);
+        text += ' ';
+        appendAscii(text, r.CertificationType);
+        text += ", ";
+        appendPadded(text, month, 1, '0');
+        text += sep;
+        appendPadded(text, day, 1, '0');
+        text += sep;
+        appendPadded(text, year, 1, '0');
+        text += "\r\n";
+        csv.resize(0);
+        csv += ' ';
+        appendPadded(csv, number, 0, ' ');
+        csv += ", ";
+        appendAscii(csv, r.FullName);
+        csv += ", ";
+        appendAscii(csv, r.EmployeeID);
+        csv += ", ";
+        appendAscii(csv, r.CertificationType);
+        csv += ", ";
+        appendPadded(csv, month, 1, '0');
+        csv += sep;
+        appendPadded(csv, day, 1, '0');
+        csv += sep;
+        appendPadded(csv, year % 100, 2, '0');
+        csv += "\r\n";
+        bytes += text.size() + csv.size();
+    }
+    return bytes > 0 && benchfloor::writeSynced(dir, sizes);
+}
+
+/**
+ * The vacation report's floor: each record's fields that its report shows (name, ID and the month's letters)
+ * appended to one reused line, then files of the report's sizes written and synced.
  */
 bool tablePassFloor(const Run& run, const QString& dir, const QList<qint64>& sizes)
 {
+    if (QByteArrayView(run.name) == "certification")
+        return certificationFloor(dir, sizes);
     const EmployeeTable& table = program().table;
-    const bool certification = QByteArrayView(run.name) == "certification";
     QByteArray line;
     qint64 bytes = 0;
     for (qint32 i = 0; i < table.NameCount; ++i) {
@@ -228,18 +296,7 @@ bool tablePassFloor(const Run& run, const QString& dir, const QList<qint64>& siz
         line += ", ";
         appendText(line, r.EmployeeID);
         line += ", ";
-        if (certification) {
-            appendText(line, r.CertificationType);
-            line += ", ";
-            const QDate& d = r.CertificationExpiration;
-            appendNumber(line, d.month(), 2);
-            line += '/';
-            appendNumber(line, d.day(), 2);
-            line += '/';
-            appendNumber(line, d.year(), 4);
-        } else {
-            line += QByteArrayView(r.Attendance).sliced(kFirst.dayOfYear() - 1, 30);
-        }
+        line += QByteArrayView(r.Attendance).sliced(kFirst.dayOfYear() - 1, 30);
         line += "\r\n";
         bytes += line.size();
     }
@@ -304,7 +361,9 @@ int main(int argc, char** argv)
                 "synced: the join (monthly, exceptions, not tested twice): the lines split at their first commas "
                 "with memchr, the name of each line the writer counts folded into one reused key and looked up in a "
                 "std::unordered_map of the folded names; the raw scan (attendance): the lines split; the table "
-                "pass (certification, vacation): each record's shown fields appended to a line\n");
+                "pass: for certification each listed record's two rows (number, name column, ID, type, date) "
+                "formatted into one reused line per file, for vacation each record's shown fields appended to a "
+                "line\n");
     // Given words, only the runs of those names (to profile one writer alone).
     for (const Run& run : kRuns) {
         if (!args.isEmpty() && !args.contains(QLatin1String(run.name)))
