@@ -190,13 +190,6 @@ const Run* runNamed(const QString& name)
     return nullptr;
 }
 
-// A text's characters as bytes, appended to a line one by one.
-void appendText(QByteArray& line, const QString& text)
-{
-    for (const QChar c : text)
-        line += char(c.unicode());
-}
-
 // A text of ASCII characters appended in one piece, and a number with `pad` before it up to `width`.
 void appendAscii(QByteArray& line, const QString& text)
 {
@@ -276,29 +269,64 @@ bool certificationFloor(const QString& dir, const QList<qint64>& sizes)
     return bytes > 0 && benchfloor::writeSynced(dir, sizes);
 }
 
+// One letter a day, each followed by the two bytes of `sep`.
+void appendCells(QByteArray& line, const char* letters, int days, const char (&sep)[3])
+{
+    const qsizetype at = line.size();
+    line.resize(at + 3 * days);
+    char* out = line.data() + at;
+    for (int d = 0; d < days; ++d) {
+        *out++ = letters[d];
+        *out++ = sep[0];
+        *out++ = sep[1];
+    }
+}
+
 /**
- * The vacation report's floor: each record's fields that its report shows (name, ID and the month's letters)
- * appended to one reused line, then files of the report's sizes written and synced.
+ * The vacation report's floor: for each record its two rows (the number, the name column of 39 characters with
+ * the ID at its right and the month's letters, "-" for an available day, each followed by two blanks; the
+ * record's place, full name, ID and the same letters each followed by ", "), each formatted into one reused line
+ * per file, then files of the report's sizes written and synced.
  */
 bool tablePassFloor(const Run& run, const QString& dir, const QList<qint64>& sizes)
 {
     if (QByteArrayView(run.name) == "certification")
         return certificationFloor(dir, sizes);
     const EmployeeTable& table = program().table;
-    QByteArray line;
+    const int firstDay = kFirst.dayOfYear();
+    const int days = kFirst.daysInMonth();
+    QByteArray text;
+    QByteArray csv;
     qint64 bytes = 0;
     for (qint32 i = 0; i < table.NameCount; ++i) {
         const EmployeeRecord& r = table[i];
-        line.resize(0);
-        appendText(line, r.LastName);
-        line += ", ";
-        appendText(line, r.FirstName);
-        line += ", ";
-        appendText(line, r.EmployeeID);
-        line += ", ";
-        line += QByteArrayView(r.Attendance).sliced(kFirst.dayOfYear() - 1, 30);
-        line += "\r\n";
-        bytes += line.size();
+        char letters[31];
+        for (int d = 0; d < days; ++d) {
+            const char c = r.Attendance.at(firstDay - 1 + d);
+            letters[d] = c == 'A' ? '-' : c;
+        }
+        text.resize(0);
+        appendPadded(text, i + 1, 3, ' ');
+        text += "  ";
+        appendAscii(text, r.LastName);
+        text += ", ";
+        appendAscii(text, r.FirstName);
+        text.append(std::max<qsizetype>(1, 35 - r.LastName.size() - r.FirstName.size() - r.EmployeeID.size()), ' ');
+        appendAscii(text, r.EmployeeID);
+        text += ' ';
+        appendCells(text, letters, days, "  ");
+        text += "\r\n";
+        csv.resize(0);
+        csv += ' ';
+        appendPadded(csv, i + 1, 0, ' ');
+        csv += ", ";
+        appendAscii(csv, r.FullName);
+        csv += ", ";
+        appendAscii(csv, r.EmployeeID);
+        csv += ", ";
+        appendCells(csv, letters, days, ", ");
+        csv += "\r\n";
+        bytes += text.size() + csv.size();
     }
     return bytes > 0 && benchfloor::writeSynced(dir, sizes);
 }
@@ -362,8 +390,8 @@ int main(int argc, char** argv)
                 "with memchr, the name of each line the writer counts folded into one reused key and looked up in a "
                 "std::unordered_map of the folded names; the raw scan (attendance): the lines split; the table "
                 "pass: for certification each listed record's two rows (number, name column, ID, type, date) "
-                "formatted into one reused line per file, for vacation each record's shown fields appended to a "
-                "line\n");
+                "formatted into one reused line per file, for vacation each record's two rows (number, name "
+                "column, ID, the month's letters) formatted the same way\n");
     // Given words, only the runs of those names (to profile one writer alone).
     for (const Run& run : kRuns) {
         if (!args.isEmpty() && !args.contains(QLatin1String(run.name)))
