@@ -217,7 +217,9 @@ inline bool gnuSort(const QStringList& arguments)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     sort.setProcessEnvironment(env);
-    sort.start(QStringLiteral("sort"), arguments);
+    // One thread, as the program's own work runs: sort's default spreads over the cores, which made the ratio
+    // depend on the machine's core count.
+    sort.start(QStringLiteral("sort"), QStringList{QStringLiteral("--parallel=1")} + arguments);
     return sort.waitForFinished(-1) && sort.exitStatus() == QProcess::NormalExit && sort.exitCode() == 0;
 }
 

@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     }
     std::printf("server file %d records (%.1f MB) and %d stations of %d records\n", kServerRecords,
                 double(server.size()) / 1e6, kStations, kServerRecords + kNewPerStation);
-    std::printf("the floor: GNU sort -s -f -u (LC_ALL=C) of the same five files into one\n");
+    std::printf("the floor: GNU sort -s -f -u (LC_ALL=C, one thread) of the same five files into one\n");
     std::fflush(stdout);
 
     bool ok = true;
