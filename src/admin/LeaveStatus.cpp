@@ -11,6 +11,7 @@
 #include "records/RecordsEdit.h"
 
 #include <algorithm>
+#include <utility>
 
 const LeaveStatusButton kLeaveStatusButtons[13] = {
     {'A', "&A OK", "AOKBut"},           {'S', "&Sick", "SickBut"},          {'V', "&Vacation", "VacationBut"},
@@ -135,12 +136,11 @@ bool LeaveEditor::Load()
     return true;
 }
 
-LeaveEditor::Outcome LeaveEditor::OK(const QString& status, const QString& startText, const QString& stopText,
-                                     QString& message)
+LeaveEditor::Result LeaveEditor::OK(const QString& status, const QString& startText, const QString& stopText)
 {
-    message = leaveStoreRefusal(status, WorkingAttendance);
-    if (!message.isEmpty())
-        return Outcome::Refused;
+    QString refusal = leaveStoreRefusal(status, WorkingAttendance);
+    if (!refusal.isEmpty())
+        return {Outcome::Refused, std::move(refusal)};
     const EditResult edit = editPerson(
         {m_fullName, m_id},
         [&](EmployeeRecord& r) {
@@ -148,16 +148,12 @@ LeaveEditor::Outcome LeaveEditor::OK(const QString& status, const QString& start
             return QString();
         },
         NamesReread::Always);
-    if (edit.outcome == EditOutcome::ReadFailed) {
-        message = namesNotReadText();
-        return Outcome::Refused;
-    }
+    if (edit.outcome == EditOutcome::ReadFailed)
+        return {Outcome::Refused, namesNotReadText()};
     findAgain();
-    if (edit.outcome == EditOutcome::Gone) {
-        message = m_fullName + QStringLiteral(" is no longer in Names.txt; another station or window has changed the "
-                                              "file.  Nothing was changed.");
-        return Outcome::Gone;
-    }
+    if (edit.outcome == EditOutcome::Gone)
+        return {Outcome::Gone, m_fullName + QStringLiteral(" is no longer in Names.txt; another station or window has "
+                                                           "changed the file.  Nothing was changed.")};
     // A failed write was reported by the write; the boxes stay for another try.
-    return edit.stored() ? Outcome::Stored : Outcome::Refused;
+    return {edit.stored() ? Outcome::Stored : Outcome::Refused, {}};
 }

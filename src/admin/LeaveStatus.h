@@ -67,12 +67,17 @@ public:
     const EmployeeRecord& record() const;
 
     enum class Outcome { Stored, Refused, Gone };
+    /** How OK ended, and what to tell (empty where the records code told it already). */
+    struct Result {
+        Outcome outcome = Outcome::Refused;
+        QString message;
+    };
     /**
      * OK: reads the file, finds the employee, stores the boxes into the record, writes the file and reads it again.
      * Refused (nothing written, the window stays) when the boxes cannot be stored or the read failed; Gone when
-     * the employee has left the file. `message` gets what to tell (empty where the records code told it already).
+     * the employee has left the file.
      */
-    Outcome OK(const QString& status, const QString& startText, const QString& stopText, QString& message);
+    Result OK(const QString& status, const QString& startText, const QString& stopText);
 
 private:
     bool findAgain();

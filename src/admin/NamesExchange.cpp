@@ -617,11 +617,11 @@ bool CombineStationNames(const CombineProgress& progress)
     if (!MakeNamesBackups())
         return false;
 
-    const auto stations = readStationList();
-    if (!stations) {
+    QStringList stations;
+    if (!readStationList(stations)) {
         messages().showTimedMessage(listMissingText(), 3);
     } else {
-        for (const QString& directory : *stations) {
+        for (const QString& directory : stations) {
             status(QStringLiteral("Checking ") + directory);
             if (!stationReachable(directory)) {
                 messages().showTimedMessage(
@@ -646,15 +646,15 @@ bool CombineStationNames(const CombineProgress& progress)
 
 void SendNamesToStations()
 {
-    const auto stations = readStationList();
-    if (!stations) {
+    QStringList stations;
+    if (!readStationList(stations)) {
         messages().showTimedMessage(listMissingText(), 3);
         return;
     }
     const QString source = resolveFileNoCase(kServerFile);
     const QString ownFolder = QDir::current().canonicalPath();
     const QString sourceFile = QFileInfo(source).canonicalFilePath();
-    for (const QString& directory : *stations) {
+    for (const QString& directory : stations) {
         // Copying the file over itself would only risk it.
         if (QFileInfo(directory).canonicalFilePath() == ownFolder)
             continue;

@@ -150,17 +150,20 @@ QString resolvePathNoCase(const QString& absolute)
     return current;
 }
 
-/** Appends the bytes of `in` from `from` to its end to `target`, as they are; how many, or -1 on failure. */
-qint64 appendTail(QFile& in, qint64 from, const QString& target)
+/** Appends the bytes of `in` from `taken` to its end to `target`, as they are; `taken` moves on by what went in. */
+bool appendTail(QFile& in, qint64& taken, const QString& target)
 {
-    if (!in.seek(from))
-        return -1;
+    if (!in.seek(taken))
+        return false;
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
-        return -1;
+        return false;
     if (bytes.isEmpty())
-        return 0;
-    return appendBytesAsTheyAre(target, bytes) ? bytes.size() : -1;
+        return true;
+    if (!appendBytesAsTheyAre(target, bytes))
+        return false;
+    taken += bytes.size();
+    return true;
 }
 
 /**
@@ -173,10 +176,8 @@ bool appendGrowth(int fd, qint64& taken, const QString& target)
     if (!in.open(fd, QIODevice::ReadOnly))
         return false;
     while (statOpenFile(fd).size > taken) {
-        const qint64 n = appendTail(in, taken, target);
-        if (n < 0)
+        if (!appendTail(in, taken, target))
             return false;
-        taken += n;
     }
     return true;
 }

@@ -9,21 +9,22 @@
 
 const char* const kStationListFile = "NetList.txt";
 
-std::optional<QStringList> readStationList(const QString& path)
+bool readStationList(QStringList& directories, const QString& path, QString* error)
 {
     QStringList lines;
-    if (!readTextLines(resolveFileNoCase(path), lines))
-        return std::nullopt;
-    QStringList directories;
+    if (!readTextLines(resolveFileNoCase(path), lines, error))
+        return false;
+    QStringList taken;
     for (const QString& line : lines) {
         // A line no path can be as long as is no station; passed on, it would only hold up the stations after it.
         if (line.isEmpty() || QFile::encodeName(line).size() >= PATH_MAX)
             continue;
         QString directory = line;
         directory.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        directories.append(directory);
+        taken.append(directory);
     }
-    return directories;
+    directories = std::move(taken);
+    return true;
 }
 
 bool stationReachable(const QString& directory)

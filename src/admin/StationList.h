@@ -3,17 +3,16 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 /** The station list of the server's program: one station directory per line, in the current directory. */
 extern const char* const kStationListFile;
 
 /**
  * The station directories of the list file at `path` (matched without regard to case): every line that is not
  * empty and not longer than any path can be, taken whole without trimming, with "\" read as "/" so that a list written
- * on Windows still names the directories. Nothing when the list cannot be opened or read.
+ * on Windows still names the directories. False, `directories` untouched, when the list cannot be opened or read.
  */
-std::optional<QStringList> readStationList(const QString& path = QString::fromLatin1(kStationListFile));
+bool readStationList(QStringList& directories, const QString& path = QString::fromLatin1(kStationListFile),
+                     QString* error = nullptr);
 
 /**
  * Whether a station directory can be used: a listing of it yields at least one file. An empty directory counts

@@ -93,22 +93,23 @@ struct Landed {
  * Looks for `spooled` (each line with its line end) in `log` from `offset` on. Other stations' lines may stand
  * before, between and after them; none of theirs equals one of ours, which carry this station's person and time.
  * A piece of one of ours that another append has since closed with a line end stays a piece: it is not counted.
+ * False when the log cannot be read.
  */
-std::optional<Landed> landedInLog(const QString& log, qint64 offset, const QList<QByteArray>& spooled)
+bool landedInLog(const QString& log, qint64 offset, const QList<QByteArray>& spooled, Landed& landed)
 {
-    Landed landed;
+    landed = {};
     QFile file(log);
     if (!file.exists())
-        return landed;
+        return true;
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return false;
     if (offset >= file.size())
-        return landed; // not the file the lines went to, or nothing of them got in
+        return true; // not the file the lines went to, or nothing of them got in
     if (!file.seek(offset))
-        return std::nullopt;
+        return false;
     const QByteArray tail = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
+        return false;
     qsizetype at = 0;
     while (at < tail.size() && landed.lines < spooled.size()) {
         const qsizetype end = tail.indexOf('\n', at);
@@ -122,7 +123,7 @@ std::optional<Landed> landedInLog(const QString& log, qint64 offset, const QList
             break;
         at = end + 1;
     }
-    return landed;
+    return true;
 }
 
 /** Appends `bytes` to the end of `path` as they are: the first of them complete a line the log ends with. */
@@ -169,19 +170,19 @@ bool settleSpoolMark(QStringList& lines)
         removeFile(markPath);
         return true;
     }
-    const std::optional<Landed> landed = landedInLog(mark->log, mark->offset, spooled);
-    if (!landed)
+    Landed landed;
+    if (!landedInLog(mark->log, mark->offset, spooled, landed))
         return false;
-    if (landed->lines == 0 && landed->cut == 0) { // nothing of them reached the log: they go in as usual
+    if (landed.lines == 0 && landed.cut == 0) { // nothing of them reached the log: they go in as usual
         removeFile(markPath);
         return true;
     }
-    if (landed->lines < spooled.size()) {
+    if (landed.lines < spooled.size()) {
         QByteArray missing;
-        for (qsizetype i = landed->lines; i < spooled.size(); ++i)
+        for (qsizetype i = landed.lines; i < spooled.size(); ++i)
             missing += spooled[i];
-        const bool appended = landed->cut > 0 ? appendCompletingLine(mark->log, missing.sliced(landed->cut))
-                                              : tryAppendToFile(mark->log, missing);
+        const bool appended = landed.cut > 0 ? appendCompletingLine(mark->log, missing.sliced(landed.cut))
+                                             : tryAppendToFile(mark->log, missing);
         if (!appended)
             return false;
     }

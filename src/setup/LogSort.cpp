@@ -66,12 +66,12 @@ void LogSortRun::run()
         }
         return;
     }
-    const std::optional<QStringList> stations = readStationList(listPath);
-    if (!stations) {
+    QStringList stations;
+    if (!readStationList(stations, listPath)) {
         messages().showTimedMessage(QStringLiteral(" Error opening ") + listPath, kStopMessageSeconds);
         return;
     }
-    for (const QString& folder : *stations)
+    for (const QString& folder : stations)
         mergeStationLog(folder + QStringLiteral("/Log.txt"), folder + QStringLiteral("/LogHist.txt"), folder);
 }
 

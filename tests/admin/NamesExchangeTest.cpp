@@ -426,9 +426,12 @@ TEST_F(NamesExchangeFiles, SendCopiesKeepingTimeAndSkipsOwnFolder)
 
 TEST_F(NamesExchangeFiles, StationListAndReachability)
 {
-    EXPECT_FALSE(readStationList());
+    QStringList stations{"kept"};
+    EXPECT_FALSE(readStationList(stations));
+    EXPECT_EQ(stations, QStringList{"kept"});
     dir.write("netlist.TXT", "a\\b\r\n\r\n  \r\nc/\n");
-    EXPECT_EQ(readStationList(), (QStringList{"a/b", "  ", "c/"}));
+    ASSERT_TRUE(readStationList(stations));
+    EXPECT_EQ(stations, (QStringList{"a/b", "  ", "c/"}));
 
     mkdir("empty");
     mkdir("onlydirs/sub");
@@ -443,7 +446,9 @@ TEST_F(NamesExchangeFiles, ALineLongerThanAnyPathIsSkippedAndTheStationsAfterItA
 {
     const QString longest(PATH_MAX - 1, u'a');
     dir.write("NetList.txt", crlf({QString(4 * 1024 * 1024, u'x'), "st1", QString(PATH_MAX, u'b'), longest, "st2"}));
-    EXPECT_EQ(readStationList(), (QStringList{"st1", longest, "st2"}));
+    QStringList stations;
+    ASSERT_TRUE(readStationList(stations));
+    EXPECT_EQ(stations, (QStringList{"st1", longest, "st2"}));
 
     writeLines("Names.txt", withHeader({"Pellwick, Arlo, 100, " + tail("000.750", "0")}));
     writeLines("st1/Names.txt", withHeader({"Adams, Amy, 2, " + tail("000.500", "1")}));

@@ -128,12 +128,11 @@ void SickForm::SummaryBut_Click()
 
 void SickForm::OKBut_Click()
 {
-    QString message;
-    const LeaveEditor::Outcome outcome =
-        m_editor.OK(StatusText->text(), StatusStartDateText->text(), StatusStopDateText->text(), message);
-    if (!message.isEmpty())
-        Dialogs::message(message, Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
-    if (outcome != LeaveEditor::Outcome::Refused)
+    const LeaveEditor::Result result =
+        m_editor.OK(StatusText->text(), StatusStartDateText->text(), StatusStopDateText->text());
+    if (!result.message.isEmpty())
+        Dialogs::message(result.message, Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+    if (result.outcome != LeaveEditor::Outcome::Refused)
         done(QDialog::Accepted);
 }
 
