@@ -118,12 +118,10 @@ char* writeAlignedLogTail(char* out, QByteArrayView tail, QByteArray& cut)
     qsizetype start = 0;
     qsizetype copied = 0; // t up to here is written
     for (int k = 0; k < kCodeFields + kReadingFields && size > 0; ++k) {
-        // The fields are a few bytes each: a plain walk finds their commas sooner than a search call would.
-        qsizetype end = start + 1;
-        while (end < size && t[end] != ',')
-            ++end;
-        if (end >= size)
+        const void* comma = std::memchr(t + start + 1, ',', size_t(size - start - 1));
+        if (!comma)
             break;
+        const qsizetype end = static_cast<const char*>(comma) - t;
         const qsizetype length = end - start - 1;
         if (k < kCodeFields && length < kCodeWidth) {
             copy(copied, end - copied);
