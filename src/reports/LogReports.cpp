@@ -8,6 +8,8 @@
 #include "reports/ReportCommon.h"
 #include "reports/ReportRequest.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr int kCodeWidth = 4;
@@ -69,36 +71,91 @@ ReportOutcome writeLogReport(const QString& logPath, const QString& textPath, co
     return {paths, {}};
 }
 
-/** alignLogTail appended to `out`, built in one pass rather than by inserts into a copy. */
-void appendAlignedLogTail(QByteArray& out, QByteArrayView tail)
+/** What alignment may add to a tail: the pad of each code field and of each reading. */
+constexpr qsizetype kTailPadRoom = kCodeFields * kCodeWidth + kReadingFields * kReadingWidth;
+
+/** The tail without its first "Fail", in `cut` when it has one. */
+QByteArrayView withoutFirstFail(QByteArrayView tail, QByteArray& cut)
 {
-    QByteArray cut;
-    QByteArrayView t = tail;
-    if (const qsizetype fail = t.indexOf("Fail"); fail >= 0) {
-        cut.reserve(t.size() - 4);
-        cut.append(t.first(fail)).append(t.sliced(fail + 4));
-        t = cut;
+    // Most tails hold no "F" at all: one search of the tail settles them.
+    const char* p = tail.data();
+    const char* const end = p + tail.size();
+    while (p + 4 <= end) {
+        const char* f = static_cast<const char*>(std::memchr(p, 'F', size_t(end - 3 - p)));
+        if (!f)
+            break;
+        if (std::memcmp(f, "Fail", 4) == 0) {
+            const qsizetype at = f - tail.data();
+            cut.resize(tail.size() - 4);
+            std::memcpy(cut.data(), tail.data(), size_t(at));
+            std::memcpy(cut.data() + at, f + 4, size_t(end - f - 4));
+            return cut;
+        }
+        p = f + 1;
     }
+    return tail;
+}
+
+/**
+ * alignLogTail written at `out`, which has room for the tail and kTailPadRoom more; `cut` holds a tail whose "Fail"
+ * goes. Returns the end of what was written.
+ */
+char* writeAlignedLogTail(char* out, QByteArrayView tail, QByteArray& cut)
+{
+    const QByteArrayView view = withoutFirstFail(tail, cut);
+    const char* const t = view.data();
+    const qsizetype size = view.size();
+    const auto copy = [&out, t](qsizetype from, qsizetype n) {
+        if (n > 0)
+            std::memcpy(out, t + from, size_t(n));
+        out += n;
+    };
+    const auto pad = [&out](qsizetype n) {
+        std::memset(out, ' ', size_t(n));
+        out += n;
+    };
     // `start` is the comma before a field; the tail's first character stands in for the one before the time.
     qsizetype start = 0;
-    qsizetype copied = 0; // t up to here is in `out`
-    for (int k = 0; k < kCodeFields + kReadingFields && !t.isEmpty(); ++k) {
-        const qsizetype end = t.indexOf(',', start + 1);
-        if (end < 0)
+    qsizetype copied = 0; // t up to here is written
+    for (int k = 0; k < kCodeFields + kReadingFields && size > 0; ++k) {
+        const void* comma = std::memchr(t + start + 1, ',', size_t(size - start - 1));
+        if (!comma)
             break;
+        const qsizetype end = static_cast<const char*>(comma) - t;
         const qsizetype length = end - start - 1;
         if (k < kCodeFields && length < kCodeWidth) {
-            out.append(t.sliced(copied, end - copied));
-            out.append(kCodeWidth - length, ' ');
+            copy(copied, end - copied);
+            pad(kCodeWidth - length);
             copied = end;
         } else if (k >= kCodeFields && length < kReadingWidth) {
-            out.append(t.sliced(copied, start + 1 - copied));
-            out.append(kReadingWidth - length, ' ');
+            copy(copied, start + 1 - copied);
+            pad(kReadingWidth - length);
             copied = start + 1;
         }
         start = end;
     }
-    out.append(t.sliced(copied));
+    copy(copied, size - copied);
+    return out;
+}
+
+/** Room for `n` more bytes at the end of `out`; the returned place is written and then ended by endRoom(). */
+char* takeRoom(QByteArray& out, qsizetype n)
+{
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    return out.data() + at;
+}
+
+void endRoom(QByteArray& out, const char* end)
+{
+    out.resize(end - out.constData());
+}
+
+char* put(char* out, QByteArrayView bytes)
+{
+    if (!bytes.isEmpty())
+        std::memcpy(out, bytes.data(), size_t(bytes.size()));
+    return out + bytes.size();
 }
 
 } // namespace
@@ -106,7 +163,9 @@ void appendAlignedLogTail(QByteArray& out, QByteArrayView tail)
 QByteArray alignLogTail(QByteArrayView tail)
 {
     QByteArray t;
-    appendAlignedLogTail(t, tail);
+    QByteArray cut;
+    char* out = takeRoom(t, tail.size() + kTailPadRoom);
+    endRoom(t, writeAlignedLogTail(out, tail, cut));
     return t;
 }
 
@@ -184,17 +243,26 @@ LogLineAction LogReportSelector::take(QByteArrayView line, QByteArray& textLine,
         m_shownDate = date;
         m_shownText = cp1252::encode(FormatShortDate(date));
     }
-    // The head runs through the third comma: the padded names and ID as logged.
+    // The head runs through the third comma: the padded names and ID as logged. Each line takes its room once and
+    // is written in place, as a report of the whole log writes every line of it twice.
     const QByteArrayView tail = cut.rest;
     const char* headEnd = cut.ends[2] + 1;
-    csvLine.append(trimBlanks(QByteArrayView(line.data(), headEnd - line.data())))
-        .append(' ')
-        .append(m_shownText)
-        .append(", ")
-        .append(tail);
-    FormatNameCell(textLine, lastName, firstName, id);
-    textLine.append(", ").append(m_shownText).append(", ");
-    appendAlignedLogTail(textLine, tail);
+    const QByteArrayView head = trimBlanks(QByteArrayView(line.data(), headEnd - line.data()));
+    char* out = takeRoom(csvLine, head.size() + 3 + m_shownText.size() + tail.size());
+    out = put(out, head);
+    *out++ = ' ';
+    out = put(out, m_shownText);
+    *out++ = ',';
+    *out++ = ' ';
+    endRoom(csvLine, put(out, tail));
+    out = takeRoom(textLine, kNameCellWidth + 4 + m_shownText.size() + tail.size() + kTailPadRoom);
+    out = writeNameCell(out, lastName, firstName, id);
+    *out++ = ',';
+    *out++ = ' ';
+    out = put(out, m_shownText);
+    *out++ = ',';
+    *out++ = ' ';
+    endRoom(textLine, writeAlignedLogTail(out, tail, m_cutTail));
     return LogLineAction::List;
 }
 

@@ -60,6 +60,7 @@ private:
     LogDateCache m_dates;
     QDate m_shownDate; // the last date written, with its text, as most lines of a run share a day
     QByteArray m_shownText;
+    QByteArray m_cutTail; // a tail without its "Fail", its room kept from line to line
 };
 
 /**

@@ -24,6 +24,7 @@ namespace {
 constexpr qsizetype kNameRoom = 34; // the cell's 39 characters less its four fixed blanks and the comma
 constexpr qsizetype kIdRoom = 17;
 constexpr qsizetype kFirstNameRoom = 9;
+static_assert(kNameRoom + 5 == kNameCellWidth);
 
 /** How much of each part the name cell keeps. */
 struct NameCellCut {
@@ -48,26 +49,16 @@ NameCellCut cutNameCell(qsizetype last, qsizetype first, qsizetype id)
     return {last, first, id};
 }
 
-void appendPart(QByteArray& row, QStringView text)
-{
-    appendCp1252(row, text);
-}
-
-void appendPart(QByteArray& row, QByteArrayView bytes)
-{
-    row += bytes;
-}
-
-/** The name cell of either form of text: a Windows-1252 byte is one character, so both are cut alike. */
-template <typename View> void appendNameCell(QByteArray& row, View last, View first, View id)
+/** The name cell of a table entry's texts; writeNameCell cuts the log's bytes alike, a byte being one character. */
+void appendNameCell(QByteArray& row, QStringView last, QStringView first, QStringView id)
 {
     const NameCellCut cut = cutNameCell(last.size(), first.size(), id.size());
     row += ' ';
-    appendPart(row, last.first(cut.last));
+    appendCp1252(row, last.first(cut.last));
     row += ", ";
-    appendPart(row, first.first(cut.first));
+    appendCp1252(row, first.first(cut.first));
     row.append(kNameRoom + 1 - cut.first - cut.last - cut.id, ' ');
-    appendPart(row, id.first(cut.id));
+    appendCp1252(row, id.first(cut.id));
     row += ' ';
 }
 
@@ -85,7 +76,30 @@ void appendNumber(QByteArray& row, qint64 value, int width, char pad)
 
 void FormatNameCell(QByteArray& row, QByteArrayView last, QByteArrayView first, QByteArrayView id)
 {
-    appendNameCell(row, last, first, id);
+    const qsizetype at = row.size();
+    row.resize(at + kNameCellWidth);
+    writeNameCell(row.data() + at, last, first, id);
+}
+
+char* writeNameCell(char* out, QByteArrayView last, QByteArrayView first, QByteArrayView id)
+{
+    const NameCellCut cut = cutNameCell(last.size(), first.size(), id.size());
+    const auto put = [&out](QByteArrayView bytes, qsizetype n) {
+        if (n > 0)
+            std::memcpy(out, bytes.data(), size_t(n));
+        out += n;
+    };
+    *out++ = ' ';
+    put(last, cut.last);
+    *out++ = ',';
+    *out++ = ' ';
+    put(first, cut.first);
+    const qsizetype gap = kNameRoom + 1 - cut.first - cut.last - cut.id;
+    std::memset(out, ' ', size_t(gap));
+    out += gap;
+    put(id, cut.id);
+    *out++ = ' ';
+    return out;
 }
 
 void FormatEmployeeNameCell(QByteArray& row, const EmployeeTable& table, qint32 i)

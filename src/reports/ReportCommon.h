@@ -28,6 +28,12 @@ struct Settings;
  */
 void FormatNameCell(QByteArray& row, QByteArrayView last, QByteArrayView first, QByteArrayView id);
 
+/** The name cell's width, whatever its parts. */
+inline constexpr qsizetype kNameCellWidth = 39;
+
+/** FormatNameCell's kNameCellWidth bytes written at `out`, for a writer that has made room for its whole row. */
+char* writeNameCell(char* out, QByteArrayView last, QByteArrayView first, QByteArrayView id);
+
 /** The name cell of entry `i` of `table`; an index outside the valid records gives the cell of empty texts. */
 void FormatEmployeeNameCell(QByteArray& row, const EmployeeTable& table, qint32 i);
 

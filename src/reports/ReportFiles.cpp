@@ -29,7 +29,12 @@ void ReportFile::line(QStringView text)
 
 void ReportFile::endLine()
 {
-    m_out.buffer() += "\r\n";
+    // Every line of a report ends here: two bytes put in place rather than appended.
+    QByteArray& out = m_out.buffer();
+    const qsizetype at = out.size();
+    out.resize(at + 2);
+    out.data()[at] = '\r';
+    out.data()[at + 1] = '\n';
     m_out.flushIfFull();
 }
 

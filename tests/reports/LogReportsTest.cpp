@@ -226,6 +226,11 @@ TEST(LogTail, ColumnsOfOddTails)
     EXPECT_EQ(alignLogTail(" t, A, B, C, 1, 2, 3, 4"), " t   , A  , B  , C  ,      1,      2, 3, 4");
     EXPECT_EQ(alignLogTail(" 13:05:09, Wok, Lok, Rok, 123456789, 05.67"), " 13:05:09, Wok, Lok, Rok, 123456789, 05.67");
     EXPECT_EQ(alignLogTail(" Failed, Fail"), " ed  , Fail");
+    // Near misses of "Fail" before it, and an "F" too close to the end to begin one.
+    EXPECT_EQ(alignLogTail(" x, aFFail"), " x   , aF");
+    EXPECT_EQ(alignLogTail(" Fai, Fail"), " Fai , ");
+    EXPECT_EQ(alignLogTail(",Fail,F"), ",    ,F");
+    EXPECT_EQ(alignLogTail(" 1, Fa"), " 1   , Fa");
 }
 
 class LogReportRun : public ::testing::Test {
