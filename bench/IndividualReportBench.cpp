@@ -34,7 +34,10 @@ int child(const QStringList& args, const QDate& first)
     return benchfloor::printChildSeconds([&] { return benchfloor::rawScanFloor(s.LogPath, args[1], sizes); });
 }
 
-/** awk writing each line of the log to two files, both then synced; one timing, -1 when awk failed. */
+/**
+ * awk writing each line of the log to two files, both then synced; one timing of its whole process, -1 when awk
+ * failed.
+ */
 double awkSeconds(const QString& awk, const QString& logPath, const QString& dir)
 {
     const QString one = dir + QStringLiteral("/awk1.tmp");
@@ -46,9 +49,8 @@ double awkSeconds(const QString& awk, const QString& logPath, const QString& dir
                         QStringLiteral("two=") + two, QStringLiteral("{ print > one; print > two }"), logPath});
     bool ok = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     ok = benchfloor::syncFile(one) && benchfloor::syncFile(two) && ok;
+    // The files stay: the next run replaces them, as each report run replaces the report files of the one before.
     const double took = benchfloor::seconds(t);
-    QFile::remove(one);
-    QFile::remove(two);
     return ok ? took : -1;
 }
 
@@ -87,12 +89,18 @@ int main(int argc, char** argv)
         sizes = benchfloor::fileSizes(paths);
         return took;
     };
+    // awk's whole process, from its start to its end, against the writer's whole process, its start counted too.
+    const auto wholeProcess = [&] {
+        const double took = benchfloor::childRun({"--child", dir.path()}).processSeconds;
+        sizes = benchfloor::fileSizes(paths);
+        return took;
+    };
     const benchfloor::Pairs awkPairs =
-        benchfloor::alternate(5, figure, [&] { return awkSeconds(awk, logPath, dir.path()); });
+        benchfloor::alternate(5, wholeProcess, [&] { return awkSeconds(awk, logPath, dir.path()); });
     std::printf("the floor: %s writing each log line to two files, both then synced (fdatasync) as the report's "
                 "files are; report files %.1f MB\n",
                 qPrintable(awk), static_cast<double>(benchfloor::fileBytes(paths)) / 1e6);
-    benchfloor::printPairs("individual report, everyone, whole log", awkPairs, kGoal);
+    benchfloor::printPairs("individual report, everyone, whole log, whole process", awkPairs, kGoal);
     std::printf("the floor: the log split with memchr, the report's bytes written and synced\n");
     const benchfloor::Pairs raw = benchfloor::alternate(5, figure, [&] {
         return benchfloor::childSeconds(QStringList{"--floor", dir.path()} + benchfloor::sizeArguments(sizes));
