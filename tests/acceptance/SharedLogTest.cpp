@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <iostream>
@@ -312,6 +313,12 @@ public:
         return m_answered;
     }
     int boxes() const { return m_boxes; }
+    /** How many tests were answered so far. */
+    size_t answeredCount()
+    {
+        const std::lock_guard guard(m_mutex);
+        return m_answered.size();
+    }
 
     XServer x;
     ProgramDir dir;
@@ -461,9 +468,13 @@ TEST_F(SharedLogTest, LogSortKeepsEveryLineThatOthersAppendToTheCollectedLogMean
         ASSERT_NO_FATAL_FAILURE(runLogSort());
         QThread::msleep(700);
     }
+    // Enough lines of each writer, however slow this machine is today; then a few tests after the sorts, so that
+    // a line waiting in the testing station's spool follows.
+    EXPECT_TRUE(XServer::waitUntil(60000, [&] { return slow.linesEnded() >= 100; }));
     ASSERT_TRUE(slow.stop()) << slow.errors().toStdString();
-    // A few tests after the sorts, so that a line waiting in the testing station's spool follows.
-    QThread::msleep(3000);
+    const size_t duringSorts = other.answeredCount();
+    EXPECT_TRUE(
+        XServer::waitUntil(60000, [&] { return other.answeredCount() >= std::max<size_t>(15, duringSorts + 3); }));
     const std::set<int> answered = other.stopTesting();
     QThread::msleep(1500);
 
@@ -501,6 +512,7 @@ TEST_F(SharedLogTest, ResetLogFileKeepsEveryLineOnceInTheBackupsOrTheNewLog)
             backups << dir.file(backup);
         ASSERT_FALSE(HasFatalFailure());
     }
+    EXPECT_TRUE(XServer::waitUntil(60000, [&] { return slow.linesEnded() >= 100 && fast.linesEnded() >= 100; }));
     ASSERT_TRUE(slow.stop()) << slow.errors().toStdString();
     ASSERT_TRUE(fast.stop()) << fast.errors().toStdString();
 
