@@ -223,6 +223,26 @@ inline bool gnuSort(const QStringList& arguments)
     return sort.waitForFinished(-1) && sort.exitStatus() == QProcess::NormalExit && sort.exitCode() == 0;
 }
 
+/**
+ * GNU sort merging `inputs` into `output` in the C locale, in large blocks as the log sort reads and writes: by
+ * default its merge reads its inputs and writes its output 4 KiB at a time (some 50,000 calls for 100 MB, which
+ * double its time), so its output goes through a 64 KiB buffer (stdbuf) and its inputs through a 16 MiB one (-S).
+ * Larger blocks do not make it faster here: 1 MiB output writes made its time vary from 0.08 s to 0.6 s from run to
+ * run, and a larger -S costs more in fresh pages than it saves in reads.
+ */
+inline bool gnuSortMerge(const QString& output, const QStringList& inputs)
+{
+    QProcess sort;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    sort.setProcessEnvironment(env);
+    sort.start(QStringLiteral("stdbuf"),
+               QStringList{QStringLiteral("-o64K"), QStringLiteral("sort"), QStringLiteral("-S"), QStringLiteral("16M"),
+                           QStringLiteral("-m"), QStringLiteral("-o"), output} +
+                   inputs);
+    return sort.waitForFinished(-1) && sort.exitStatus() == QProcess::NormalExit && sort.exitCode() == 0;
+}
+
 /** Syncs the folder `dir`, as a rename or a removal in it is made to last. */
 inline bool syncFolder(const QString& dir)
 {
@@ -250,10 +270,10 @@ inline bool writeFileSynced(const QString& path, const QByteArray& bytes)
 
 /**
  * The floor of the log sort, station by station, with the same reads, writes, syncs and removals as the sort:
- * `sort -m` of the last output and the station's log into a new file, synced (fsync) with its folder; the station's
- * lines written from memory to its history (`histories`, the station log's bytes as it was read) and synced; the
- * station's log removed and its folder synced; and, from the third station on, the output before the last one
- * removed, as the sort keeps only the collected log before its last merge ("log1.txt").
+ * `sort -m` (gnuSortMerge) of the last output and the station's log into a new file, synced (fsync) with its folder;
+ * the station's lines written from memory to its history (`histories`, the station log's bytes as it was read) and
+ * synced; the station's log removed and its folder synced; and, from the third station on, the output before the last
+ * one removed, as the sort keeps only the collected log before its last merge ("log1.txt").
  */
 inline double logMergeFloorSeconds(const QString& collected, const QStringList& stationLogs,
                                    const QList<QByteArray>& stationBytes, const QStringList& histories,
@@ -265,7 +285,7 @@ inline double logMergeFloorSeconds(const QString& collected, const QStringList& 
     bool good = true;
     QString input = collected;
     for (qsizetype k = 0; k < stationLogs.size(); ++k) {
-        good = gnuSort({QStringLiteral("-m"), QStringLiteral("-o"), output(k), input, stationLogs[k]}) && good;
+        good = gnuSortMerge(output(k), {input, stationLogs[k]}) && good;
         good = syncFile(output(k)) && syncFolder(dir) && good;
         good = writeFileSynced(histories[k], stationBytes[k]) && good;
         const QString stationFolder = QFileInfo(stationLogs[k]).absolutePath();

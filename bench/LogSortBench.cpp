@@ -65,8 +65,9 @@ int main(int argc, char** argv)
         stationLogs.append(makeLog(kStationLines, 3 + k, 5000 * (k + 1)));
     std::printf("collected log %d lines (%.1f MB), station logs %d lines (%.1f MB) each\n", kCollectedLines,
                 double(collected.size()) / 1e6, kStationLines, double(stationLogs[0].size()) / 1e6);
-    std::printf("the floor: GNU sort -m (LC_ALL=C) of the same files, one merge per station in the same order, each "
-                "output synced; each station's lines written to its history and synced, its log removed\n");
+    std::printf("the floor: GNU sort -m (LC_ALL=C, 64 KiB output writes, -S 16M) of the same files, one merge per "
+                "station in the same order, each output synced; each station's lines written to its history and "
+                "synced, its log removed\n");
     std::fflush(stdout);
 
     const QString work = dir.filePath(QStringLiteral("work"));
