@@ -202,6 +202,8 @@ inline double awkTwoFilesSeconds(const QString& awk, const QString& logPath, con
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <fcntl.h>
+
 namespace benchfloor {
 
 /** The combine and the log sort each meet their goal at most this many times GNU sort's time. */
@@ -223,22 +225,80 @@ inline bool gnuSort(const QStringList& arguments)
     return sort.waitForFinished(-1) && sort.exitStatus() == QProcess::NormalExit && sort.exitCode() == 0;
 }
 
-/** The floor of merging a log with each station log in turn: `sort -m` once per station, each on the last output. */
-inline double logMergeFloorSeconds(const QString& collected, const QStringList& stationLogs, const QString& dir,
-                                   bool* ok = nullptr)
+/**
+ * GNU sort merging `inputs` into `output` in the C locale, in large blocks as the log sort reads and writes: by
+ * default its merge reads its inputs and writes its output 4 KiB at a time (some 50,000 calls for 100 MB, which
+ * double its time), so its output goes through a 64 KiB buffer (stdbuf) and its inputs through a 16 MiB one (-S).
+ * Larger blocks do not make it faster here: 1 MiB output writes made its time vary from 0.08 s to 0.6 s from run to
+ * run, and a larger -S costs more in fresh pages than it saves in reads.
+ */
+inline bool gnuSortMerge(const QString& output, const QStringList& inputs)
 {
+    QProcess sort;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    sort.setProcessEnvironment(env);
+    sort.start(QStringLiteral("stdbuf"),
+               QStringList{QStringLiteral("-o64K"), QStringLiteral("sort"), QStringLiteral("-S"), QStringLiteral("16M"),
+                           QStringLiteral("-m"), QStringLiteral("-o"), output} +
+                   inputs);
+    return sort.waitForFinished(-1) && sort.exitStatus() == QProcess::NormalExit && sort.exitCode() == 0;
+}
+
+/** Syncs the folder `dir`, as a rename or a removal in it is made to last. */
+inline bool syncFolder(const QString& dir)
+{
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+/** Writes `bytes` to a new file `path` in 1 MiB writes and syncs it (fsync). */
+inline bool writeFileSynced(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return false;
+    bool ok = true;
+    for (qsizetype at = 0; ok && at < bytes.size(); at += 1 << 20) {
+        const qsizetype n = std::min<qsizetype>(bytes.size() - at, 1 << 20);
+        ok = file.write(bytes.constData() + at, n) == n;
+    }
+    return ok && ::fsync(file.handle()) == 0;
+}
+
+/**
+ * The floor of the log sort, station by station, with the same reads, writes, syncs and removals as the sort:
+ * `sort -m` (gnuSortMerge) of the last output and the station's log into a new file, synced (fsync) with its folder;
+ * the station's lines written from memory to its history (`histories`, the station log's bytes as it was read) and
+ * synced; the station's log removed and its folder synced; and, from the third station on, the output before the last
+ * one removed, as the sort keeps only the collected log before its last merge ("log1.txt").
+ */
+inline double logMergeFloorSeconds(const QString& collected, const QStringList& stationLogs,
+                                   const QList<QByteArray>& stationBytes, const QStringList& histories,
+                                   const QString& dir, bool* ok = nullptr)
+{
+    const auto output = [&dir](qsizetype k) { return dir + QStringLiteral("/floor-merge%1.tmp").arg(k); };
     QElapsedTimer t;
     t.start();
     bool good = true;
     QString input = collected;
     for (qsizetype k = 0; k < stationLogs.size(); ++k) {
-        const QString output = dir + QStringLiteral("/floor-merge%1.tmp").arg(k);
-        good = gnuSort({QStringLiteral("-m"), QStringLiteral("-o"), output, input, stationLogs[k]}) && good;
-        input = output;
+        good = gnuSortMerge(output(k), {input, stationLogs[k]}) && good;
+        good = syncFile(output(k)) && syncFolder(dir) && good;
+        good = writeFileSynced(histories[k], stationBytes[k]) && good;
+        const QString stationFolder = QFileInfo(stationLogs[k]).absolutePath();
+        good = QFile::remove(stationLogs[k]) && syncFolder(stationFolder) && good;
+        if (k >= 2)
+            good = QFile::remove(output(k - 2)) && good;
+        input = output(k);
     }
     const double took = seconds(t);
     for (qsizetype k = 0; k < stationLogs.size(); ++k)
-        QFile::remove(dir + QStringLiteral("/floor-merge%1.tmp").arg(k));
+        QFile::remove(output(k));
     if (ok)
         *ok = good;
     return took;

@@ -1,5 +1,6 @@
 // The whole log sort of a collected log of 750,000 lines with one station log of 250,000 lines, and with four
-// such stations, against GNU sort merging the same files (sort -m) in the same run.
+// such stations, against GNU sort merging the same files (sort -m) in the same run. The sort also moves each
+// station's lines into its history and syncs what it writes, so the floor writes, syncs and removes as much.
 #include "BenchFloor.h"
 #include "BenchLog.h"
 #include "records/LogFile.h"
@@ -64,7 +65,9 @@ int main(int argc, char** argv)
         stationLogs.append(makeLog(kStationLines, 3 + k, 5000 * (k + 1)));
     std::printf("collected log %d lines (%.1f MB), station logs %d lines (%.1f MB) each\n", kCollectedLines,
                 double(collected.size()) / 1e6, kStationLines, double(stationLogs[0].size()) / 1e6);
-    std::printf("the floor: GNU sort -m (LC_ALL=C) of the same files, one merge per station in the same order\n");
+    std::printf("the floor: GNU sort -m (LC_ALL=C, 64 KiB output writes, -S 16M) of the same files, one merge per "
+                "station in the same order, each output synced; each station's lines written to its history and "
+                "synced, its log removed\n");
     std::fflush(stdout);
 
     const QString work = dir.filePath(QStringLiteral("work"));
@@ -107,11 +110,15 @@ int main(int argc, char** argv)
             if (!prepare(c.stations))
                 return 1;
             QStringList logs;
-            for (int k = 0; k < c.stations; ++k)
+            QStringList histories;
+            for (int k = 0; k < c.stations; ++k) {
                 logs.append(station(k) + QStringLiteral("/Log.txt"));
+                histories.append(station(k) + QStringLiteral("/LogHist.txt"));
+            }
             bool sorted = false;
             floor = std::min(floor,
-                             benchfloor::logMergeFloorSeconds(work + QStringLiteral("/log.txt"), logs, work, &sorted));
+                             benchfloor::logMergeFloorSeconds(work + QStringLiteral("/log.txt"), logs,
+                                                              stationLogs.first(c.stations), histories, work, &sorted));
             ok = ok && sorted;
         }
         if (!benchfloor::printFigure(c.what, figure, floor, benchfloor::kLogSortGoal))

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -138,6 +139,18 @@ public:
         m_ok = true;
     }
     QByteArray& buffer() { return m_buffer; }
+    /** Appends `line` and CR LF in one copy, then flushes when full. */
+    bool addLine(QByteArrayView line)
+    {
+        const qsizetype at = m_buffer.size();
+        m_buffer.resize(at + line.size() + 2);
+        char* to = m_buffer.data() + at;
+        if (!line.isEmpty())
+            std::memcpy(to, line.data(), size_t(line.size()));
+        to[line.size()] = '\r';
+        to[line.size() + 1] = '\n';
+        return flushIfFull();
+    }
     bool flushIfFull() { return m_buffer.size() < m_chunk || flush(); }
     /** Hands the buffer to the sink; false once any write was refused. */
     bool flush()

@@ -48,11 +48,9 @@ public:
             const QByteArray whole = line.toByteArray() + "\r\n";
             m_out.buffer().append(whole.constData() + m_skip, whole.size() - m_skip);
             m_skip = 0;
-        } else {
-            m_out.buffer().append(line.data(), line.size());
-            m_out.buffer().append("\r\n", 2);
+            return m_out.flushIfFull();
         }
-        return m_out.flushIfFull();
+        return m_out.addLine(line);
     }
     /** Writes what is left and syncs the history. */
     bool finish() { return m_out.flush() && fileSystem().fsync(m_fd) == 0; }

@@ -2,17 +2,7 @@
 #include "setup/LogSort.h"
 
 using logsort::keyOf;
-using logsort::lessBytes;
 using logsort::mergeLines;
-
-namespace {
-
-bool yearInRange(QByteArrayView year)
-{
-    return !lessBytes(year, "1980") && !lessBytes("3000", year);
-}
-
-} // namespace
 
 QByteArray logSortKey(QByteArrayView line)
 {
@@ -21,18 +11,7 @@ QByteArray logSortKey(QByteArrayView line)
 
 bool logSortGoesFirst(QByteArrayView key1, QByteArrayView key2)
 {
-    QByteArrayView year1, year2;
-    if (key1.size() >= 12 && key2.size() >= 12) {
-        year1 = key1.sliced(6, 4);
-        year2 = key2.sliced(6, 4);
-        if (!yearInRange(year1) || !yearInRange(year2))
-            year1 = year2 = {};
-    }
-    if (lessBytes(year1, year2))
-        return true;
-    if (lessBytes(year2, year1))
-        return false;
-    return lessBytes(key1, key2);
+    return logsort::goesFirst(logsort::logKeyOf(key1), logsort::logKeyOf(key2));
 }
 
 bool mergeLogLines(const LogLineSource& input1, const LogLineSource& input2, const LogLineSink& output,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/Blanks.h"
 #include "setup/LogSort.h"
 
 #include <QByteArray>
@@ -17,23 +16,56 @@ inline constexpr qint64 kProgressEvery = 100;
 /** Byte order by unsigned character code, as the keys are compared. */
 inline bool lessBytes(QByteArrayView a, QByteArrayView b)
 {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return uchar(x) < uchar(y); });
+    const size_t common = size_t(std::min(a.size(), b.size()));
+    const int order = common > 0 ? std::memcmp(a.data(), b.data(), common) : 0;
+    return order < 0 || (order == 0 && a.size() < b.size());
 }
 
 /** The sort key of a line, as a piece of it. */
 inline QByteArrayView keyOf(QByteArrayView line)
 {
-    QByteArrayView t = line;
-    for (int i = 0; i < 3; ++i) {
-        if (t.isEmpty())
-            break;
-        const qsizetype comma = t.indexOf(',');
-        if (comma >= 0)
-            t = t.sliced(comma + 1);
-        t = trimBlanks(t);
+    const char* from = line.data();
+    const char* end = from + line.size();
+    for (int i = 0; i < 3 && from < end; ++i) {
+        if (const void* comma = std::memchr(from, ',', size_t(end - from)))
+            from = static_cast<const char*>(comma) + 1;
+        while (from < end && *from == ' ')
+            ++from;
+        while (end > from && end[-1] == ' ')
+            --end;
     }
-    return t;
+    return QByteArrayView(from, end - from);
+}
+
+/**
+ * A key with its year taken out once, so that a comparison does not look at it again: the year's four bytes in
+ * their byte order, or 0 where the year does not count (a key shorter than 12 characters, or a year outside
+ * "1980".."3000").
+ */
+struct LogKey {
+    QByteArrayView key;
+    quint32 year = 0;
+};
+
+inline LogKey logKeyOf(QByteArrayView key)
+{
+    LogKey out{key, 0};
+    if (key.size() < 12)
+        return out;
+    const QByteArrayView year = key.sliced(6, 4);
+    if (lessBytes(year, "1980") || lessBytes("3000", year))
+        return out;
+    for (const char c : year)
+        out.year = (out.year << 8) | uchar(c);
+    return out;
+}
+
+/** logSortGoesFirst over keys whose years are taken out. */
+inline bool goesFirst(const LogKey& a, const LogKey& b)
+{
+    if (a.year != 0 && b.year != 0 && a.year != b.year)
+        return a.year < b.year;
+    return lessBytes(a.key, b.key);
 }
 
 /**
@@ -43,12 +75,13 @@ inline QByteArrayView keyOf(QByteArrayView line)
 template <typename Next1, typename Next2, typename Write, typename Progress>
 bool mergeLines(Next1&& next1, Next2&& next2, Write&& write, LogMergeCounts& counts, Progress&& progress)
 {
-    QByteArrayView line1, line2, key1, key2;
+    QByteArrayView line1, line2;
+    LogKey key1, key2;
     // The last line written outlives the buffer it came from, so it is kept in a copy of its own.
     QByteArray last;
     bool end1 = false;
     bool end2 = false;
-    const auto fill = [](auto& next, bool& end, QByteArrayView& line, QByteArrayView& key, qint64& read) {
+    const auto fill = [](auto& next, bool& end, QByteArrayView& line, LogKey& key, qint64& read) {
         while (line.isEmpty() && !end) {
             if (!next(line)) {
                 end = true;
@@ -57,7 +90,7 @@ bool mergeLines(Next1&& next1, Next2&& next2, Write&& write, LogMergeCounts& cou
             }
             ++read;
             if (!line.isEmpty())
-                key = keyOf(line);
+                key = logKeyOf(keyOf(line));
         }
     };
     for (;;) {
@@ -79,7 +112,7 @@ bool mergeLines(Next1&& next1, Next2&& next2, Write&& write, LogMergeCounts& cou
         else if (line2 == QByteArrayView(last))
             next = &line2;
         else
-            next = logSortGoesFirst(key1, key2) ? &line1 : &line2;
+            next = goesFirst(key1, key2) ? &line1 : &line2;
 
         if (*next == QByteArrayView(last)) {
             const bool first = !counts.duplicatesDropped;

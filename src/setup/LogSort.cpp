@@ -361,7 +361,6 @@ LogSortRun::Step LogSortRun::mergeFiles(const QString& input1, MergeInput2& inpu
     };
     BufferedWriter written([&out](QByteArrayView bytes) { return out.write(bytes); });
     written.start();
-    QByteArray& buffer = written.buffer();
     LogMergeCounts counts;
     bool historyWritten = true;
     const bool ok =
@@ -373,12 +372,7 @@ LogSortRun::Step LogSortRun::mergeFiles(const QString& input1, MergeInput2& inpu
                        historyWritten = historyWritten && (!history || history->add(line));
                        return true;
                    },
-                   [&](QByteArrayView line) {
-                       buffer.append(line.data(), line.size());
-                       buffer.append("\r\n", 2);
-                       return written.flushIfFull();
-                   },
-                   counts,
+                   [&](QByteArrayView line) { return written.addLine(line); }, counts,
                    [&](const LogMergeCounts& c) {
                        if (sinceShown.elapsed() >= kShowEveryMs || (c.duplicatesDropped && !duplicatesShown))
                            showNumbers(c);

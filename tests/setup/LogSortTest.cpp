@@ -91,6 +91,9 @@ TEST(LogMerge, OrdersByYearThenKeyWithTheStationFirstOnEqualKeys)
     const QByteArray year1979 = rec("Old, Al", "12-31-1979", "10:00:00");
     const QByteArray year1990 = rec("Old, Al", "01-01-1990", "10:00:00");
     const QByteArray cut = "Cut, Short, 12-3,";
+    const QByteArray year1980 = rec("Old, Al", "12-31-1980", "10:00:00");
+    const QByteArray year3000 = rec("New, Ny", "01-01-3000", "10:00:00");
+    const QByteArray year3001 = rec("New, Ny", "01-01-3001", "10:00:00");
     const struct {
         const char* name;
         QList<QByteArray> in1, in2, out;
@@ -100,6 +103,8 @@ TEST(LogMerge, OrdersByYearThenKeyWithTheStationFirstOnEqualKeys)
         {"equal keys: input 2 (the station) first", {sameKeyA}, {sameKeyB}, {sameKeyB, sameKeyA}},
         // 1979 lies outside the years that count, so the whole keys decide and January comes first.
         {"a year outside 1980..3000 orders by the whole key", {year1979}, {year1990}, {year1990, year1979}},
+        {"the years 1980 and 3000 still count", {year1980}, {year3000}, {year1980, year3000}},
+        {"a year after 3000 orders by the whole key", {late2005}, {year3001}, {year3001, late2005}},
         {"a short key orders by the whole key", {"a, b, c, 9"}, {"a, b, c, 10"}, {"a, b, c, 10", "a, b, c, 9"}},
         {"an empty key from input 2 sorts first", {late2005}, {cut}, {cut, late2005}},
         {"an empty key from input 1 sorts first", {cut}, {late2005}, {cut, late2005}},
