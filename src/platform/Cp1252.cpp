@@ -39,19 +39,26 @@ QString decode(const QByteArray& bytes)
 
 QByteArray encode(const QString& text)
 {
-    QByteArray bytes(text.size(), Qt::Uninitialized);
-    char* out = bytes.data();
+    QByteArray bytes;
+    encodeAppend(text, bytes);
+    return bytes;
+}
+
+void encodeAppend(QStringView text, QByteArray& out)
+{
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char* to = out.data() + at;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            out[i] = static_cast<char>(c);
+            to[i] = static_cast<char>(c);
         } else {
             const auto& map = reverseHigh();
             const auto it = map.find(c);
-            out[i] = it != map.end() ? it->second : '?';
+            to[i] = it != map.end() ? it->second : '?';
         }
     }
-    return bytes;
 }
 
 } // namespace cp1252
