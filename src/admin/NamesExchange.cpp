@@ -78,14 +78,6 @@ bool isAsciiDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-/** Calls `onLine` for every line of a text file's bytes, until it returns false; false when `device` failed. */
-template <typename F> bool forEachLine(QIODevice* device, QByteArrayView bytes, F&& onLine)
-{
-    return forEachTextLine(device, bytes, [&onLine](QByteArrayView line) {
-        return onLine(cp1252::decode(QByteArray::fromRawData(line.data(), line.size())));
-    });
-}
-
 /** Index of the first comma of `bytes` at or after `from`, -1 when there is none. */
 qsizetype commaAt(QByteArrayView bytes, qsizetype from)
 {
@@ -155,23 +147,83 @@ bool stationFields(QByteArrayView line, StationFields& out)
     return true;
 }
 
-/** keptRest of a station line's fields; `scratch` is memory used again from line to line. */
-QString keptStationRest(const StationFields& fields, QByteArray& scratch)
+/** keptRest on the bytes of a rest; `scratch` is memory used again from line to line. */
+QString keptRestOfBytes(QByteArrayView rest, QByteArray& scratch, qsizetype flagComma = -1, qsizetype resumeAt = -1)
 {
-    const QByteArrayView rest = fields.rest;
     qsizetype blanks = 0;
     while (blanks < rest.size() && rest[blanks] == ' ')
         ++blanks;
     scratch.clear();
-    if (fields.flagComma < 0) {
+    if (flagComma < 0) {
         scratch.append(rest.sliced(blanks));
     } else {
-        scratch.append(rest.sliced(blanks, fields.flagComma + 1 - blanks));
+        scratch.append(rest.sliced(blanks, flagComma + 1 - blanks));
         scratch.append(" 0");
-        if (fields.resumeAt >= 0)
-            scratch.append(rest.sliced(fields.resumeAt));
+        if (resumeAt >= 0)
+            scratch.append(rest.sliced(resumeAt));
     }
     return cp1252::decode(scratch);
+}
+
+QString decodeBytes(QByteArrayView bytes)
+{
+    return cp1252::decode(QByteArray::fromRawData(bytes.data(), bytes.size()));
+}
+
+QByteArrayView trimBlankBytes(QByteArrayView bytes)
+{
+    qsizetype from = 0;
+    qsizetype to = bytes.size();
+    while (from < to && bytes[from] == ' ')
+        ++from;
+    while (to > from && bytes[to - 1] == ' ')
+        --to;
+    return bytes.sliced(from, to - from);
+}
+
+/** parseServerNamesLine on the bytes of a line, decoding only the fields it keeps (see stationFields). */
+std::optional<CombinedRecord> serverRecordOf(QByteArrayView line, qsizetype index, QByteArray& scratch)
+{
+    const qsizetype lastEnd = commaAt(line, 0);
+    if (lastEnd < 1)
+        return std::nullopt;
+    // The first character that is not a space lies before the first comma, so this much tells a comment.
+    const QString lastText = decodeBytes(line.first(lastEnd));
+    if (isNamesCommentLine(lastText))
+        return std::nullopt;
+    const QStringView last = trimBlanks(lastText);
+    if (last.isEmpty())
+        return std::nullopt;
+    CombinedRecord record;
+    record.LastName = last.toString();
+    record.FirstName = QStringLiteral("zzz");
+    record.EmployeeID = QLatin1Char(' ') + QString::number(index);
+
+    qsizetype pos = lastEnd + 1;
+    QString* fields[] = {&record.FirstName, &record.EmployeeID};
+    for (QString* field : fields) {
+        const qsizetype end = commaAt(line, pos);
+        const QByteArrayView value = trimBlankBytes(end < 0 ? line.sliced(pos) : line.sliced(pos, end - pos));
+        if (end < 0) {
+            if (!value.isEmpty())
+                *field = decodeBytes(value);
+            return record;
+        }
+        if (value.isEmpty())
+            return record;
+        *field = decodeBytes(value);
+        pos = end + 1;
+    }
+
+    const QByteArrayView rest = line.sliced(pos);
+    qsizetype flagComma = -1;
+    for (int k = 0; k < kFlagComma && (k == 0 || flagComma >= 0); ++k)
+        flagComma = commaAt(rest, flagComma + 1);
+    if (flagComma >= 0 && flagComma + 2 < rest.size() && rest[flagComma + 2] >= '0' && rest[flagComma + 2] <= '9')
+        record.RestOfLine = keptRestOfBytes(rest, scratch, flagComma, flagComma + 3);
+    else
+        record.RestOfLine = keptRestOfBytes(rest, scratch);
+    return record;
 }
 
 /** The whole of an opened file into `buffer`, whose memory is used again from file to file; false on a read error. */
@@ -595,9 +647,10 @@ bool ReadServerNamesFile(NamesCombine& combine)
     // A file without a single line has not even its header: that read fails, as the records file's read does.
     bool anyLine = false;
     bool full = false;
-    const bool read = forEachLine(&file, {}, [&](const QString& line) {
+    QByteArray scratch;
+    const bool read = forEachTextLine(&file, {}, [&](QByteArrayView line) {
         anyLine = true;
-        auto record = parseServerNamesLine(line, combine.table.size());
+        auto record = serverRecordOf(line, combine.table.size(), scratch);
         if (record && !combine.table.append(std::move(*record)))
             full = true;
         return !full;
@@ -673,7 +726,9 @@ void MergeStationNamesFile(NamesCombine& combine, const QString& path)
     forEachTextLine(nullptr, bytes, [&](QByteArrayView line) {
         shown.add();
         if (stationFields(line, fields)) {
-            const auto rest = [&fields, &scratch] { return keptStationRest(fields, scratch); };
+            const auto rest = [&fields, &scratch] {
+                return keptRestOfBytes(fields.rest, scratch, fields.flagComma, fields.resumeAt);
+            };
             full = combine.table.mergeFields(fields.last, fields.first, fields.id, fields.updated, rest) ==
                    MergeOutcome::TableFull;
         }
