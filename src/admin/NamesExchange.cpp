@@ -570,21 +570,41 @@ qsizetype CombinedTable::removeDuplicateIDs(const DuplicateHook& onRemoved)
 
 std::vector<qsizetype> CombinedTable::sortedOrder() const
 {
+    // Every name upper-cased once (as sortKeyText does), all in one buffer, rather than one string each.
     struct Key {
-        QString last;
-        QString first;
+        qsizetype lastAt;
+        qsizetype lastSize;
+        qsizetype firstAt;
+        qsizetype firstSize;
     };
     std::vector<Key> keys;
     keys.reserve(m_records.size());
+    qsizetype total = 0;
     for (const CombinedRecord& r : m_records)
-        keys.push_back({sortKeyText(r.LastName), sortKeyText(r.FirstName)});
+        total += r.LastName.size() + r.FirstName.size();
+    std::vector<char16_t> folded;
+    folded.reserve(size_t(total));
+    const auto fold = [&folded](const QString& text) {
+        for (const QChar c : text)
+            folded.push_back(char16_t(QChar::toUpper(c.unicode())));
+    };
+    for (const CombinedRecord& r : m_records) {
+        const auto lastAt = qsizetype(folded.size());
+        fold(r.LastName);
+        const auto firstAt = qsizetype(folded.size());
+        fold(r.FirstName);
+        keys.push_back({lastAt, r.LastName.size(), firstAt, r.FirstName.size()});
+    }
+    const char16_t* text = folded.data();
     std::vector<qsizetype> order(m_records.size());
     std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
+    std::stable_sort(order.begin(), order.end(), [&keys, text](qsizetype a, qsizetype b) {
         const Key& ka = keys[size_t(a)];
         const Key& kb = keys[size_t(b)];
-        const int last = QString::compare(ka.last, kb.last, Qt::CaseSensitive);
-        return last != 0 ? last < 0 : QString::compare(ka.first, kb.first, Qt::CaseSensitive) < 0;
+        const int last = QStringView(text + ka.lastAt, ka.lastSize).compare(QStringView(text + kb.lastAt, kb.lastSize));
+        if (last != 0)
+            return last < 0;
+        return QStringView(text + ka.firstAt, ka.firstSize).compare(QStringView(text + kb.firstAt, kb.firstSize)) < 0;
     });
     return order;
 }
