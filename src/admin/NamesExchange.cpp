@@ -480,6 +480,9 @@ MergeOutcome CombinedTable::mergeFields(const QString& last, const QString& firs
     if (!m_indexed)
         buildIndex();
     const qsizetype byName = firstOf(m_byName, NameKey(last, first));
+    // A record found by its names and not changed stays as it is, whichever match came first.
+    if (byName >= 0 && !updated)
+        return MergeOutcome::Unchanged;
     const qsizetype byId = firstOf(m_byId, IdKey(id));
     if (byName < 0 && byId < 0)
         return append(CombinedRecord{last, first, id, makeRest()}) ? MergeOutcome::Appended : MergeOutcome::TableFull;
