@@ -40,44 +40,6 @@ void say(const std::function<void(const QString&)>& hook, const QString& text)
         hook(text);
 }
 
-/** Index of the n-th comma (1-based) of `text`, -1 when it has fewer. */
-qsizetype nthComma(QStringView text, int n)
-{
-    qsizetype at = -1;
-    for (int k = 0; k < n; ++k) {
-        at = text.indexOf(QLatin1Char(','), at + 1);
-        if (at < 0)
-            return -1;
-    }
-    return at;
-}
-
-/**
- * The rest of a line as kept: without its leading blanks and, with `flagComma` >= 0, its update flag written as
- * " 0" behind that comma and the text from `resumeAt` on (nothing when `resumeAt` < 0) behind it. The blanks all
- * lie before the flag's comma, so dropping them first gives what dropping them last would.
- */
-QString keptRest(QStringView rest, qsizetype flagComma = -1, qsizetype resumeAt = -1)
-{
-    qsizetype blanks = 0;
-    while (blanks < rest.size() && rest[blanks] == QLatin1Char(' '))
-        ++blanks;
-    if (flagComma < 0)
-        return rest.mid(blanks).toString();
-    const QStringView tail = resumeAt < 0 ? QStringView() : rest.mid(resumeAt);
-    QString kept;
-    kept.reserve(flagComma + 3 - blanks + tail.size());
-    kept.append(rest.mid(blanks, flagComma + 1 - blanks));
-    kept.append(u" 0");
-    kept.append(tail);
-    return kept;
-}
-
-bool isAsciiDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
 /** Index of the first comma of `bytes` at or after `from`, -1 when there is none. */
 qsizetype commaAt(QByteArrayView bytes, qsizetype from)
 {
@@ -87,7 +49,7 @@ qsizetype commaAt(QByteArrayView bytes, qsizetype from)
     return at ? static_cast<const char*>(at) - bytes.data() : -1;
 }
 
-/** The fields of a station line as parseStationNamesLine finds them, taken from the line's bytes. */
+/** The fields of a station file's line (see parseStationNamesLine), taken from the line's bytes. */
 struct StationFields {
     QString last;
     QString first;
@@ -99,8 +61,8 @@ struct StationFields {
 };
 
 /**
- * parseStationNamesLine on bytes, without decoding the whole line: Windows-1252 gives every character one
- * byte and its commas, blanks and digits are the ASCII ones, so the fields lie where the bytes say.
+ * A station line's fields without decoding the whole line: Windows-1252 gives every character one byte and its
+ * commas, blanks and digits are the ASCII ones, so the fields lie where the bytes say.
  */
 bool stationFields(QByteArrayView line, StationFields& out)
 {
@@ -147,7 +109,12 @@ bool stationFields(QByteArrayView line, StationFields& out)
     return true;
 }
 
-/** keptRest on the bytes of a rest; `scratch` is memory used again from line to line. */
+/**
+ * The rest of a line as kept: without its leading blanks and, with `flagComma` >= 0, its update flag written as
+ * " 0" behind that comma and the bytes from `resumeAt` on (nothing when `resumeAt` < 0) behind it. The blanks all
+ * lie before the flag's comma, so dropping them first gives what dropping them last would. `scratch` is memory
+ * used again from line to line.
+ */
 QString keptRestOfBytes(QByteArrayView rest, QByteArray& scratch, qsizetype flagComma = -1, qsizetype resumeAt = -1)
 {
     qsizetype blanks = 0;
@@ -181,7 +148,7 @@ QByteArrayView trimBlankBytes(QByteArrayView bytes)
     return bytes.sliced(from, to - from);
 }
 
-/** parseServerNamesLine on the bytes of a line, decoding only the fields it keeps (see stationFields). */
+/** A server file's line as a record (see parseServerNamesLine), decoding only the fields it keeps. */
 std::optional<CombinedRecord> serverRecordOf(QByteArrayView line, qsizetype index, QByteArray& scratch)
 {
     const qsizetype lastEnd = commaAt(line, 0);
@@ -288,89 +255,27 @@ bool isNamesCommentLine(QStringView line)
     return false;
 }
 
+// The files are read as bytes; a line given as text is read as the same bytes, so that one statement of each
+// line's rules serves both.
 std::optional<CombinedRecord> parseServerNamesLine(const QString& line, qsizetype index)
 {
-    if (isNamesCommentLine(line))
-        return std::nullopt;
-    const QStringView text(line);
-    const qsizetype lastEnd = text.indexOf(QLatin1Char(','));
-    if (lastEnd < 1)
-        return std::nullopt;
-    const QStringView last = trimBlanks(text.left(lastEnd));
-    if (last.isEmpty())
-        return std::nullopt;
-    CombinedRecord record;
-    record.LastName = last.toString();
-    record.FirstName = QStringLiteral("zzz");
-    record.EmployeeID = QLatin1Char(' ') + QString::number(index);
-
-    // The first name, then the ID: an empty field ends the line; a field without a comma after it is the last.
-    qsizetype pos = lastEnd + 1;
-    QString* fields[] = {&record.FirstName, &record.EmployeeID};
-    for (QString* field : fields) {
-        const qsizetype end = text.indexOf(QLatin1Char(','), pos);
-        const QStringView value = trimBlanks(end < 0 ? text.mid(pos) : text.mid(pos, end - pos));
-        if (end < 0) {
-            if (!value.isEmpty())
-                *field = value.toString();
-            return record;
-        }
-        if (value.isEmpty())
-            return record;
-        *field = value.toString();
-        pos = end + 1;
-    }
-
-    const QStringView rest = text.mid(pos);
-    const qsizetype flagComma = nthComma(rest, kFlagComma);
-    if (flagComma >= 0 && flagComma + 2 < rest.size() && isAsciiDigit(rest[flagComma + 2]))
-        record.RestOfLine = keptRest(rest, flagComma, flagComma + 3);
-    else
-        record.RestOfLine = keptRest(rest);
-    return record;
+    QByteArray scratch;
+    return serverRecordOf(cp1252::encode(line), index, scratch);
 }
 
 std::optional<StationRecord> parseStationNamesLine(const QString& line)
 {
-    if (isNamesCommentLine(line))
+    const QByteArray bytes = cp1252::encode(line);
+    StationFields fields;
+    if (!stationFields(bytes, fields))
         return std::nullopt;
-    const QStringView text(line);
-    const qsizetype lastEnd = text.indexOf(QLatin1Char(','));
-    if (lastEnd < 1)
-        return std::nullopt;
-    const QStringView last = trimBlanks(text.left(lastEnd));
-    if (last.isEmpty())
-        return std::nullopt;
-    QStringView first, id;
-    qsizetype pos = lastEnd + 1;
-    for (QStringView* field : {&first, &id}) {
-        const qsizetype end = text.indexOf(QLatin1Char(','), pos);
-        if (end < 0)
-            return std::nullopt;
-        *field = trimBlanks(text.mid(pos, end - pos));
-        if (field->isEmpty())
-            return std::nullopt;
-        pos = end + 1;
-    }
+    QByteArray scratch;
     StationRecord station;
-    CombinedRecord& record = station.record;
-    record.LastName = last.toString();
-    record.FirstName = first.toString();
-    record.EmployeeID = id.toString();
-
-    const QStringView rest = text.mid(pos);
-    const qsizetype flagComma = nthComma(rest, kFlagComma);
-    if (flagComma >= 0) {
-        const qsizetype nextComma = rest.indexOf(QLatin1Char(','), flagComma + 1);
-        const QStringView flag =
-            trimBlanks(nextComma < 0 ? rest.mid(flagComma + 1) : rest.mid(flagComma + 1, nextComma - flagComma - 1));
-        if (numtext::isNumber(flag)) {
-            station.updated = numtext::leadingNumber(flag) != 0.0;
-            record.RestOfLine = keptRest(rest, flagComma, nextComma);
-            return station;
-        }
-    }
-    record.RestOfLine = keptRest(rest);
+    station.record.LastName = fields.last;
+    station.record.FirstName = fields.first;
+    station.record.EmployeeID = fields.id;
+    station.record.RestOfLine = keptRestOfBytes(fields.rest, scratch, fields.flagComma, fields.resumeAt);
+    station.updated = fields.updated;
     return station;
 }
 
