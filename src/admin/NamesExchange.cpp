@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace {
@@ -39,50 +40,157 @@ void say(const std::function<void(const QString&)>& hook, const QString& text)
         hook(text);
 }
 
-/** Index of the n-th comma (1-based) of `text`, -1 when it has fewer. */
-qsizetype nthComma(QStringView text, int n)
+/** Index of the first comma of `bytes` at or after `from`, -1 when there is none. */
+qsizetype commaAt(QByteArrayView bytes, qsizetype from)
 {
-    qsizetype at = -1;
-    for (int k = 0; k < n; ++k) {
-        at = text.indexOf(QLatin1Char(','), at + 1);
-        if (at < 0)
-            return -1;
+    if (from >= bytes.size())
+        return -1;
+    const void* at = std::memchr(bytes.data() + from, ',', size_t(bytes.size() - from));
+    return at ? static_cast<const char*>(at) - bytes.data() : -1;
+}
+
+/** The fields of a station file's line (see parseStationNamesLine), taken from the line's bytes. */
+struct StationFields {
+    QString last;
+    QString first;
+    QString id;
+    bool updated = false;
+    QByteArrayView rest;
+    qsizetype flagComma = -1; // >= 0: the flag behind this comma of the rest is written back as 0
+    qsizetype resumeAt = -1;  // where the rest goes on behind the flag
+};
+
+/**
+ * A station line's fields without decoding the whole line: Windows-1252 gives every character one byte and its
+ * commas, blanks and digits are the ASCII ones, so the fields lie where the bytes say.
+ */
+bool stationFields(QByteArrayView line, StationFields& out)
+{
+    const qsizetype lastEnd = commaAt(line, 0);
+    if (lastEnd < 1)
+        return false;
+    const qsizetype firstEnd = commaAt(line, lastEnd + 1);
+    const qsizetype idEnd = firstEnd < 0 ? -1 : commaAt(line, firstEnd + 1);
+    if (idEnd < 0)
+        return false;
+    // The first character that is not a space lies before the first comma, so this much tells a comment.
+    const QString head = cp1252::decode(QByteArray::fromRawData(line.data(), idEnd));
+    if (isNamesCommentLine(head))
+        return false;
+    const QStringView text(head);
+    const QStringView last = trimBlanks(text.left(lastEnd));
+    const QStringView first = trimBlanks(text.mid(lastEnd + 1, firstEnd - lastEnd - 1));
+    const QStringView id = trimBlanks(text.mid(firstEnd + 1, idEnd - firstEnd - 1));
+    if (last.isEmpty() || first.isEmpty() || id.isEmpty())
+        return false;
+    out.last = last.toString();
+    out.first = first.toString();
+    out.id = id.toString();
+    out.rest = line.sliced(idEnd + 1);
+    out.updated = false;
+    out.flagComma = -1;
+    out.resumeAt = -1;
+    qsizetype flagComma = -1;
+    for (int k = 0; k < kFlagComma; ++k) {
+        flagComma = commaAt(out.rest, flagComma + 1);
+        if (flagComma < 0)
+            return true;
     }
-    return at;
+    const qsizetype nextComma = commaAt(out.rest, flagComma + 1);
+    const QByteArrayView flagBytes =
+        nextComma < 0 ? out.rest.sliced(flagComma + 1) : out.rest.sliced(flagComma + 1, nextComma - flagComma - 1);
+    const QString flagText = cp1252::decode(QByteArray::fromRawData(flagBytes.data(), flagBytes.size()));
+    const QStringView flag = trimBlanks(flagText);
+    if (numtext::isNumber(flag)) {
+        out.updated = numtext::leadingNumber(flag) != 0.0;
+        out.flagComma = flagComma;
+        out.resumeAt = nextComma;
+    }
+    return true;
 }
 
 /**
  * The rest of a line as kept: without its leading blanks and, with `flagComma` >= 0, its update flag written as
- * " 0" behind that comma and the text from `resumeAt` on (nothing when `resumeAt` < 0) behind it. The blanks all
- * lie before the flag's comma, so dropping them first gives what dropping them last would.
+ * " 0" behind that comma and the bytes from `resumeAt` on (nothing when `resumeAt` < 0) behind it. The blanks all
+ * lie before the flag's comma, so dropping them first gives what dropping them last would. `scratch` is memory
+ * used again from line to line.
  */
-QString keptRest(QStringView rest, qsizetype flagComma = -1, qsizetype resumeAt = -1)
+QString keptRestOfBytes(QByteArrayView rest, QByteArray& scratch, qsizetype flagComma = -1, qsizetype resumeAt = -1)
 {
     qsizetype blanks = 0;
-    while (blanks < rest.size() && rest[blanks] == QLatin1Char(' '))
+    while (blanks < rest.size() && rest[blanks] == ' ')
         ++blanks;
-    if (flagComma < 0)
-        return rest.mid(blanks).toString();
-    const QStringView tail = resumeAt < 0 ? QStringView() : rest.mid(resumeAt);
-    QString kept;
-    kept.reserve(flagComma + 3 - blanks + tail.size());
-    kept.append(rest.mid(blanks, flagComma + 1 - blanks));
-    kept.append(u" 0");
-    kept.append(tail);
-    return kept;
+    scratch.clear();
+    if (flagComma < 0) {
+        scratch.append(rest.sliced(blanks));
+    } else {
+        scratch.append(rest.sliced(blanks, flagComma + 1 - blanks));
+        scratch.append(" 0");
+        if (resumeAt >= 0)
+            scratch.append(rest.sliced(resumeAt));
+    }
+    return cp1252::decode(scratch);
 }
 
-bool isAsciiDigit(QChar c)
+QString decodeBytes(QByteArrayView bytes)
 {
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    return cp1252::decode(QByteArray::fromRawData(bytes.data(), bytes.size()));
 }
 
-/** Calls `onLine` for every line of a text file's bytes, until it returns false; false when `device` failed. */
-template <typename F> bool forEachLine(QIODevice* device, QByteArrayView bytes, F&& onLine)
+QByteArrayView trimBlankBytes(QByteArrayView bytes)
 {
-    return forEachTextLine(device, bytes, [&onLine](QByteArrayView line) {
-        return onLine(cp1252::decode(QByteArray::fromRawData(line.data(), line.size())));
-    });
+    qsizetype from = 0;
+    qsizetype to = bytes.size();
+    while (from < to && bytes[from] == ' ')
+        ++from;
+    while (to > from && bytes[to - 1] == ' ')
+        --to;
+    return bytes.sliced(from, to - from);
+}
+
+/** A server file's line as a record (see parseServerNamesLine), decoding only the fields it keeps. */
+std::optional<CombinedRecord> serverRecordOf(QByteArrayView line, qsizetype index, QByteArray& scratch)
+{
+    const qsizetype lastEnd = commaAt(line, 0);
+    if (lastEnd < 1)
+        return std::nullopt;
+    // The first character that is not a space lies before the first comma, so this much tells a comment.
+    const QString lastText = decodeBytes(line.first(lastEnd));
+    if (isNamesCommentLine(lastText))
+        return std::nullopt;
+    const QStringView last = trimBlanks(lastText);
+    if (last.isEmpty())
+        return std::nullopt;
+    CombinedRecord record;
+    record.LastName = last.toString();
+    record.FirstName = QStringLiteral("zzz");
+    record.EmployeeID = QLatin1Char(' ') + QString::number(index);
+
+    qsizetype pos = lastEnd + 1;
+    QString* fields[] = {&record.FirstName, &record.EmployeeID};
+    for (QString* field : fields) {
+        const qsizetype end = commaAt(line, pos);
+        const QByteArrayView value = trimBlankBytes(end < 0 ? line.sliced(pos) : line.sliced(pos, end - pos));
+        if (end < 0) {
+            if (!value.isEmpty())
+                *field = decodeBytes(value);
+            return record;
+        }
+        if (value.isEmpty())
+            return record;
+        *field = decodeBytes(value);
+        pos = end + 1;
+    }
+
+    const QByteArrayView rest = line.sliced(pos);
+    qsizetype flagComma = -1;
+    for (int k = 0; k < kFlagComma && (k == 0 || flagComma >= 0); ++k)
+        flagComma = commaAt(rest, flagComma + 1);
+    if (flagComma >= 0 && flagComma + 2 < rest.size() && rest[flagComma + 2] >= '0' && rest[flagComma + 2] <= '9')
+        record.RestOfLine = keptRestOfBytes(rest, scratch, flagComma, flagComma + 3);
+    else
+        record.RestOfLine = keptRestOfBytes(rest, scratch);
+    return record;
 }
 
 /** The whole of an opened file into `buffer`, whose memory is used again from file to file; false on a read error. */
@@ -147,89 +255,27 @@ bool isNamesCommentLine(QStringView line)
     return false;
 }
 
+// The files are read as bytes; a line given as text is read as the same bytes, so that one statement of each
+// line's rules serves both.
 std::optional<CombinedRecord> parseServerNamesLine(const QString& line, qsizetype index)
 {
-    if (isNamesCommentLine(line))
-        return std::nullopt;
-    const QStringView text(line);
-    const qsizetype lastEnd = text.indexOf(QLatin1Char(','));
-    if (lastEnd < 1)
-        return std::nullopt;
-    const QStringView last = trimBlanks(text.left(lastEnd));
-    if (last.isEmpty())
-        return std::nullopt;
-    CombinedRecord record;
-    record.LastName = last.toString();
-    record.FirstName = QStringLiteral("zzz");
-    record.EmployeeID = QLatin1Char(' ') + QString::number(index);
-
-    // The first name, then the ID: an empty field ends the line; a field without a comma after it is the last.
-    qsizetype pos = lastEnd + 1;
-    QString* fields[] = {&record.FirstName, &record.EmployeeID};
-    for (QString* field : fields) {
-        const qsizetype end = text.indexOf(QLatin1Char(','), pos);
-        const QStringView value = trimBlanks(end < 0 ? text.mid(pos) : text.mid(pos, end - pos));
-        if (end < 0) {
-            if (!value.isEmpty())
-                *field = value.toString();
-            return record;
-        }
-        if (value.isEmpty())
-            return record;
-        *field = value.toString();
-        pos = end + 1;
-    }
-
-    const QStringView rest = text.mid(pos);
-    const qsizetype flagComma = nthComma(rest, kFlagComma);
-    if (flagComma >= 0 && flagComma + 2 < rest.size() && isAsciiDigit(rest[flagComma + 2]))
-        record.RestOfLine = keptRest(rest, flagComma, flagComma + 3);
-    else
-        record.RestOfLine = keptRest(rest);
-    return record;
+    QByteArray scratch;
+    return serverRecordOf(cp1252::encode(line), index, scratch);
 }
 
 std::optional<StationRecord> parseStationNamesLine(const QString& line)
 {
-    if (isNamesCommentLine(line))
+    const QByteArray bytes = cp1252::encode(line);
+    StationFields fields;
+    if (!stationFields(bytes, fields))
         return std::nullopt;
-    const QStringView text(line);
-    const qsizetype lastEnd = text.indexOf(QLatin1Char(','));
-    if (lastEnd < 1)
-        return std::nullopt;
-    const QStringView last = trimBlanks(text.left(lastEnd));
-    if (last.isEmpty())
-        return std::nullopt;
-    QStringView first, id;
-    qsizetype pos = lastEnd + 1;
-    for (QStringView* field : {&first, &id}) {
-        const qsizetype end = text.indexOf(QLatin1Char(','), pos);
-        if (end < 0)
-            return std::nullopt;
-        *field = trimBlanks(text.mid(pos, end - pos));
-        if (field->isEmpty())
-            return std::nullopt;
-        pos = end + 1;
-    }
+    QByteArray scratch;
     StationRecord station;
-    CombinedRecord& record = station.record;
-    record.LastName = last.toString();
-    record.FirstName = first.toString();
-    record.EmployeeID = id.toString();
-
-    const QStringView rest = text.mid(pos);
-    const qsizetype flagComma = nthComma(rest, kFlagComma);
-    if (flagComma >= 0) {
-        const qsizetype nextComma = rest.indexOf(QLatin1Char(','), flagComma + 1);
-        const QStringView flag =
-            trimBlanks(nextComma < 0 ? rest.mid(flagComma + 1) : rest.mid(flagComma + 1, nextComma - flagComma - 1));
-        if (numtext::isNumber(flag)) {
-            station.updated = numtext::leadingNumber(flag) != 0.0;
-            record.RestOfLine = keptRest(rest, flagComma, nextComma);
-            return station;
-        }
-    }
-    record.RestOfLine = keptRest(rest);
+    station.record.LastName = fields.last;
+    station.record.FirstName = fields.first;
+    station.record.EmployeeID = fields.id;
+    station.record.RestOfLine = keptRestOfBytes(fields.rest, scratch, fields.flagComma, fields.resumeAt);
+    station.updated = fields.updated;
     return station;
 }
 
@@ -268,22 +314,42 @@ bool CombinedTable::append(CombinedRecord record)
     return true;
 }
 
-namespace {
-void insertSorted(std::vector<qsizetype>& list, qsizetype i)
+void CombinedTable::Indices::add(qsizetype i)
 {
-    list.insert(std::lower_bound(list.begin(), list.end(), i), i);
+    if (many.empty()) {
+        if (one < 0) {
+            one = i;
+            return;
+        }
+        many = one < i ? std::vector<qsizetype>{one, i} : std::vector<qsizetype>{i, one};
+        one = -1;
+        return;
+    }
+    many.insert(std::lower_bound(many.begin(), many.end(), i), i);
 }
 
+bool CombinedTable::Indices::remove(qsizetype i)
+{
+    if (many.empty()) {
+        if (one == i)
+            one = -1;
+        return one >= 0;
+    }
+    const auto pos = std::lower_bound(many.begin(), many.end(), i);
+    if (pos != many.end() && *pos == i)
+        many.erase(pos);
+    if (many.size() == 1) {
+        one = many.front();
+        many.clear();
+    }
+    return !many.empty() || one >= 0;
+}
+
+namespace {
 template <typename Map, typename Key> void eraseFrom(Map& map, const Key& key, qsizetype i)
 {
     const auto it = map.find(key);
-    if (it == map.end())
-        return;
-    auto& list = it.value();
-    const auto pos = std::lower_bound(list.begin(), list.end(), i);
-    if (pos != list.end() && *pos == i)
-        list.erase(pos);
-    if (list.empty())
+    if (it != map.end() && !it.value().remove(i))
         map.erase(it);
 }
 
@@ -308,123 +374,145 @@ void CombinedTable::buildIndex()
 void CombinedTable::indexAdd(qsizetype i)
 {
     const CombinedRecord& r = m_records[size_t(i)];
-    insertSorted(m_byName[NameKey(r.LastName, r.FirstName)], i);
-    insertSorted(m_byId[r.EmployeeID], i);
+    m_byName[NameKey(r.LastName, r.FirstName)].add(i);
+    m_byId[IdKey(r.EmployeeID)].add(i);
 }
 
-void CombinedTable::indexRemove(qsizetype i)
+template <typename MakeRest>
+MergeOutcome CombinedTable::mergeFields(const QString& last, const QString& first, const QString& id, bool updated,
+                                        MakeRest&& makeRest)
 {
-    const CombinedRecord& r = m_records[size_t(i)];
-    eraseFrom(m_byName, NameKey(r.LastName, r.FirstName), i);
-    eraseFrom(m_byId, r.EmployeeID, i);
+    if (!m_indexed)
+        buildIndex();
+    const qsizetype byName = firstOf(m_byName, NameKey(last, first));
+    // A record found by its names and not changed stays as it is, whichever match came first.
+    if (byName >= 0 && !updated)
+        return MergeOutcome::Unchanged;
+    const qsizetype byId = firstOf(m_byId, IdKey(id));
+    if (byName < 0 && byId < 0)
+        return append(CombinedRecord{last, first, id, makeRest()}) ? MergeOutcome::Appended : MergeOutcome::TableFull;
+    const bool namesMatch = byName >= 0 && (byId < 0 || byName <= byId);
+    if (!updated)
+        return MergeOutcome::Unchanged;
+    const qsizetype at = namesMatch ? byName : byId;
+    CombinedRecord& to = m_records[size_t(at)];
+    // Only the key that changes moves in its index; the record keeps its place in the other.
+    if (namesMatch) {
+        if (to.EmployeeID != id) {
+            eraseFrom(m_byId, IdKey(to.EmployeeID), at);
+            to.EmployeeID = id;
+            m_byId[IdKey(to.EmployeeID)].add(at);
+        }
+    } else if (to.LastName != last || to.FirstName != first) {
+        eraseFrom(m_byName, NameKey(to.LastName, to.FirstName), at);
+        to.LastName = last;
+        to.FirstName = first;
+        m_byName[NameKey(to.LastName, to.FirstName)].add(at);
+    }
+    to.RestOfLine = makeRest();
+    return namesMatch ? MergeOutcome::Replaced : MergeOutcome::Renamed;
 }
 
 MergeOutcome CombinedTable::merge(const StationRecord& station)
 {
-    if (!m_indexed)
-        buildIndex();
     const CombinedRecord& from = station.record;
-    const qsizetype byName = firstOf(m_byName, NameKey(from.LastName, from.FirstName));
-    const qsizetype byId = firstOf(m_byId, from.EmployeeID);
-    if (byName < 0 && byId < 0)
-        return append(from) ? MergeOutcome::Appended : MergeOutcome::TableFull;
-    const bool namesMatch = byName >= 0 && (byId < 0 || byName <= byId);
-    if (!station.updated)
-        return MergeOutcome::Unchanged;
-    const qsizetype at = namesMatch ? byName : byId;
-    indexRemove(at);
-    CombinedRecord& to = m_records[size_t(at)];
-    if (namesMatch) {
-        to.EmployeeID = from.EmployeeID;
-    } else {
-        to.LastName = from.LastName;
-        to.FirstName = from.FirstName;
-    }
-    to.RestOfLine = from.RestOfLine;
-    indexAdd(at);
-    return namesMatch ? MergeOutcome::Replaced : MergeOutcome::Renamed;
+    return mergeFields(from.LastName, from.FirstName, from.EmployeeID, station.updated,
+                       [&from] { return from.RestOfLine; });
 }
 
-template <typename Key>
-qsizetype CombinedTable::removeDuplicates(Key (*keyOf)(const CombinedRecord&), const DuplicateHook& onRemoved)
+template <typename Map> qsizetype CombinedTable::removeDuplicates(const Map& index, const DuplicateHook& onRemoved)
 {
     const qsizetype n = size();
-    if (n < 2)
+    // The index holds every key's records in table order: all but the first of each go.
+    std::vector<const std::vector<qsizetype>*> groups;
+    for (auto it = index.cbegin(); it != index.cend(); ++it) {
+        if (!it.value().many.empty())
+            groups.push_back(&it.value().many);
+    }
+    if (groups.empty())
         return 0;
-    // Comparing every pair gives the same result as keeping the first of each key: that is done in one pass.
-    QHash<Key, qsizetype> firstWith;
-    firstWith.reserve(n);
-    std::vector<qsizetype> keptBy(size_t(n), -1);
-    std::vector<qsizetype> removed;
-    for (qsizetype i = 0; i < n; ++i) {
-        Key key = keyOf(m_records[size_t(i)]);
-        const auto it = firstWith.constFind(key);
-        if (it == firstWith.constEnd()) {
-            firstWith.insert(std::move(key), i);
-        } else {
-            keptBy[size_t(i)] = it.value();
-            removed.push_back(i);
+    std::sort(groups.begin(), groups.end(),
+              [](const std::vector<qsizetype>* a, const std::vector<qsizetype>* b) { return a->front() < b->front(); });
+    std::vector<bool> gone(size_t(n), false);
+    qsizetype removed = 0;
+    for (const std::vector<qsizetype>* group : groups) {
+        const CombinedRecord& kept = m_records[size_t(group->front())];
+        for (size_t k = 1; k < group->size(); ++k) {
+            const qsizetype j = (*group)[k];
+            if (onRemoved)
+                onRemoved(kept, m_records[size_t(j)]);
+            gone[size_t(j)] = true;
+            ++removed;
         }
     }
-    if (removed.empty())
-        return 0;
-    if (onRemoved) {
-        std::stable_sort(removed.begin(), removed.end(),
-                         [&keptBy](qsizetype a, qsizetype b) { return keptBy[size_t(a)] < keptBy[size_t(b)]; });
-        for (const qsizetype j : removed)
-            onRemoved(m_records[size_t(keptBy[size_t(j)])], m_records[size_t(j)]);
-    }
     std::vector<CombinedRecord> kept;
-    kept.reserve(size_t(n) - removed.size());
+    kept.reserve(size_t(n - removed));
     for (qsizetype i = 0; i < n; ++i) {
-        if (keptBy[size_t(i)] < 0)
+        if (!gone[size_t(i)])
             kept.push_back(std::move(m_records[size_t(i)]));
     }
     m_records = std::move(kept);
     m_indexed = false;
     m_byName.clear();
     m_byId.clear();
-    return qsizetype(removed.size());
+    return removed;
 }
-
-namespace {
-std::pair<QString, QString> nameKeyOf(const CombinedRecord& r)
-{
-    return {r.LastName, r.FirstName};
-}
-QString idKeyOf(const CombinedRecord& r)
-{
-    return r.EmployeeID;
-}
-} // namespace
 
 qsizetype CombinedTable::removeDuplicateNames(const DuplicateHook& onRemoved)
 {
-    return removeDuplicates<NameKey>(&nameKeyOf, onRemoved);
+    if (size() < 2)
+        return 0;
+    if (!m_indexed)
+        buildIndex();
+    return removeDuplicates(m_byName, onRemoved);
 }
 
 qsizetype CombinedTable::removeDuplicateIDs(const DuplicateHook& onRemoved)
 {
-    return removeDuplicates<QString>(&idKeyOf, onRemoved);
+    if (size() < 2)
+        return 0;
+    if (!m_indexed)
+        buildIndex();
+    return removeDuplicates(m_byId, onRemoved);
 }
 
 std::vector<qsizetype> CombinedTable::sortedOrder() const
 {
+    // Every name upper-cased once (as sortKeyText does), all in one buffer, rather than one string each.
     struct Key {
-        QString last;
-        QString first;
+        qsizetype lastAt;
+        qsizetype lastSize;
+        qsizetype firstAt;
+        qsizetype firstSize;
     };
     std::vector<Key> keys;
     keys.reserve(m_records.size());
+    qsizetype total = 0;
     for (const CombinedRecord& r : m_records)
-        keys.push_back({sortKeyText(r.LastName), sortKeyText(r.FirstName)});
+        total += r.LastName.size() + r.FirstName.size();
+    std::vector<char16_t> folded;
+    folded.reserve(size_t(total));
+    const auto fold = [&folded](const QString& text) {
+        for (const QChar c : text)
+            folded.push_back(char16_t(QChar::toUpper(c.unicode())));
+    };
+    for (const CombinedRecord& r : m_records) {
+        const auto lastAt = qsizetype(folded.size());
+        fold(r.LastName);
+        const auto firstAt = qsizetype(folded.size());
+        fold(r.FirstName);
+        keys.push_back({lastAt, r.LastName.size(), firstAt, r.FirstName.size()});
+    }
+    const char16_t* text = folded.data();
     std::vector<qsizetype> order(m_records.size());
     std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
+    std::stable_sort(order.begin(), order.end(), [&keys, text](qsizetype a, qsizetype b) {
         const Key& ka = keys[size_t(a)];
         const Key& kb = keys[size_t(b)];
-        const int last = QString::compare(ka.last, kb.last, Qt::CaseSensitive);
-        return last != 0 ? last < 0 : QString::compare(ka.first, kb.first, Qt::CaseSensitive) < 0;
+        const int last = QStringView(text + ka.lastAt, ka.lastSize).compare(QStringView(text + kb.lastAt, kb.lastSize));
+        if (last != 0)
+            return last < 0;
+        return QStringView(text + ka.firstAt, ka.firstSize).compare(QStringView(text + kb.firstAt, kb.firstSize)) < 0;
     });
     return order;
 }
@@ -448,14 +536,24 @@ bool CombinedTable::writeSortedFile(const QString& path) const
     BufferedWriter out([&file](QByteArrayView bytes) { return file.write(bytes); });
     out.start();
     QByteArray& buffer = out.buffer();
-    const auto add = [&buffer](const QString& line) {
-        buffer += cp1252::encode(line);
-        buffer += "\r\n";
-    };
-    add(QString::fromLatin1(kNamesHeaderLine1));
-    add(QString::fromLatin1(kNamesHeaderLine2));
+    buffer += kNamesHeaderLine1;
+    buffer += "\r\n";
+    buffer += kNamesHeaderLine2;
+    buffer += "\r\n";
+    // FormatCombinedRecord's line, encoded field by field straight into the buffer: one character is one byte.
     for (const qsizetype i : sortedOrder()) {
-        add(FormatCombinedRecord(m_records[size_t(i)]));
+        const CombinedRecord& r = m_records[size_t(i)];
+        const qsizetype lineStart = buffer.size();
+        cp1252::encodeAppend(r.LastName, buffer);
+        buffer += ", ";
+        cp1252::encodeAppend(r.FirstName, buffer);
+        buffer += ", ";
+        if (buffer.size() - lineStart < kNamePartWidth)
+            buffer.append(kNamePartWidth - (buffer.size() - lineStart), ' ');
+        cp1252::encodeAppend(r.EmployeeID, buffer);
+        buffer += ", ";
+        cp1252::encodeAppend(r.RestOfLine, buffer);
+        buffer += "\r\n";
         if (!out.flushIfFull())
             return false;
     }
@@ -477,9 +575,10 @@ bool ReadServerNamesFile(NamesCombine& combine)
     // A file without a single line has not even its header: that read fails, as the records file's read does.
     bool anyLine = false;
     bool full = false;
-    const bool read = forEachLine(&file, {}, [&](const QString& line) {
+    QByteArray scratch;
+    const bool read = forEachTextLine(&file, {}, [&](QByteArrayView line) {
         anyLine = true;
-        auto record = parseServerNamesLine(line, combine.table.size());
+        auto record = serverRecordOf(line, combine.table.size(), scratch);
         if (record && !combine.table.append(std::move(*record)))
             full = true;
         return !full;
@@ -550,10 +649,17 @@ void MergeStationNamesFile(NamesCombine& combine, const QString& path)
     file.close();
     LinesReadShown shown(combine.progress.linesRead);
     bool full = false;
-    forEachLine(nullptr, bytes, [&](const QString& line) {
+    StationFields fields;
+    QByteArray scratch;
+    forEachTextLine(nullptr, bytes, [&](QByteArrayView line) {
         shown.add();
-        if (const auto station = parseStationNamesLine(line))
-            full = combine.table.merge(*station) == MergeOutcome::TableFull;
+        if (stationFields(line, fields)) {
+            const auto rest = [&fields, &scratch] {
+                return keptRestOfBytes(fields.rest, scratch, fields.flagComma, fields.resumeAt);
+            };
+            full = combine.table.mergeFields(fields.last, fields.first, fields.id, fields.updated, rest) ==
+                   MergeOutcome::TableFull;
+        }
         return !full;
     });
     shown.finish();

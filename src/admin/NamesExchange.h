@@ -113,20 +113,52 @@ public:
     /** Replaces the file at `path` whole with those lines, CR LF after each, in Windows-1252; false on a failure. */
     bool writeSortedFile(const QString& path) const;
 
+    /**
+     * `merge` for a record whose rest is made only when the table takes it: most station records match a record
+     * and are not changed, and their rest is never needed.
+     */
+    template <typename MakeRest>
+    MergeOutcome mergeFields(const QString& last, const QString& first, const QString& id, bool updated,
+                             MakeRest&& makeRest);
+
 private:
-    using NameKey = std::pair<QString, QString>;
-    template <typename Key>
-    qsizetype removeDuplicates(Key (*keyOf)(const CombinedRecord&), const DuplicateHook& onRemoved);
+    // The keys carry their hash, so that a probe of the index meets another key's text only when the hashes agree.
+    struct NameKey {
+        size_t hash;
+        QString last;
+        QString first;
+        NameKey(const QString& lastName, const QString& firstName)
+            : hash(qHashMulti(0, lastName, firstName)), last(lastName), first(firstName)
+        {
+        }
+        bool operator==(const NameKey& o) const { return hash == o.hash && last == o.last && first == o.first; }
+        friend size_t qHash(const NameKey& key, size_t seed = 0) noexcept { return key.hash ^ seed; }
+    };
+    struct IdKey {
+        size_t hash;
+        QString id;
+        explicit IdKey(const QString& text) : hash(qHash(text, 0)), id(text) {}
+        bool operator==(const IdKey& o) const { return hash == o.hash && id == o.id; }
+        friend size_t qHash(const IdKey& key, size_t seed = 0) noexcept { return key.hash ^ seed; }
+    };
+    /** Table indices of one key, ascending; a key held by one record, the usual case, needs no list. */
+    struct Indices {
+        qsizetype one = -1;
+        std::vector<qsizetype> many;
+        qsizetype front() const { return many.empty() ? one : many.front(); }
+        void add(qsizetype i);
+        /** False when no index is left. */
+        bool remove(qsizetype i);
+    };
+    template <typename Map> qsizetype removeDuplicates(const Map& index, const DuplicateHook& onRemoved);
     void buildIndex();
     void indexAdd(qsizetype i);
-    void indexRemove(qsizetype i);
 
     std::vector<CombinedRecord> m_records;
     qsizetype m_capacity;
     bool m_indexed = false;
-    // Table indices per key, ascending, so that the first match is the front.
-    QHash<NameKey, std::vector<qsizetype>> m_byName;
-    QHash<QString, std::vector<qsizetype>> m_byId;
+    QHash<NameKey, Indices> m_byName;
+    QHash<IdKey, Indices> m_byId;
 };
 
 /** Where a combine shows how far it has come; every hook may be empty. */

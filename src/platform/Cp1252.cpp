@@ -22,6 +22,29 @@ const std::unordered_map<char16_t, char>& reverseHigh()
     return table;
 }
 
+// Every byte's character, so that a decode is one look-up a byte.
+const std::array<char16_t, 256> kDecoded = [] {
+    std::array<char16_t, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        table[size_t(b)] = b >= 0x80 && b < 0xA0 ? kHigh[size_t(b - 0x80)] : char16_t(b);
+    return table;
+}();
+
+/** The byte of every character below U+0100: its own, except the C1 controls Windows-1252 does not keep. */
+const std::array<char, 256>& encodedLow()
+{
+    static const auto table = [] {
+        std::array<char, 256> bytes{};
+        const auto& high = reverseHigh();
+        for (int c = 0; c < 256; ++c) {
+            const auto it = high.find(char16_t(c));
+            bytes[size_t(c)] = c < 0x80 || c >= 0xA0 ? static_cast<char>(c) : it != high.end() ? it->second : '?';
+        }
+        return bytes;
+    }();
+    return table;
+}
+
 } // namespace
 
 namespace cp1252 {
@@ -30,28 +53,34 @@ QString decode(const QByteArray& bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        out[i] = (b >= 0x80 && b < 0xA0) ? QChar(kHigh[b - 0x80]) : QChar(b);
-    }
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = QChar(kDecoded[static_cast<unsigned char>(bytes[i])]);
     return text;
 }
 
 QByteArray encode(const QString& text)
 {
-    QByteArray bytes(text.size(), Qt::Uninitialized);
-    char* out = bytes.data();
+    QByteArray bytes;
+    encodeAppend(text, bytes);
+    return bytes;
+}
+
+void encodeAppend(QStringView text, QByteArray& out)
+{
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char* to = out.data() + at;
+    const auto& low = encodedLow();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            out[i] = static_cast<char>(c);
+        if (c < 0x100) {
+            to[i] = low[c];
         } else {
             const auto& map = reverseHigh();
             const auto it = map.find(c);
-            out[i] = it != map.end() ? it->second : '?';
+            to[i] = it != map.end() ? it->second : '?';
         }
     }
-    return bytes;
 }
 
 } // namespace cp1252

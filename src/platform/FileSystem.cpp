@@ -486,14 +486,16 @@ bool copyFileAtomically(const QString& source, const QString& target, QString* e
         return failed(out.errorString());
     if (stamp.exists)
         out.setModificationTime(stamp.mtimeNs);
+    // One buffer serves every chunk: a fresh one each time is fresh memory for the kernel to fault in.
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty())
+        const qint64 got = in.read(buffer.data(), buffer.size());
+        if (got <= 0)
             break;
-        if (!out.write(chunk))
+        if (!out.write(QByteArrayView(buffer.constData(), got)))
             return failed(out.errorString());
         if (copied)
-            *copied += chunk.size();
+            *copied += got;
     }
     if (in.error() != QFileDevice::NoError)
         return failed(in.errorString());

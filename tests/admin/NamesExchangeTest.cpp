@@ -1,6 +1,7 @@
 #include "admin/NamesExchange.h"
 #include "admin/StationList.h"
 #include "admin/ui/NamesExchangeForm.h"
+#include "platform/Cp1252.h"
 
 #include "records/NamesFile.h"
 #include "support/TestSupport.h"
@@ -213,6 +214,64 @@ TEST(NamesExchangeTable, MergeRules)
         full.append(r);
     EXPECT_EQ(full.merge({{"Zed", "Zoe", "900", ""}, true}), MergeOutcome::TableFull);
     EXPECT_EQ(full.size(), 3);
+}
+
+// The files are read from their bytes, not through the line parsers above: every line must give what the parser
+// gives its text, whatever the bytes outside ASCII, the blanks and the flag.
+TEST_F(NamesExchangeFiles, FileReadsGiveWhatTheLineParsersGive)
+{
+    const QByteArray flagTail = tail("000.750", "1").toLatin1();
+    const QByteArray lines[] = {
+        "Solo,",
+        "  Solo , Ann ",
+        "Solo, , 12, x",
+        "Solo, Ann, , x",
+        "Solo, Ann, 12",
+        "Solo, Ann, 12:99,    " + flagTail,
+        "Solo, Ann, 12,  " + tail("000.750", " -1 ").toLatin1(),
+        "Solo, Ann, 12, " + tail("000.750", "7, extra").toLatin1(),
+        "Solo, Ann, 12, " + tail("000.750", "yes").toLatin1(),
+        "Solo, Ann, 12, " + tail("000.750", "").toLatin1(),
+        "Solo, Ann, 12, a, b ",
+        "Solo, Ann, 12,",
+        ",Solo, Ann",
+        "  , Ann",
+        "NoComma",
+        "",
+        "   ",
+        "  # Example:  Pellwick, Arlo, 1, x",
+        "'old, record, 5, x",
+        "\xA0#hidden, a, 1, x",                             // a no-break space before a comment sign
+        "\x85#shown, a, 1, x",                              // an ellipsis is no blank
+        "\tTab , \tAnn\t, 12\t, x",                         // tabs stay
+        "M\x9Aller , J\xF6rg, 7\x80, r\x93st, " + flagTail, // bytes that decode outside Latin-1
+        "Zed, Zoe, 900, \x81\x8D\x8F\x90\x9D",
+    };
+    QByteArray file = QByteArray(kNamesHeaderLine1) + "\r\n" + kNamesHeaderLine2 + "\r\n";
+    for (const QByteArray& line : lines)
+        file += line + "\r\n";
+
+    dir.write("Names.txt", file);
+    NamesCombine server;
+    ASSERT_TRUE(ReadServerNamesFile(server));
+    std::vector<CombinedRecord> parsed;
+    for (const QByteArray& line : lines) {
+        if (auto record = parseServerNamesLine(cp1252::decode(line), qsizetype(parsed.size())))
+            parsed.push_back(*record);
+    }
+    EXPECT_EQ(server.table.records(), parsed);
+
+    mkdir("st");
+    dir.write("st/Names.txt", file);
+    NamesCombine station;
+    MergeStationNamesFile(station, dir.file("st/Names.txt"));
+    CombinedTable merged;
+    for (const QByteArray& line : lines) {
+        if (const auto record = parseStationNamesLine(cp1252::decode(line)))
+            merged.merge(*record);
+    }
+    EXPECT_EQ(station.table.records(), merged.records());
+    EXPECT_GE(merged.size(), 5);
 }
 
 TEST_F(NamesExchangeFiles, DuplicatesGoWithMessagesFirstStays)

@@ -24,6 +24,11 @@ TEST(Cp1252, EveryByteSurvivesDecodeAndEncode)
     EXPECT_EQ(text[0xE9], QChar(0x00E9));
     EXPECT_EQ(cp1252::encode(text), all);
     EXPECT_EQ(cp1252::encode(QString::fromUtf8("\u4e2d")), QByteArray("?"));
+    // C1 controls whose byte Windows-1252 gives another character have no byte; the five it leaves keep theirs.
+    EXPECT_EQ(cp1252::encode(QString(QChar(0x80)) + QChar(0x9F) + QChar(0x8D)), QByteArray("??\x8D"));
+    QByteArray appended("a");
+    cp1252::encodeAppend(u"\u20AC\u00FF\u0178", appended);
+    EXPECT_EQ(appended, QByteArray("a\x80\xFF\x9F"));
 }
 
 TEST(TextFile, LineEndsOfEveryKindAndByteOrderMark)
