@@ -209,6 +209,26 @@ void appendPadded(QByteArray& line, qint64 value, int width, char pad)
     line.append(digits, n);
 }
 
+// The name column of 39 characters: "last, first", blanks, and the ID at its right.
+void appendNameColumn(QByteArray& line, const EmployeeRecord& r)
+{
+    appendAscii(line, r.LastName);
+    line += ", ";
+    appendAscii(line, r.FirstName);
+    line.append(std::max<qsizetype>(1, 35 - r.LastName.size() - r.FirstName.size() - r.EmployeeID.size()), ' ');
+    appendAscii(line, r.EmployeeID);
+}
+
+// month, day and year (`yearWidth` digits at least) joined by `sep`.
+void appendDate(QByteArray& line, int month, int day, int year, int yearWidth, QByteArrayView sep)
+{
+    appendPadded(line, month, 1, '0');
+    line += sep;
+    appendPadded(line, day, 1, '0');
+    line += sep;
+    appendPadded(line, year, yearWidth, '0');
+}
+
 /**
  * The certification report's floor: for each record whose certification has expired by the report date, its
  * two rows (the number, the name column of 39 characters with the ID at its right, the type and the date; the
@@ -234,19 +254,11 @@ bool certificationFloor(const QString& dir, const QList<qint64>& sizes)
         text.resize(0);
         appendPadded(text, number, 3, ' ');
         text += "  ";
-        appendAscii(text, r.LastName);
-        text += ", ";
-        appendAscii(text, r.FirstName);
-        text.append(std::max<qsizetype>(1, 35 - r.LastName.size() - r.FirstName.size() - r.EmployeeID.size()), ' ');
-        appendAscii(text, r.EmployeeID);
+        appendNameColumn(text, r);
         text += ' ';
         appendAscii(text, r.CertificationType);
         text += ", ";
-        appendPadded(text, month, 1, '0');
-        text += sep;
-        appendPadded(text, day, 1, '0');
-        text += sep;
-        appendPadded(text, year, 1, '0');
+        appendDate(text, month, day, year, 1, sep);
         text += "\r\n";
         csv.resize(0);
         csv += ' ';
@@ -258,11 +270,7 @@ bool certificationFloor(const QString& dir, const QList<qint64>& sizes)
         csv += ", ";
         appendAscii(csv, r.CertificationType);
         csv += ", ";
-        appendPadded(csv, month, 1, '0');
-        csv += sep;
-        appendPadded(csv, day, 1, '0');
-        csv += sep;
-        appendPadded(csv, year % 100, 2, '0');
+        appendDate(csv, month, day, year % 100, 2, sep);
         csv += "\r\n";
         bytes += text.size() + csv.size();
     }
@@ -308,11 +316,7 @@ bool tablePassFloor(const Run& run, const QString& dir, const QList<qint64>& siz
         text.resize(0);
         appendPadded(text, i + 1, 3, ' ');
         text += "  ";
-        appendAscii(text, r.LastName);
-        text += ", ";
-        appendAscii(text, r.FirstName);
-        text.append(std::max<qsizetype>(1, 35 - r.LastName.size() - r.FirstName.size() - r.EmployeeID.size()), ' ');
-        appendAscii(text, r.EmployeeID);
+        appendNameColumn(text, r);
         text += ' ';
         appendCells(text, letters, days, "  ");
         text += "\r\n";
