@@ -212,17 +212,23 @@ inline constexpr double kLogSortGoal = 1.5;
 /** The combine's peak resident memory must stay below this. */
 inline constexpr double kCombinePeakGoalMegabytes = 300.0;
 
+/** Runs `program` with `arguments` in the C locale and waits for it; false when it did not run or failed. */
+inline bool runInCLocale(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
 /** Runs GNU sort with `arguments` in the C locale and waits for it; false when it did not run or failed. */
 inline bool gnuSort(const QStringList& arguments)
 {
-    QProcess sort;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    sort.setProcessEnvironment(env);
     // One thread, as the program's own work runs: sort's default spreads over the cores, which made the ratio
     // depend on the machine's core count.
-    sort.start(QStringLiteral("sort"), QStringList{QStringLiteral("--parallel=1")} + arguments);
-    return sort.waitForFinished(-1) && sort.exitStatus() == QProcess::NormalExit && sort.exitCode() == 0;
+    return runInCLocale(QStringLiteral("sort"), QStringList{QStringLiteral("--parallel=1")} + arguments);
 }
 
 /**
@@ -234,15 +240,10 @@ inline bool gnuSort(const QStringList& arguments)
  */
 inline bool gnuSortMerge(const QString& output, const QStringList& inputs)
 {
-    QProcess sort;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    sort.setProcessEnvironment(env);
-    sort.start(QStringLiteral("stdbuf"),
-               QStringList{QStringLiteral("-o64K"), QStringLiteral("sort"), QStringLiteral("-S"), QStringLiteral("16M"),
-                           QStringLiteral("-m"), QStringLiteral("-o"), output} +
-                   inputs);
-    return sort.waitForFinished(-1) && sort.exitStatus() == QProcess::NormalExit && sort.exitCode() == 0;
+    return runInCLocale(QStringLiteral("stdbuf"),
+                        QStringList{QStringLiteral("-o64K"), QStringLiteral("sort"), QStringLiteral("-S"),
+                                    QStringLiteral("16M"), QStringLiteral("-m"), QStringLiteral("-o"), output} +
+                            inputs);
 }
 
 /** Syncs the folder `dir`, as a rename or a removal in it is made to last. */

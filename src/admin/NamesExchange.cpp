@@ -279,21 +279,26 @@ std::optional<StationRecord> parseStationNamesLine(const QString& line)
     return station;
 }
 
+void appendCombinedRecord(QByteArray& out, const CombinedRecord& record)
+{
+    // One character is one byte, so the name part's width counts bytes.
+    const qsizetype lineStart = out.size();
+    cp1252::encodeAppend(record.LastName, out);
+    out += ", ";
+    cp1252::encodeAppend(record.FirstName, out);
+    out += ", ";
+    if (out.size() - lineStart < kNamePartWidth)
+        out.append(kNamePartWidth - (out.size() - lineStart), ' ');
+    cp1252::encodeAppend(record.EmployeeID, out);
+    out += ", ";
+    cp1252::encodeAppend(record.RestOfLine, out);
+}
+
 QString FormatCombinedRecord(const CombinedRecord& record)
 {
-    QString line;
-    line.reserve(record.LastName.size() + record.FirstName.size() + kNamePartWidth + record.EmployeeID.size() +
-                 record.RestOfLine.size() + 4);
-    line += record.LastName;
-    line += QStringLiteral(", ");
-    line += record.FirstName;
-    line += QStringLiteral(", ");
-    if (line.size() < kNamePartWidth)
-        line += QString(kNamePartWidth - line.size(), QLatin1Char(' '));
-    line += record.EmployeeID;
-    line += QStringLiteral(", ");
-    line += record.RestOfLine;
-    return line;
+    QByteArray line;
+    appendCombinedRecord(line, record);
+    return cp1252::decode(line);
 }
 
 void CombinedTable::clear()
@@ -517,17 +522,6 @@ std::vector<qsizetype> CombinedTable::sortedOrder() const
     return order;
 }
 
-QStringList CombinedTable::sortedFileLines() const
-{
-    QStringList lines;
-    lines.reserve(size() + 2);
-    lines.append(QString::fromLatin1(kNamesHeaderLine1));
-    lines.append(QString::fromLatin1(kNamesHeaderLine2));
-    for (const qsizetype i : sortedOrder())
-        lines.append(FormatCombinedRecord(m_records[size_t(i)]));
-    return lines;
-}
-
 bool CombinedTable::writeSortedFile(const QString& path) const
 {
     AtomicFile file(path);
@@ -536,23 +530,9 @@ bool CombinedTable::writeSortedFile(const QString& path) const
     BufferedWriter out([&file](QByteArrayView bytes) { return file.write(bytes); });
     out.start();
     QByteArray& buffer = out.buffer();
-    buffer += kNamesHeaderLine1;
-    buffer += "\r\n";
-    buffer += kNamesHeaderLine2;
-    buffer += "\r\n";
-    // FormatCombinedRecord's line, encoded field by field straight into the buffer: one character is one byte.
+    appendNamesHeader(buffer);
     for (const qsizetype i : sortedOrder()) {
-        const CombinedRecord& r = m_records[size_t(i)];
-        const qsizetype lineStart = buffer.size();
-        cp1252::encodeAppend(r.LastName, buffer);
-        buffer += ", ";
-        cp1252::encodeAppend(r.FirstName, buffer);
-        buffer += ", ";
-        if (buffer.size() - lineStart < kNamePartWidth)
-            buffer.append(kNamePartWidth - (buffer.size() - lineStart), ' ');
-        cp1252::encodeAppend(r.EmployeeID, buffer);
-        buffer += ", ";
-        cp1252::encodeAppend(r.RestOfLine, buffer);
+        appendCombinedRecord(buffer, m_records[size_t(i)]);
         buffer += "\r\n";
         if (!out.flushIfFull())
             return false;

@@ -57,6 +57,8 @@ std::optional<StationRecord> parseStationNamesLine(const QString& line);
  * (never cut), the ID, ", " and the rest.
  */
 QString FormatCombinedRecord(const CombinedRecord& record);
+/** That line appended to `out` as the file holds it, in Windows-1252. */
+void appendCombinedRecord(QByteArray& out, const CombinedRecord& record);
 
 /** What merging one station record did to the combined table. */
 enum class MergeOutcome {
@@ -108,9 +110,10 @@ public:
      * by character; records with equal names keep their table order.
      */
     std::vector<qsizetype> sortedOrder() const;
-    /** The two standard header lines and every record's line in sorted order. */
-    QStringList sortedFileLines() const;
-    /** Replaces the file at `path` whole with those lines, CR LF after each, in Windows-1252; false on a failure. */
+    /**
+     * Replaces the file at `path` whole with the two standard header lines and every record's line in sorted
+     * order, CR LF after each, in Windows-1252; false on a failure.
+     */
     bool writeSortedFile(const QString& path) const;
 
     /**

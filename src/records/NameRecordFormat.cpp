@@ -15,6 +15,14 @@ const char* const kNamesHeaderLine2 =
     "# Example:  Pellwick, Arlo, 123-456:78, .075, 10.12, .05, 50.0, -1, 0, V 10/14/1997, 10/20/1997, 1, "
     "10/20/2001, 367AAAA, 0, wisp, 0";
 
+void appendNamesHeader(QByteArray& out)
+{
+    out += kNamesHeaderLine1;
+    out += "\r\n";
+    out += kNamesHeaderLine2;
+    out += "\r\n";
+}
+
 namespace {
 
 void appendText(QByteArray& out, const QString& text)

@@ -12,6 +12,8 @@
 /** The two comment lines every written records file begins with. */
 extern const char* const kNamesHeaderLine1;
 extern const char* const kNamesHeaderLine2;
+/** Both header lines, each with its CR LF, appended to `out`. */
+void appendNamesHeader(QByteArray& out);
 
 /** The file line of one record, without line end. */
 QString FormatNameRecord(const EmployeeRecord& record);

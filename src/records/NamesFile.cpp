@@ -158,10 +158,7 @@ bool writeNamesTo(const QString& path, const EmployeeTable& table, qint32 count,
     BufferedWriter out([&file](QByteArrayView bytes) { return file.write(bytes); });
     out.start();
     QByteArray& buffer = out.buffer();
-    buffer += kNamesHeaderLine1;
-    buffer += "\r\n";
-    buffer += kNamesHeaderLine2;
-    buffer += "\r\n";
+    appendNamesHeader(buffer);
     NameRecordWriter writer;
     for (qint32 i = 0; i < count && out.ok(); ++i) {
         writer.append(buffer, table[i]);
