@@ -107,10 +107,10 @@ AppendTimes benchAppend(int lineCount)
         return {};
     program().settings.ProgramDir = dir.path();
     program().settings.LogPath = logPath;
-    program().reading.ReadingError = 0;
-    program().reading.WristVerdict = "Wok";
-    program().reading.LeftVerdict = "Lok";
-    program().reading.RightVerdict = "Rok";
+    TestReading reading;
+    reading.WristVerdict = "Wok";
+    reading.LeftVerdict = "Lok";
+    reading.RightVerdict = "Rok";
     EmployeeRecord person;
     person.FullName = "Pellwick, Arlo";
     person.EmployeeID = "12-345";
@@ -122,7 +122,8 @@ AppendTimes benchAppend(int lineCount)
     std::vector<double> floor;
     for (int i = 0; i < 500; ++i) {
         const auto start = Clk::now();
-        const bool ok = WriteLogRecord(person);
+        keepLogRecord(person, reading, QDateTime::currentDateTime());
+        const bool ok = WriteLogRecord() == LogWrite::Logged;
         const auto end = Clk::now();
         if (!ok || !appendFloorOnce(path, line, floor))
             return {};

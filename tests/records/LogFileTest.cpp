@@ -92,7 +92,14 @@ protected:
     }
     void TearDown() override { Clock::reset(); }
 
-    void judged(const TestReading& r) { program().reading = r; }
+    void judged(const TestReading& r) { reading = r; }
+    // One judged test's road to the log: kept safe first, then written once the tester was answered.
+    bool write()
+    {
+        keepLogRecord(person, reading, Clock::now());
+        last = WriteLogRecord();
+        return last == LogWrite::Logged;
+    }
     // A directory where the log should be: the log cannot be opened however often it is tried.
     void blockLog() { ASSERT_TRUE(QDir(dir.path()).mkdir("LOG.TXT")); }
     void unblockLog() { ASSERT_TRUE(QDir(dir.path()).rmdir("LOG.TXT")); }
@@ -100,15 +107,17 @@ protected:
     ScratchDir dir;
     FakeMessages shown;
     EmployeeRecord person;
+    TestReading reading;
+    LogWrite last = LogWrite::Logged;
 };
 
 TEST_F(LogWriter, AppendsWholeLinesInOrder)
 {
     dir.write("LOG.TXT", crlf({"earlier line"}));
     judged(testReading("Wok", "Lok", "Rok", 5.67f, 30.12f, 50.45f));
-    EXPECT_TRUE(WriteLogRecord(person));
+    EXPECT_TRUE(write());
     judged(comFail());
-    EXPECT_TRUE(WriteLogRecord(person));
+    EXPECT_TRUE(write());
     EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line", kStart + "Wok, Lok, Rok, 05.67, 30.12, 50.45",
                                          kStart + "ComFail,  *,  *,  *,  *,  *,  *"}));
     EXPECT_TRUE(shown.shown.empty());
@@ -119,7 +128,7 @@ TEST_F(LogWriter, FindsTheLogWhateverTheCaseOfItsName)
 {
     dir.write("log.txt", crlf({"x"}));
     judged(comFail());
-    WriteLogRecord(person);
+    write();
     EXPECT_EQ(dir.read("log.txt"), crlf({"x", kStart + "ComFail,  *,  *,  *,  *,  *,  *"}));
     EXPECT_FALSE(QFile::exists(dir.file("LOG.TXT")));
 }
@@ -128,7 +137,7 @@ TEST_F(LogWriter, NonAsciiNamesAreWrittenAsWindows1252)
 {
     person.FullName = QString::fromUtf8("Mu\u00f1oz, Jos\u00e9");
     judged(comFail());
-    WriteLogRecord(person);
+    write();
     EXPECT_TRUE(dir.read("LOG.TXT").startsWith("Mu\xf1oz, Jos\xe9         , "));
 }
 
@@ -136,14 +145,13 @@ TEST_F(LogWriter, UnopenableLogKeepsTheLineAndAppendsItAheadOfTheNext)
 {
     blockLog();
     judged(testReading("Wlo", "Lok", "Rok", 0.1f, 30.12f, 50.45f));
-    EXPECT_FALSE(WriteLogRecord(person));
-    ASSERT_EQ(shown.shown.size(), 1u);
-    EXPECT_EQ(shown.shown[0].text, " Error opening Log file.  It may be in use. Please try again.");
-    EXPECT_TRUE(shown.shown[0].box);
+    EXPECT_FALSE(write());
+    EXPECT_EQ(last, LogWrite::Spooled);
+    EXPECT_EQ(logOpenErrorText(), " Error opening Log file.  It may be in use. Please try again.");
 
     Clock::setFixed(kAt.addSecs(60));
     judged(comFail());
-    EXPECT_FALSE(WriteLogRecord(person));
+    EXPECT_FALSE(write());
     EXPECT_EQ(dir.read(kLogSpoolFileName), crlf({kStart + "Wlo, Lok, Rok, 00.10, 30.12, 50.45",
                                                  "Pellwick, Arlo      , 12-345             , 12-14-2005, 13:06:09, "
                                                  "ComFail,  *,  *,  *,  *,  *,  *"}));
@@ -151,14 +159,14 @@ TEST_F(LogWriter, UnopenableLogKeepsTheLineAndAppendsItAheadOfTheNext)
     unblockLog();
     Clock::setFixed(kAt.addSecs(120));
     judged(testReading("Wok", "Lok", "Rok", 5.67f, 30.12f, 50.45f));
-    EXPECT_TRUE(WriteLogRecord(person));
+    EXPECT_TRUE(write());
     const QStringList lines = splitTextLines(dir.read("LOG.TXT"));
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].contains("13:05:09, Wlo"));
     EXPECT_TRUE(lines[1].contains("13:06:09, ComFail"));
     EXPECT_TRUE(lines[2].contains("13:07:09, Wok"));
     EXPECT_FALSE(QFile::exists(logSpoolPath()));
-    EXPECT_EQ(shown.shown.size(), 2u);
+    EXPECT_TRUE(shown.shown.empty()) << "no box while the spool holds the lines";
 }
 
 TEST_F(LogWriter, StartUpAppendsTheSpool)
@@ -166,7 +174,7 @@ TEST_F(LogWriter, StartUpAppendsTheSpool)
     EXPECT_TRUE(appendLogSpool()); // nothing waits
     blockLog();
     judged(comFail());
-    WriteLogRecord(person);
+    write();
     EXPECT_FALSE(appendLogSpool());
     EXPECT_TRUE(QFile::exists(logSpoolPath()));
 
@@ -187,9 +195,9 @@ TEST_F(LogWriter, FullDiskLeavesLogAndSpoolWholeAndLosesNothingInThem)
     {
         FaultyFileSystem fs;
         fs.diskRoom = 10; // each append gets a few bytes in, then the disk is full
-        EXPECT_FALSE(WriteLogRecord(person));
+        EXPECT_FALSE(write());
         fs.diskRoom = 10;
-        EXPECT_FALSE(WriteLogRecord(person));
+        EXPECT_FALSE(write());
     }
     EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line"}));
     EXPECT_EQ(dir.read(kLogSpoolFileName), crlf({"waiting line"}));
@@ -197,8 +205,7 @@ TEST_F(LogWriter, FullDiskLeavesLogAndSpoolWholeAndLosesNothingInThem)
     EXPECT_EQ(shown.shown[1].text, logOpenErrorText());
 
     // With room again the waiting line goes first, then the two lines that waited in memory, every line whole.
-    EXPECT_EQ(logLinesInMemory(), 2);
-    EXPECT_TRUE(WriteLogRecord(person));
+    EXPECT_TRUE(write());
     EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line", "waiting line", comFailLine, comFailLine, comFailLine}));
     EXPECT_FALSE(QFile::exists(logSpoolPath()));
 }
@@ -311,7 +318,7 @@ TEST_F(LogWriter, ALineWrittenBehindTheSpoolSurvivesAKillInItsAppend)
             fs.limitedFile = QFileInfo(dir.file("LOG.TXT")).canonicalFilePath();
             fs.limitedSize = earlier.size() + cutAt;
             fs.deadWhenLimitReached = true;
-            WriteLogRecord(person);
+            write();
             EXPECT_TRUE(fs.dead);
         }
         EXPECT_TRUE(appendLogSpool());
@@ -326,7 +333,7 @@ TEST_F(LogWriter, RetriesWhileTheLogIsBusyAndLetsEventsRun)
     // Freed by an event that can only run between two attempts.
     QTimer::singleShot(0, [this] { unblockLog(); });
     judged(comFail());
-    EXPECT_TRUE(WriteLogRecord(person));
+    EXPECT_TRUE(write());
     EXPECT_TRUE(shown.shown.empty());
     EXPECT_EQ(dir.read("LOG.TXT"), crlf({kStart + "ComFail,  *,  *,  *,  *,  *,  *"}));
 }
@@ -352,7 +359,7 @@ TEST_F(LogWriter, BothFoldersFullKeepTheLinesInMemoryUntilEitherHasRoom)
         fs.diskRoom = 0;
         for (int second : {1, 2, 3}) {
             Clock::setFixed(QDateTime(kAt.date(), QTime(13, 5, second)));
-            EXPECT_FALSE(WriteLogRecord(person));
+            EXPECT_FALSE(write());
         }
         EXPECT_EQ(shown.shown.size(), 3u) << "one box per judged test";
         // Retries while the disks stay full: one try each, no box.
@@ -360,7 +367,6 @@ TEST_F(LogWriter, BothFoldersFullKeepTheLinesInMemoryUntilEitherHasRoom)
         retryWaitingLogLines();
         EXPECT_EQ(fs.writes - writesBefore, 2) << "one try at the log and one at the spool";
         EXPECT_EQ(shown.shown.size(), 3u);
-        EXPECT_EQ(logLinesInMemory(), 3);
     }
     EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line"}));
     EXPECT_EQ(dir.read(kLogSpoolFileName), "");
@@ -368,7 +374,6 @@ TEST_F(LogWriter, BothFoldersFullKeepTheLinesInMemoryUntilEitherHasRoom)
     // Room again: the clock's next tick writes them, in order.
     retryWaitingLogLines();
     EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line", stamped(1), stamped(2), stamped(3)}));
-    EXPECT_EQ(logLinesInMemory(), 0);
     EXPECT_EQ(shown.shown.size(), 3u);
 }
 
@@ -380,7 +385,7 @@ TEST_F(LogWriter, LinesInMemoryGoToTheSpoolWhenOnlyItsFolderHasRoomAndAheadOfThe
         FaultyFileSystem fs;
         fs.diskRoom = 0;
         Clock::setFixed(QDateTime(kAt.date(), QTime(13, 5, 1)));
-        EXPECT_FALSE(WriteLogRecord(person));
+        EXPECT_FALSE(write());
     }
     {
         // The log's folder stays full; the program folder has room.
@@ -389,20 +394,19 @@ TEST_F(LogWriter, LinesInMemoryGoToTheSpoolWhenOnlyItsFolderHasRoomAndAheadOfThe
         fs.limitedSize = dir.read("LOG.TXT").size();
         retryWaitingLogLines();
         EXPECT_EQ(dir.read(kLogSpoolFileName), crlf({stamped(1)}));
-        EXPECT_EQ(logLinesInMemory(), 0);
-        // With memory empty, a tick has nothing to do.
-        const int writes = fs.writes;
+        // The next tick tries the spool's line at the log, which stays full: nothing moves, nothing is doubled.
         retryWaitingLogLines();
-        EXPECT_EQ(fs.writes, writes);
+        EXPECT_EQ(dir.read(kLogSpoolFileName), crlf({stamped(1)}));
+        EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line"}));
     }
     {
         FaultyFileSystem fs;
         fs.diskRoom = 0;
         Clock::setFixed(QDateTime(kAt.date(), QTime(13, 5, 2)));
-        EXPECT_FALSE(WriteLogRecord(person));
+        EXPECT_FALSE(write());
     }
     Clock::setFixed(QDateTime(kAt.date(), QTime(13, 5, 3)));
-    EXPECT_TRUE(WriteLogRecord(person));
+    EXPECT_TRUE(write());
     EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line", stamped(1), stamped(2), stamped(3)}));
     EXPECT_FALSE(QFile::exists(logSpoolPath()));
     EXPECT_EQ(shown.shown.size(), 2u);
@@ -416,11 +420,12 @@ TEST_F(LogWriter, ALogLockedElsewhereSendsTheLineToTheSpool)
     {
         LockHoldingProcess other(dir.file("LOG.TXT"));
         ASSERT_TRUE(other.held());
-        EXPECT_FALSE(WriteLogRecord(person));
+        EXPECT_FALSE(write());
         EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line"}));
         EXPECT_EQ(dir.read(kLogSpoolFileName), crlf({kStart + "ComFail,  *,  *,  *,  *,  *,  *"}));
-        ASSERT_EQ(shown.shown.size(), 1u);
-        EXPECT_EQ(shown.shown[0].text, logOpenErrorText());
+        // Safe in the spool: the judgement says so itself, without a box that would hold the station.
+        EXPECT_EQ(last, LogWrite::Spooled);
+        EXPECT_TRUE(shown.shown.empty());
     }
     EXPECT_TRUE(appendLogSpool());
     EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line", kStart + "ComFail,  *,  *,  *,  *,  *,  *"}));
@@ -478,7 +483,6 @@ TEST(LogWriterInMemory, TicksWhileTheBoxIsUpWriteTheLinesKeptInMemory)
     program().settings.ProgramDir = dir.path();
     program().settings.LogPath = dir.file("LOG.TXT");
     dir.write("LOG.TXT", crlf({"earlier line"}));
-    program().reading = comFail();
     EmployeeRecord person;
     person.FullName = "Pellwick, Arlo";
     person.EmployeeID = "12-345";
@@ -487,15 +491,17 @@ TEST(LogWriterInMemory, TicksWhileTheBoxIsUpWriteTheLinesKeptInMemory)
     std::optional<FaultyFileSystem> fs;
     fs.emplace();
     fs->diskRoom = 0;
-    qsizetype inMemoryAfterTick = -1;
+    QByteArray logAfterTick;
     box.whileUp = [&] {
         fs.reset();             // room again
         retryWaitingLogLines(); // the one-second clock's tick, while the box waits for OK
-        inMemoryAfterTick = logLinesInMemory();
+        logAfterTick = dir.read("LOG.TXT");
     };
-    EXPECT_FALSE(WriteLogRecord(person));
+    keepLogRecord(person, comFail(), Clock::now());
+    EXPECT_EQ(WriteLogRecord(), LogWrite::InMemory);
     EXPECT_EQ(box.boxes, 1);
-    EXPECT_EQ(inMemoryAfterTick, 0) << "the tick during the box did nothing";
+    EXPECT_EQ(logAfterTick, crlf({"earlier line", kStart + "ComFail,  *,  *,  *,  *,  *,  *"}))
+        << "the tick during the box did nothing";
     retryWaitingLogLines();
     Clock::reset();
 }
