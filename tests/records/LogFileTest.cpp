@@ -327,6 +327,77 @@ TEST_F(LogWriter, ALineWrittenBehindTheSpoolSurvivesAKillInItsAppend)
     }
 }
 
+// A kill during the spool's own append leaves its last line without a line end: that test never got its answer,
+// so the replay drops the piece, and so does the next append, which would otherwise close it into a line.
+TEST_F(LogWriter, ASpoolLineCutByAKillIsDroppedNeverLogged)
+{
+    const QByteArray answered = crlf({"answered 1"});
+    const QString comFailLine = kStart + "ComFail,  *,  *,  *,  *,  *,  *";
+    judged(comFail());
+    dir.write("LOG.TXT", "");
+    dir.write(kLogSpoolFileName, answered);
+    {
+        FaultyFileSystem fs;
+        fs.limitedFile = QFileInfo(dir.file(kLogSpoolFileName)).canonicalFilePath();
+        fs.limitedSize = answered.size() + 20; // the kill comes 20 bytes into the judged test's line
+        fs.deadWhenLimitReached = true;
+        keepLogRecord(person, reading, Clock::now());
+        EXPECT_TRUE(fs.dead);
+    }
+    ASSERT_EQ(dir.read(kLogSpoolFileName), answered + comFailLine.left(20).toLatin1());
+    // The next start takes the whole lines only. (This process lives on: the line whose append failed waited in its
+    // memory and goes in once.)
+    EXPECT_TRUE(appendLogSpool());
+    EXPECT_EQ(dir.read("LOG.TXT"), answered + crlf({comFailLine}));
+    EXPECT_FALSE(QFile::exists(logSpoolPath()));
+
+    // A judged test spooled behind a cut piece while the log is locked elsewhere: the piece goes first.
+    dir.write(kLogSpoolFileName, crlf({"answered 2"}) + "cut pie");
+    {
+        LockHoldingProcess other(dir.file("LOG.TXT"));
+        ASSERT_TRUE(other.held());
+        EXPECT_FALSE(write());
+        EXPECT_EQ(dir.read(kLogSpoolFileName), crlf({"answered 2", comFailLine}));
+    }
+    EXPECT_TRUE(appendLogSpool());
+    EXPECT_EQ(dir.read("LOG.TXT"), answered + crlf({comFailLine, "answered 2", comFailLine}));
+}
+
+// The line is synced in the spool before the tester is answered; a busy spool or one without room leaves it in
+// memory, from where it reaches the log behind what waited there.
+TEST_F(LogWriter, KeepingTheLineSyncsItIntoTheSpoolOrKeepsItInMemory)
+{
+    const QString comFailLine = kStart + "ComFail,  *,  *,  *,  *,  *,  *";
+    {
+        FaultyFileSystem fs;
+        const LogRecord kept = keepLogRecord(person, comFail(), Clock::now());
+        EXPECT_EQ(kept.kept, LogLineKept::Spool);
+        EXPECT_EQ(kept.line, comFailLine);
+        EXPECT_EQ(fs.writes, 1);
+        EXPECT_GE(fs.fileSyncs, 1);
+    }
+    EXPECT_EQ(dir.read(kLogSpoolFileName), crlf({comFailLine}));
+    {
+        LockHoldingProcess other(logSpoolPath());
+        ASSERT_TRUE(other.held());
+        EXPECT_EQ(keepLogRecord(person, comFail(), Clock::now()).kept, LogLineKept::Memory);
+    }
+    {
+        FaultyFileSystem fs;
+        fs.diskRoom = 0;
+        EXPECT_EQ(keepLogRecord(person, comFail(), Clock::now()).kept, LogLineKept::Memory);
+    }
+    EXPECT_EQ(dir.read(kLogSpoolFileName), crlf({comFailLine}));
+    // The next line that the spool takes brings the two from memory with it, in order.
+    Clock::setFixed(kAt.addSecs(1));
+    EXPECT_EQ(keepLogRecord(person, comFail(), Clock::now()).kept, LogLineKept::Spool);
+    EXPECT_EQ(splitTextLines(dir.read(kLogSpoolFileName)).size(), 4);
+    EXPECT_TRUE(splitTextLines(dir.read(kLogSpoolFileName)).last().contains("13:05:10"));
+    EXPECT_EQ(WriteLogRecord(), LogWrite::Logged);
+    EXPECT_EQ(splitTextLines(dir.read("LOG.TXT")).size(), 4);
+    EXPECT_FALSE(QFile::exists(logSpoolPath()));
+}
+
 TEST_F(LogWriter, RetriesWhileTheLogIsBusyAndLetsEventsRun)
 {
     blockLog();
