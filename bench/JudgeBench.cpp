@@ -118,8 +118,7 @@ bool appendFloorOnce(const QByteArray& folder, const QByteArray& log, const QByt
     const bool ok = appendSynced(spool, line, O_CREAT) && syncFolder(folder) &&
                     appendSynced(markTemp, markText, O_CREAT | O_TRUNC) &&
                     ::rename(markTemp.constData(), mark.constData()) == 0 && syncFolder(folder) &&
-                    appendSynced(log, line, 0) && ::unlink(spool.constData()) == 0 &&
-                    ::unlink(mark.constData()) == 0;
+                    appendSynced(log, line, 0) && ::unlink(spool.constData()) == 0 && ::unlink(mark.constData()) == 0;
     const auto end = Clk::now();
     samples.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     return ok;
