@@ -102,7 +102,8 @@ TEST_F(TesterLinkTest, ShortLineWaitsTwoSecondsFromItsFirstCharacters)
     clock.start();
     port.feed(kLine.left(60));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.judged.isEmpty(); }, 4000));
-    EXPECT_GE(clock.elapsed(), 1900);
+    // A coarse timer may fire up to 5 % early, and the clock reads whole milliseconds.
+    EXPECT_GE(clock.elapsed(), 1890);
     EXPECT_LE(clock.elapsed(), 2600);
 }
 
