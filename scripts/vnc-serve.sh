@@ -2,7 +2,7 @@
 # Runs a command on a virtual X display of its own (Xvfb) with a window manager (openbox), as on a plant's
 # desktop, and serves that display over VNC with x11vnc, listening on 127.0.0.1:PORT only, without a password.
 # The command runs on X11 as at a plant, and x11vnc sends each viewer the pixels in the format that viewer asks
-# for. Prints "VNC_PORT=PORT" and "DISPLAY=:N" once the display, the window manager and the server are up, the
+# for. Prints "DISPLAY=:N" and "VNC_PORT=PORT" once the display, the window manager and the server are up, the
 # server being x11vnc itself and not another program that listens on PORT; all end with the command.
 #   scripts/vnc-serve.sh PORT COMMAND [ARGS...]      (VNC_SIZE sets the screen, default 1280x800)
 set -euo pipefail
@@ -113,8 +113,8 @@ if [ -z "$up" ]; then
     refuse "x11vnc does not listen there"
 fi
 
-echo "VNC_PORT=$port"
 echo "DISPLAY=$display"
+echo "VNC_PORT=$port"
 export DISPLAY=$display
 export QT_QPA_PLATFORM=xcb
 "$@" &
