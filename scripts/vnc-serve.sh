@@ -43,18 +43,20 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
 
-# A display number whose lock and socket are both absent; should another server take it first, the next.
+# A display number whose lock and socket are both absent; should another server take it first, the next. The
+# display is ours once its lock names our Xvfb: a socket alone may be another server's, started at the same time.
+ours() { [ -e "/tmp/.X11-unix/X$1" ] && [ "$(tr -d ' ' <"/tmp/.X$1-lock" 2>/dev/null)" = "$xvfb_pid" ]; }
 display=
 for n in $(seq 20 99); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
     Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 50); do
-        [ -e "/tmp/.X11-unix/X$n" ] && break
+        ours "$n" && break
         kill -0 "$xvfb_pid" 2>/dev/null || break
         sleep 0.1
     done
-    if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
+    if kill -0 "$xvfb_pid" 2>/dev/null && ours "$n"; then
         display=":$n"
         break
     fi
