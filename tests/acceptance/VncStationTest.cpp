@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSize>
@@ -196,7 +197,7 @@ std::vector<int> freePorts(int count)
 /** A program that holds a port of the kernel's choice as another server would, answering no one. */
 class Listener {
 public:
-    /** On the loopback address or on every address of `family`; on AF_INET6, IPv4 too. */
+    /** On the loopback address or on every address of `family`; every address of AF_INET6 takes IPv4 too. */
     Listener(int family, bool everyAddress) : m_socket(::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0))
     {
         sockaddr_storage address{};
@@ -268,7 +269,8 @@ public:
     {
         const QString served = QStringLiteral("VNC_PORT=%1\n").arg(m_port);
         m_process.waitForStarted(5000);
-        for (int i = 0; i < 150 && !m_out.contains(served) && m_process.state() == QProcess::Running; ++i) {
+        const QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired() && !m_out.contains(served) && m_process.state() == QProcess::Running) {
             m_process.waitForReadyRead(100);
             m_out += QString::fromLocal8Bit(m_process.readAllStandardOutput());
         }
