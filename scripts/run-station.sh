@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the station and starts it in a demo program directory (sample
 # employees, tester simulator on, a label printer of its own whose labels land in demo/labels) unless a
-# program directory is given. Without a display it runs on Xvfb, served over VNC (x11vnc) on 127.0.0.1:5900.
+# program directory is given. Without a display it runs on Xvfb, served over VNC (x11vnc) on 127.0.0.1:VNC_PORT
+# (default 5900).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -26,13 +27,29 @@ if [ -z "${1:-}" ] && [ ! -e COM1 ] && command -v socat >/dev/null; then
 fi
 # Without a display the station runs on an X display of its own (Xvfb), served by x11vnc.
 serve=()
+port=${VNC_PORT:-5900}
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-    serve=("$root/scripts/vnc-serve.sh" 5900)
-    echo "No display: the station is served over VNC. Connect a VNC viewer to 127.0.0.1:5900."
+    serve=("$root/scripts/vnc-serve.sh" "$port")
 fi
-if [ -z "${1:-}" ]; then
-    # The demo prints its pass labels on a printer of its own, whose jobs land as files in the demo folder.
-    "${serve[@]}" "$root/scripts/demo-printer.sh" "$dir" -- "$root/build/esdlog"
-else
-    "${serve[@]}" "$root/build/esdlog"
+station=("$root/build/esdlog")
+# The demo prints its pass labels on a printer of its own, whose jobs land as files in the demo folder.
+[ -z "${1:-}" ] && station=("$root/scripts/demo-printer.sh" "$dir" -- "${station[@]}")
+if [ ${#serve[@]} -eq 0 ]; then
+    "${station[@]}"
+    exit
 fi
+# The viewer is told where to connect once the server there is this station's own, which vnc-serve.sh says by
+# printing the port. Ctrl-C ends the station through vnc-serve.sh, and what it prints meanwhile still shows.
+announce() {
+    trap '' INT
+    local line
+    while IFS= read -r line; do
+        printf '%s\n' "$line"
+        if [ "$line" = "VNC_PORT=$port" ]; then
+            echo "No display: the station is served over VNC. Connect a VNC viewer to 127.0.0.1:$port."
+            break
+        fi
+    done
+    exec cat
+}
+"${serve[@]}" "${station[@]}" | announce

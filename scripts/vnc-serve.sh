@@ -2,11 +2,19 @@
 # Runs a command on a virtual X display of its own (Xvfb) with a window manager (openbox), as on a plant's
 # desktop, and serves that display over VNC with x11vnc, listening on 127.0.0.1:PORT only, without a password.
 # The command runs on X11 as at a plant, and x11vnc sends each viewer the pixels in the format that viewer asks
-# for. Prints "DISPLAY=:N" once the display, the window manager and the server are up; all end with the command.
+# for. Prints "DISPLAY=:N" and "VNC_PORT=PORT" once the display, the window manager and the server are up, the
+# server being x11vnc itself and not another program that listens on PORT; all end with the command.
 #   scripts/vnc-serve.sh PORT COMMAND [ARGS...]      (VNC_SIZE sets the screen, default 1280x800)
 set -euo pipefail
 port=$1
 shift
+refuse() {
+    echo "Cannot serve VNC on 127.0.0.1:$port: $1. Choose a free port with VNC_PORT." >&2
+    exit 1
+}
+if ! [[ $port =~ ^[1-9][0-9]{0,4}$ ]] || ((port > 65535)); then
+    refuse "not a port number"
+fi
 size=${VNC_SIZE:-1280x800}
 for tool in Xvfb x11vnc openbox xprop; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps.sh)" >&2; exit 1; }
@@ -35,18 +43,20 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
 
-# A display number whose lock and socket are both absent; should another server take it first, the next.
+# A display number whose lock and socket are both absent; should another server take it first, the next. The
+# display is ours once its lock names our Xvfb: a socket alone may be another server's, started at the same time.
+ours() { [ -e "/tmp/.X11-unix/X$1" ] && [ "$(tr -d ' ' <"/tmp/.X$1-lock" 2>/dev/null)" = "$xvfb_pid" ]; }
 display=
 for n in $(seq 20 99); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
     Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 50); do
-        [ -e "/tmp/.X11-unix/X$n" ] && break
+        ours "$n" && break
         kill -0 "$xvfb_pid" 2>/dev/null || break
         sleep 0.1
     done
-    if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
+    if kill -0 "$xvfb_pid" 2>/dev/null && ours "$n"; then
         display=":$n"
         break
     fi
@@ -74,18 +84,39 @@ done
 x11vnc -display "$display" -rfbport "$port" -rfbportv6 -1 -listen 127.0.0.1 -localhost -noipv6 -nopw -forever \
     -shared -quiet >/dev/null 2>&1 &
 vnc_pid=$!
+# The inodes of the sockets that listen on PORT, IPv4 and IPv6, as the kernel lists them.
+listeners() {
+    cat /proc/net/tcp /proc/net/tcp6 2>/dev/null |
+        awk -v port="$(printf ':%04X' "$port")" '$4 == "0A" && substr($2, length($2) - 4) == port { print $10 }'
+}
+# Whether one of them is x11vnc's own: a viewer that reaches another program there would see another station.
+serving() {
+    local fd link inode inodes
+    mapfile -t inodes < <(listeners)
+    for fd in "/proc/$vnc_pid/fd/"*; do
+        link=$(readlink "$fd" 2>/dev/null) || continue
+        for inode in "${inodes[@]}"; do
+            [ "$link" = "socket:[$inode]" ] && return 0
+        done
+    done
+    return 1
+}
 up=
 for _ in $(seq 100); do
     kill -0 "$vnc_pid" 2>/dev/null || break
-    if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+    if serving; then
         up=1
         break
     fi
     sleep 0.1
 done
-[ -n "$up" ] || { echo "x11vnc does not listen on 127.0.0.1:$port" >&2; exit 1; }
+if [ -z "$up" ]; then
+    [ -n "$(listeners)" ] && refuse "another program listens there"
+    refuse "x11vnc does not listen there"
+fi
 
 echo "DISPLAY=$display"
+echo "VNC_PORT=$port"
 export DISPLAY=$display
 export QT_QPA_PLATFORM=xcb
 "$@" &

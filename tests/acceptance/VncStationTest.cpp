@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QProcess>
-#include <QScopeGuard>
+#include <QSize>
 #include <QTest>
 
 #include <arpa/inet.h>
@@ -15,7 +17,9 @@
 
 #include <array>
 #include <iostream>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -54,8 +58,8 @@ public:
             return std::nullopt;
         m_width = init[0] << 8 | init[1];
         m_height = init[2] << 8 | init[3];
-        QByteArray name(qsizetype(std::min(be32(init + 20), 4096u)), '\0');
-        if (!read(name.data(), name.size()))
+        m_name = QByteArray(qsizetype(std::min(be32(init + 20), 4096u)), '\0');
+        if (!read(m_name.data(), m_name.size()))
             return std::nullopt;
         return version.trimmed();
     }
@@ -131,6 +135,8 @@ public:
 
     int width() const { return m_width; }
     int height() const { return m_height; }
+    /** The desktop's name, which x11vnc makes of the host and the display it serves: "host:21". */
+    QString name() const { return QString::fromLatin1(m_name); }
 
 private:
     static quint32 be32(const quint8* b) { return quint32(b[0]) << 24 | quint32(b[1]) << 16 | b[2] << 8 | b[3]; }
@@ -158,6 +164,144 @@ private:
     int m_socket = -1;
     int m_width = 0;
     int m_height = 0;
+    QByteArray m_name;
+};
+
+/**
+ * `count` different ports on which nothing listens, on IPv4 or IPv6: the kernel's choice for sockets bound to both
+ * and held together, so that no VNC server already running on the machine (a demo on 5900) is reached by mistake.
+ */
+std::vector<int> freePorts(int count)
+{
+    std::vector<int> sockets;
+    std::vector<int> ports;
+    for (int i = 0; i < count; ++i) {
+        const int s = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int no = 0;
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_addr = in6addr_any;
+        socklen_t length = sizeof address;
+        if (s >= 0)
+            sockets.push_back(s);
+        const bool bound = s >= 0 && ::setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no) == 0 &&
+                           ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                           ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+        ports.push_back(bound ? ntohs(address.sin6_port) : -1);
+    }
+    for (const int s : sockets)
+        ::close(s);
+    return ports;
+}
+
+/** A program that holds a port of the kernel's choice as another server would, answering no one. */
+class Listener {
+public:
+    /** On the loopback address or on every address of `family`; every address of AF_INET6 takes IPv4 too. */
+    Listener(int family, bool everyAddress) : m_socket(::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_storage address{};
+        socklen_t length = 0;
+        if (family == AF_INET6) {
+            auto* a = reinterpret_cast<sockaddr_in6*>(&address);
+            a->sin6_family = AF_INET6;
+            a->sin6_addr = everyAddress ? in6addr_any : in6addr_loopback;
+            length = sizeof *a;
+            const int no = 0;
+            ::setsockopt(m_socket, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
+        } else {
+            auto* a = reinterpret_cast<sockaddr_in*>(&address);
+            a->sin_family = AF_INET;
+            a->sin_addr.s_addr = htonl(everyAddress ? INADDR_ANY : INADDR_LOOPBACK);
+            length = sizeof *a;
+        }
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_socket, 4) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
+                                          : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+    }
+    ~Listener()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    /** The port held, or -1 when it could not listen. */
+    int port() const { return m_port; }
+
+private:
+    int m_socket;
+    int m_port = -1;
+};
+
+/** scripts/vnc-serve.sh serving a command on a free port, without a display of the caller's. */
+class Served {
+public:
+    /** Starts the script on `port` in `workingDir` with the screen `size` ("1024x768"; empty for the script's own). */
+    Served(int port, const QStringList& command, const QString& workingDir = {}, const QString& size = {})
+        : m_port(port)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("LC_ALL"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+        if (!size.isEmpty())
+            env.insert(QStringLiteral("VNC_SIZE"), size);
+        m_process.setProcessEnvironment(env);
+        m_process.setWorkingDirectory(workingDir);
+        m_process.start(QStringLiteral("bash"),
+                        QStringList{QStringLiteral(ESD_SCRIPTS_DIR "/vnc-serve.sh"), QString::number(m_port)} +
+                            command);
+    }
+    ~Served() { stop(); }
+    Served(const Served&) = delete;
+    Served& operator=(const Served&) = delete;
+
+    /**
+     * Waits until the script says that its server listens on the port, which it prints after the display; the
+     * display, or empty when the script ended or took too long.
+     */
+    QString waitUntilServed()
+    {
+        const QString served = QStringLiteral("VNC_PORT=%1\n").arg(m_port);
+        m_process.waitForStarted(5000);
+        const QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired() && !m_out.contains(served) && m_process.state() == QProcess::Running) {
+            m_process.waitForReadyRead(100);
+            m_out += QString::fromLocal8Bit(m_process.readAllStandardOutput());
+        }
+        const qsizetype at = m_out.indexOf(QLatin1String("DISPLAY="));
+        return m_out.contains(served) && at >= 0 ? m_out.mid(at + 8).section(u'\n', 0, 0).trimmed() : QString();
+    }
+    /** The script's own ending stops its servers; a kill would leave them running. */
+    void stop()
+    {
+        if (m_process.state() == QProcess::Starting)
+            m_process.waitForStarted(5000);
+        if (m_process.state() == QProcess::Running) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(20000))
+                m_process.kill();
+        }
+    }
+    /** What the script and its command printed, standard output first. */
+    QString output()
+    {
+        m_out += QString::fromLocal8Bit(m_process.readAllStandardOutput());
+        return m_out + QString::fromLocal8Bit(m_process.readAllStandardError());
+    }
+
+    int port() const { return m_port; }
+    QProcess& process() { return m_process; }
+
+private:
+    int m_port;
+    QProcess m_process;
+    QString m_out;
 };
 
 /** xdotool on `display`; its output, or nothing when it failed. */
@@ -194,6 +338,20 @@ std::optional<QRect> windowGeometry(const QString& display, const QString& patte
     return QRect(values[0], values[1], values[2], values[3]);
 }
 
+/** The folders that the programs whose windows show on `display` run in, each once. */
+QStringList foldersOfWindows(const QString& display)
+{
+    QStringList folders;
+    const auto ids = xdotool(display, {"search", "--onlyvisible", "--name", "."});
+    for (const QString& id : ids ? ids->split(u'\n', Qt::SkipEmptyParts) : QStringList()) {
+        const auto pid = xdotool(display, {"getwindowpid", id});
+        const QString folder = pid ? QFileInfo(QStringLiteral("/proc/%1/cwd").arg(*pid)).symLinkTarget() : QString();
+        if (!folder.isEmpty() && !folders.contains(folder))
+            folders.append(folder);
+    }
+    return folders;
+}
+
 // The headless demo as scripts/run-station.sh serves it: the station on an X display of its own (Xvfb), served
 // by x11vnc on 127.0.0.1. A viewer that asks for its own pixel format gets true colours, and its keys reach the
 // station's windows: Enter at the viewer gets past the printer box and the title window to the name list and a test.
@@ -207,39 +365,14 @@ TEST(ServedOverVnc, TheStationRunsOnXAndTheViewerGetsTrueColoursAndTheKeyboard)
     TesterPty tester;
     ASSERT_TRUE(tester.linkAs(dir.file("COM1")));
 
-    const int port = 5900 + 77 + int(::getpid() % 100);
-    QProcess served;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.remove(QStringLiteral("LC_ALL"));
-    env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
-    env.insert(QStringLiteral("VNC_SIZE"), QStringLiteral("1024x768"));
-    served.setProcessEnvironment(env);
-    served.setWorkingDirectory(dir.path());
-    served.start(QStringLiteral("bash"),
-                 {QStringLiteral(ESD_SCRIPTS_DIR "/vnc-serve.sh"), QString::number(port), QStringLiteral(ESD_PROGRAM)});
-    ASSERT_TRUE(served.waitForStarted(5000));
-    QString display;
-    for (int i = 0; i < 150 && display.isEmpty() && served.state() == QProcess::Running; ++i) {
-        served.waitForReadyRead(100);
-        const QString out = QString::fromLocal8Bit(served.readAllStandardOutput());
-        if (const qsizetype at = out.indexOf(QLatin1String("DISPLAY=")); at >= 0)
-            display = out.mid(at + 8).section(u'\n', 0, 0).trimmed();
-    }
-    // The script's own ending stops its servers; a kill would leave them running.
-    const auto stop = [&served] {
-        if (served.state() == QProcess::Running) {
-            served.terminate();
-            if (!served.waitForFinished(20000))
-                served.kill();
-        }
-    };
-    const auto stopOnReturn = qScopeGuard(stop);
+    Served served(freePorts(1)[0], {QStringLiteral(ESD_PROGRAM)}, dir.path(), QStringLiteral("1024x768"));
+    const int port = served.port();
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(served.process().waitForStarted(5000));
+    const QString display = served.waitUntilServed();
     if (display.isEmpty()) {
-        stop();
-        FAIL() << "scripts/vnc-serve.sh served no display: "
-               << QString::fromLocal8Bit(served.readAllStandardError()).toStdString();
+        served.stop();
+        FAIL() << "scripts/vnc-serve.sh served no display: " << served.output().toStdString();
     }
 
     // Only the loopback address of IPv4 takes viewers.
@@ -263,7 +396,7 @@ TEST(ServedOverVnc, TheStationRunsOnXAndTheViewerGetsTrueColoursAndTheKeyboard)
     // Enter, as someone at the viewer would press it, until the name list is up: the printer box, then the title
     // window (which Enter closes early).
     std::optional<QRect> main;
-    for (int attempt = 0; attempt < 30 && served.state() == QProcess::Running; ++attempt) {
+    for (int attempt = 0; attempt < 30 && served.process().state() == QProcess::Running; ++attempt) {
         main = windowGeometry(display, QStringLiteral("ESD PROTECTION TEST LOG$"));
         if (main && !windowGeometry(display, QStringLiteral("^GRINTALLO TEST LOG$")) &&
             !windowGeometry(display, QStringLiteral("^Check printer")))
@@ -284,7 +417,7 @@ TEST(ServedOverVnc, TheStationRunsOnXAndTheViewerGetsTrueColoursAndTheKeyboard)
 
     // And Enter at the list starts a test, which answers the tester.
     bool replied = false;
-    for (int attempt = 0; attempt < 10 && !replied && served.state() == QProcess::Running; ++attempt) {
+    for (int attempt = 0; attempt < 10 && !replied && served.process().state() == QProcess::Running; ++attempt) {
         ASSERT_TRUE(viewer.press(kReturn));
         QTest::qWait(700);
         tester.drain();
@@ -292,33 +425,111 @@ TEST(ServedOverVnc, TheStationRunsOnXAndTheViewerGetsTrueColoursAndTheKeyboard)
         replied = tester.readByte(1000).has_value();
     }
     EXPECT_TRUE(replied) << "Enter at the viewer never reached the station's windows";
-    stop();
+    served.stop();
     if (HasFailure())
-        std::cerr << "served output:\n" << QString::fromLocal8Bit(served.readAll()).toStdString() << '\n';
+        std::cerr << "served output:\n" << served.output().toStdString() << '\n';
 }
 
 // A plant's station has a desktop: the served display runs a window manager before the command starts, so the
 // windows that a person clicks take the keyboard, as on the station's own screen.
 TEST(ServedOverVnc, TheServedDisplayHasAWindowManager)
 {
-    QProcess served;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    served.setProcessEnvironment(env);
-    const int port = 5900 + 177 + int(::getpid() % 100);
-    served.start(QStringLiteral("bash"), {QStringLiteral(ESD_SCRIPTS_DIR "/vnc-serve.sh"), QString::number(port),
-                                          QStringLiteral("wmctrl"), QStringLiteral("-m")});
-    ASSERT_TRUE(served.waitForStarted(5000));
-    const bool ended = served.waitForFinished(30000);
-    if (!ended) {
-        served.terminate();
-        served.waitForFinished(5000);
-    }
-    const QString out = QString::fromLocal8Bit(served.readAllStandardOutput());
-    const QString err = QString::fromLocal8Bit(served.readAllStandardError());
+    Served served(freePorts(1)[0], {QStringLiteral("wmctrl"), QStringLiteral("-m")});
+    ASSERT_TRUE(served.process().waitForStarted(5000));
+    const bool ended = served.process().waitForFinished(30000);
+    if (!ended)
+        served.stop();
+    const QString out = QString::fromLocal8Bit(served.process().readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(served.process().readAllStandardError());
     ASSERT_TRUE(ended) << "scripts/vnc-serve.sh did not end with its command";
-    EXPECT_EQ(served.exitCode(), 0) << err.toStdString();
+    EXPECT_EQ(served.process().exitCode(), 0) << err.toStdString();
     EXPECT_TRUE(out.contains(QLatin1String("Name: Openbox"))) << out.toStdString() << err.toStdString();
+}
+
+// Two demos on one machine, each on a port of its own, both served at once: each viewer reaches its own station,
+// told apart by the screen size each was given, the display the desktop's name gives, and the folder of the program
+// whose windows show there.
+TEST(ServedOverVnc, TwoDemosAtOnceEachViewerReachesItsOwnStation)
+{
+    QTemporaryDir noServer;
+    CupsServerOverride cups(QFile::encodeName(noServer.filePath(QStringLiteral("none.sock"))));
+    const std::vector<int> ports = freePorts(2);
+    ASSERT_GT(ports[0], 0);
+    ASSERT_GT(ports[1], 0);
+    const std::array<QSize, 2> sizes = {QSize(1024, 768), QSize(800, 600)};
+    std::array<ProgramDir, 2> dirs;
+    std::array<TesterPty, 2> testers;
+    std::vector<std::unique_ptr<Served>> demos;
+    for (int i = 0; i < 2; ++i) {
+        dirs[i].writeSettings();
+        dirs[i].writeNames({employeeLine("Roe", "Tilda", "1-1001")});
+        ASSERT_TRUE(testers[i].linkAs(dirs[i].file("COM1")));
+        demos.push_back(std::make_unique<Served>(ports[i], QStringList{QStringLiteral(ESD_PROGRAM)}, dirs[i].path(),
+                                                 QStringLiteral("%1x%2").arg(sizes[i].width()).arg(sizes[i].height())));
+    }
+    std::array<QString, 2> displays;
+    for (int i = 0; i < 2; ++i) {
+        displays[i] = demos[i]->waitUntilServed();
+        ASSERT_FALSE(displays[i].isEmpty())
+            << "demo " << i << " on port " << ports[i] << " was not served: " << demos[i]->output().toStdString();
+    }
+    ASSERT_NE(displays[0], displays[1]);
+
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(
+            QStringLiteral("demo %1 on port %2, display %3").arg(i).arg(ports[i]).arg(displays[i]).toStdString());
+        Viewer viewer;
+        ASSERT_TRUE(viewer.connect(ports[i])) << "no VNC server answers on 127.0.0.1:" << ports[i];
+        EXPECT_EQ(QSize(viewer.width(), viewer.height()), sizes[i]);
+        EXPECT_TRUE(viewer.name().endsWith(displays[i])) << viewer.name().toStdString();
+        QStringList folders;
+        for (int attempt = 0; attempt < 100 && folders.isEmpty(); ++attempt) {
+            QTest::qWait(200);
+            folders = foldersOfWindows(displays[i]);
+        }
+        EXPECT_EQ(folders, QStringList{QFileInfo(dirs[i].path()).canonicalFilePath()});
+    }
+    for (const auto& demo : demos)
+        demo->stop();
+    if (HasFailure())
+        for (const auto& demo : demos)
+            std::cerr << "served output:\n" << demo->output().toStdString() << '\n';
+}
+
+// A port that another program holds is refused, whichever addresses it listens on, and so is a number that is no
+// port: the script ends with an error that names the port and VNC_PORT, and its command never runs.
+TEST(ServedOverVnc, APortItCannotServeIsRefused)
+{
+    struct Case {
+        const char* what;
+        int family; // of the program that holds the port; 0 for none
+        bool everyAddress;
+        int port; // when no program holds it
+    };
+    const Case cases[] = {
+        {"held on the IPv4 loopback address", AF_INET, false, 0},
+        {"held on every IPv4 address", AF_INET, true, 0},
+        {"held on every address, IPv6 and IPv4", AF_INET6, true, 0},
+        {"no port number", 0, false, 70000},
+        {"port zero", 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<Listener> holder;
+        if (c.family != 0)
+            holder.emplace(c.family, c.everyAddress);
+        const int port = holder ? holder->port() : c.port;
+        ASSERT_NE(port, -1) << "no program could hold a port";
+        Served served(port, {QStringLiteral("echo"), QStringLiteral("the command ran")});
+        ASSERT_TRUE(served.process().waitForFinished(30000)) << "scripts/vnc-serve.sh served port " << port;
+        const QString out = QString::fromLocal8Bit(served.process().readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(served.process().readAllStandardError());
+        EXPECT_NE(served.process().exitCode(), 0);
+        EXPECT_TRUE(err.contains(QStringLiteral("127.0.0.1:%1:").arg(port))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QLatin1String("VNC_PORT"))) << err.toStdString();
+        EXPECT_FALSE(out.contains(QLatin1String("VNC_PORT="))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QLatin1String("the command ran"))) << out.toStdString();
+    }
 }
 
 } // namespace
