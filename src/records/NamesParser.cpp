@@ -605,7 +605,12 @@ private:
         DateMemo& memo = m_dates[last ? 3 : slot];
         if (memo.valid && b == QByteArrayView(memo.text))
             return memo.value;
-        const QDate value = withText(b, [last](QStringView t) { return last ? parseLocaleDate(t) : ParseLogDate(t); });
+        const QDate value = withText(b, [last](QStringView t) {
+            if (last)
+                return parseLocaleDate(t);
+            QDate date;
+            return IsDateText(t, &date) ? date : QDate();
+        });
         memo.text = b.toByteArray();
         memo.value = value;
         memo.valid = true;
