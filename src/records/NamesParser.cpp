@@ -655,17 +655,6 @@ private:
 
 } // namespace
 
-ParsedNames parseNamesFile(QByteArrayView bytes, const QDate& today, qsizetype capacity)
-{
-    ParsedNames out;
-    NamesParser parser(out.records, today, capacity);
-    forEachTextLine(nullptr, bytes, [&parser](QByteArrayView line) { return parser.line(line); });
-    if (!parser.finish())
-        out.records.clear();
-    out.error = parser.error();
-    return out;
-}
-
 NamesParse parseNamesInto(std::vector<EmployeeRecord>& into, QIODevice* device, const QDate& today, qsizetype capacity,
                           const std::vector<EmployeeRecord>* previous, qsizetype previousCount)
 {
