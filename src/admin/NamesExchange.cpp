@@ -137,17 +137,6 @@ QString decodeBytes(QByteArrayView bytes)
     return cp1252::decode(QByteArray::fromRawData(bytes.data(), bytes.size()));
 }
 
-QByteArrayView trimBlankBytes(QByteArrayView bytes)
-{
-    qsizetype from = 0;
-    qsizetype to = bytes.size();
-    while (from < to && bytes[from] == ' ')
-        ++from;
-    while (to > from && bytes[to - 1] == ' ')
-        --to;
-    return bytes.sliced(from, to - from);
-}
-
 /** A server file's line as a record (see parseServerNamesLine), decoding only the fields it keeps. */
 std::optional<CombinedRecord> serverRecordOf(QByteArrayView line, qsizetype index, QByteArray& scratch)
 {
@@ -170,7 +159,7 @@ std::optional<CombinedRecord> serverRecordOf(QByteArrayView line, qsizetype inde
     QString* fields[] = {&record.FirstName, &record.EmployeeID};
     for (QString* field : fields) {
         const qsizetype end = commaAt(line, pos);
-        const QByteArrayView value = trimBlankBytes(end < 0 ? line.sliced(pos) : line.sliced(pos, end - pos));
+        const QByteArrayView value = trimBlanks(end < 0 ? line.sliced(pos) : line.sliced(pos, end - pos));
         if (end < 0) {
             if (!value.isEmpty())
                 *field = decodeBytes(value);
