@@ -3,23 +3,16 @@
 #include "platform/Blanks.h"
 #include "platform/Cp1252.h"
 #include "records/NumberText.h"
+#include "records/RecordFields.h"
 #include "records/RecordRules.h"
-
-#include <cstring>
 
 namespace {
 
+// Fields end where the records reader ends them.
+using recordfields::nextComma;
+
 constexpr qsizetype kNamePartWidth = 21;
 constexpr int kFlagComma = 14; // the update flag is the field after the 14th comma of the rest
-
-/** Index of the first comma of `bytes` at or after `from`, -1 when there is none. */
-qsizetype commaAt(QByteArrayView bytes, qsizetype from)
-{
-    if (from >= bytes.size())
-        return -1;
-    const void* at = std::memchr(bytes.data() + from, ',', size_t(bytes.size() - from));
-    return at ? static_cast<const char*>(at) - bytes.data() : -1;
-}
 
 QString decodeBytes(QByteArrayView bytes)
 {
@@ -63,7 +56,7 @@ bool isNamesCommentLine(QStringView line)
 
 std::optional<CombinedRecord> parseServerNamesLine(QByteArrayView line, qsizetype index, QByteArray& scratch)
 {
-    const qsizetype lastEnd = commaAt(line, 0);
+    const qsizetype lastEnd = nextComma(line, 0);
     if (lastEnd < 1)
         return std::nullopt;
     // The first character that is not a space lies before the first comma, so this much tells a comment.
@@ -81,7 +74,7 @@ std::optional<CombinedRecord> parseServerNamesLine(QByteArrayView line, qsizetyp
     qsizetype pos = lastEnd + 1;
     QString* fields[] = {&record.FirstName, &record.EmployeeID};
     for (QString* field : fields) {
-        const qsizetype end = commaAt(line, pos);
+        const qsizetype end = nextComma(line, pos);
         const QByteArrayView value = trimBlanks(end < 0 ? line.sliced(pos) : line.sliced(pos, end - pos));
         if (end < 0) {
             if (!value.isEmpty())
@@ -97,7 +90,7 @@ std::optional<CombinedRecord> parseServerNamesLine(QByteArrayView line, qsizetyp
     const QByteArrayView rest = line.sliced(pos);
     qsizetype flagComma = -1;
     for (int k = 0; k < kFlagComma && (k == 0 || flagComma >= 0); ++k)
-        flagComma = commaAt(rest, flagComma + 1);
+        flagComma = nextComma(rest, flagComma + 1);
     if (flagComma >= 0 && flagComma + 2 < rest.size() && rest[flagComma + 2] >= '0' && rest[flagComma + 2] <= '9')
         record.RestOfLine = keptRestOfBytes(rest, scratch, flagComma, flagComma + 3);
     else
@@ -112,11 +105,11 @@ QString StationNamesLine::keptRest(QByteArray& scratch) const
 
 bool parseStationNamesLine(QByteArrayView line, StationNamesLine& out)
 {
-    const qsizetype lastEnd = commaAt(line, 0);
+    const qsizetype lastEnd = nextComma(line, 0);
     if (lastEnd < 1)
         return false;
-    const qsizetype firstEnd = commaAt(line, lastEnd + 1);
-    const qsizetype idEnd = firstEnd < 0 ? -1 : commaAt(line, firstEnd + 1);
+    const qsizetype firstEnd = nextComma(line, lastEnd + 1);
+    const qsizetype idEnd = firstEnd < 0 ? -1 : nextComma(line, firstEnd + 1);
     if (idEnd < 0)
         return false;
     // The first character that is not a space lies before the first comma, so this much tells a comment.
@@ -138,19 +131,19 @@ bool parseStationNamesLine(QByteArrayView line, StationNamesLine& out)
     out.resumeAt = -1;
     qsizetype flagComma = -1;
     for (int k = 0; k < kFlagComma; ++k) {
-        flagComma = commaAt(out.rest, flagComma + 1);
+        flagComma = nextComma(out.rest, flagComma + 1);
         if (flagComma < 0)
             return true;
     }
-    const qsizetype nextComma = commaAt(out.rest, flagComma + 1);
+    const qsizetype flagEnd = nextComma(out.rest, flagComma + 1);
     const QByteArrayView flagBytes =
-        nextComma < 0 ? out.rest.sliced(flagComma + 1) : out.rest.sliced(flagComma + 1, nextComma - flagComma - 1);
+        flagEnd < 0 ? out.rest.sliced(flagComma + 1) : out.rest.sliced(flagComma + 1, flagEnd - flagComma - 1);
     const QString flagText = cp1252::decode(QByteArray::fromRawData(flagBytes.data(), flagBytes.size()));
     const QStringView flag = trimBlanks(flagText);
     if (numtext::isNumber(flag)) {
         out.updated = numtext::leadingNumber(flag) != 0.0;
         out.flagComma = flagComma;
-        out.resumeAt = nextComma;
+        out.resumeAt = flagEnd;
     }
     return true;
 }

@@ -8,7 +8,10 @@
 
 class QIODevice;
 
-/** The reader of the records file's lines: the reading rules, and what makes a large file read fast. */
+/**
+ * The reader of the records file's lines: it applies the field rules of RecordFields.h line by line, and shares
+ * what repeats, which makes a large file read fast and small in memory.
+ */
 
 /** Why a read of the records file failed. */
 enum class NamesReadError {
