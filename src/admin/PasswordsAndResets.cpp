@@ -204,13 +204,12 @@ void ChangeEmployeePassword(AdminPrompts& prompts)
     restoreLogIn();
     if (!chosen)
         return;
-    bool hashed = false;
-    const QString stored = hashPassword(*chosen, &hashed);
-    if (!hashed) {
+    const std::optional<QString> stored = hashPassword(*chosen);
+    if (!stored) {
         prompts.message(passwordNotStoredText());
         return;
     }
-    program().settings.VacationPassword = stored;
+    program().settings.VacationPassword = *stored;
     SaveSettings();
 }
 
@@ -226,14 +225,13 @@ void ChangeAdminPassword(AdminPrompts& prompts)
         endLogIn();
         return;
     }
-    bool hashed = false;
-    const QString stored = hashPassword(*chosen, &hashed);
-    if (!hashed) {
+    const std::optional<QString> stored = hashPassword(*chosen);
+    if (!stored) {
         restoreLogIn();
         prompts.message(passwordNotStoredText());
         return;
     }
-    program().settings.AdminPassword = stored;
+    program().settings.AdminPassword = *stored;
     restoreLogIn();
     SaveSettings();
 }

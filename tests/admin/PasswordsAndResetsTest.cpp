@@ -126,7 +126,7 @@ TEST_F(PasswordCommandsTest, EmployeePasswordRulesForThePresentPassword)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        program().settings.AdminPassword = hashPassword("Boss7");
+        program().settings.AdminPassword = hashPassword("Boss7").value();
         program().settings.VacationPassword = "old";
         program().AdminLoggedIn = c.loggedIn;
         ScriptedPrompts p;
@@ -171,7 +171,7 @@ TEST_F(PasswordCommandsTest, AdminPasswordChangeAndTheLogInItLeaves)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        program().settings.AdminPassword = hashPassword("Boss7");
+        program().settings.AdminPassword = hashPassword("Boss7").value();
         program().AdminLoggedIn = c.loggedIn;
         ScriptedPrompts p;
         p.passwords = c.typed;
@@ -185,7 +185,7 @@ TEST_F(PasswordCommandsTest, AdminPasswordChangeAndTheLogInItLeaves)
 
 TEST_F(PasswordCommandsTest, EmptyNewAdminPasswordRemovesItAndLockingLogsOut)
 {
-    program().settings.AdminPassword = hashPassword("Boss7");
+    program().settings.AdminPassword = hashPassword("Boss7").value();
     program().AdminLoggedIn = true;
     UseAdminPassword(prompts);
     EXPECT_FALSE(administratorLoggedIn());
@@ -201,7 +201,7 @@ TEST_F(PasswordCommandsTest, EmptyNewAdminPasswordRemovesItAndLockingLogsOut)
 
 TEST_F(PasswordCommandsTest, WindowCancelEndsTheLogIn)
 {
-    program().settings.AdminPassword = hashPassword("Boss7");
+    program().settings.AdminPassword = hashPassword("Boss7").value();
     program().AdminLoggedIn = true;
     ModalDriver driver;
     driver
