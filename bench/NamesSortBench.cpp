@@ -66,7 +66,8 @@ int main(int argc, char** argv)
         for (int run = 0; run < 3; ++run) {
             NamesSortOrder order;
             bestOrder = std::min(bestOrder, seconds([&] { order = sortNamesOrder(records); }));
-            bestWrite = std::min(bestWrite, seconds([&] { ok = writeSortedNamesFile(path, records, order) && ok; }));
+            bestWrite =
+                std::min(bestWrite, seconds([&] { ok = writeSortedNamesFile(path, records, order, QString()) && ok; }));
             kept = order.keptCount();
         }
         const double total = bestOrder + bestWrite;

@@ -46,10 +46,10 @@ CertStoreResult storeCertSettings(Settings& settings, const CertFormValues& valu
         if (const NewPasswordProblem problem = checkNewPassword(values.expiredPassword);
             problem != NewPasswordProblem::None)
             return {CertStoreProblem::Password, newPasswordRefusalText(problem)};
-        bool hashed = false;
-        password = hashPassword(values.expiredPassword, &hashed);
+        const std::optional<QString> hashed = hashPassword(values.expiredPassword);
         if (!hashed)
             return {CertStoreProblem::PasswordNotStored, passwordNotStoredText()};
+        password = *hashed;
     }
 
     settings.CertWarningDays = *days;

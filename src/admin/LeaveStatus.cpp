@@ -1,12 +1,11 @@
 #include "admin/LeaveStatus.h"
 
 #include "admin/RecordsInStep.h"
-#include "admin/UserEditor.h"
+#include "admin/UserFields.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "records/DateText.h"
 #include "records/NamesFile.h"
-#include "records/Program.h"
 #include "records/RecordRules.h"
 #include "records/RecordsEdit.h"
 
@@ -79,17 +78,22 @@ QString YearlySummaryText(const EmployeeRecord& r, const QByteArray& attendance,
     return text;
 }
 
-QString leaveStoreRefusal(const QString& status, const QByteArray& attendance)
+bool leaveStorable(const QString& status, const QByteArray& attendance, QString* error)
 {
+    const auto refuse = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
     const QString t = status.trimmed();
     if (breaksRecordField(t) || cp1252::decode(cp1252::encode(t)) != t)
-        return QStringLiteral("The Status = box may not hold a comma, a control character or a character that "
-                              "Names.txt can not keep.");
+        return refuse(QStringLiteral("The Status = box may not hold a comma, a control character or a character "
+                                     "that Names.txt can not keep."));
     for (const char c : attendance) {
         if (c == ',' || static_cast<unsigned char>(c) < 32)
-            return QStringLiteral("The yearly leave letters may not hold a comma or a control character.");
+            return refuse(QStringLiteral("The yearly leave letters may not hold a comma or a control character."));
     }
-    return {};
+    return true;
 }
 
 void StoreLeaveStatus(EmployeeRecord& r, const QString& status, const QString& startText, const QString& stopText,
@@ -108,27 +112,29 @@ void StoreLeaveStatus(EmployeeRecord& r, const QString& status, const QString& s
 
 // ---- the leave window's records cycle ---------------------------------------------------------------------------
 
-LeaveEditor::LeaveEditor(const EmployeeRecord& person) : m_fullName(person.FullName), m_id(person.EmployeeID) {}
+LeaveEditor::LeaveEditor(EmployeeTable& table, const EmployeeRecord& person)
+    : m_table(table), m_fullName(person.FullName), m_id(person.EmployeeID)
+{
+}
 
 bool LeaveEditor::findAgain()
 {
-    EmployeeTable& t = program().table;
-    EditIndex = t.find(m_fullName, m_id);
+    EditIndex = m_table.find(m_fullName, m_id);
     if (EditIndex >= 0)
-        t.CurrentPerson = EditIndex;
+        m_table.CurrentPerson = EditIndex;
     return EditIndex >= 0;
 }
 
 const EmployeeRecord& LeaveEditor::record() const
 {
-    return program().table[std::max<qint32>(EditIndex, 0)];
+    return m_table[std::max<qint32>(EditIndex, 0)];
 }
 
 bool LeaveEditor::Load()
 {
     RecordsBusy busy;
     EnsureNameCapacity();
-    if (program().table.NameCount > 0)
+    if (m_table.NameCount > 0)
         ReadNamesFile();
     if (!findAgain())
         return false;
@@ -138,8 +144,7 @@ bool LeaveEditor::Load()
 
 LeaveEditor::Result LeaveEditor::OK(const QString& status, const QString& startText, const QString& stopText)
 {
-    QString refusal = leaveStoreRefusal(status, WorkingAttendance);
-    if (!refusal.isEmpty())
+    if (QString refusal; !leaveStorable(status, WorkingAttendance, &refusal))
         return {Outcome::Refused, std::move(refusal)};
     const EditResult edit = editPerson(
         {m_fullName, m_id},

@@ -32,10 +32,10 @@ QString UpdateAttendance(QByteArray& attendance, const QString& status, const QS
 QString YearlySummaryText(const EmployeeRecord& record, const QByteArray& attendance, int year);
 
 /**
- * Why the leave window cannot store its status: a status or leave letters that would split or end the line in
- * the records file. Empty when they can be stored.
+ * Whether the leave window can store its status and letters; not when either would split or end the line in the
+ * records file, and `error` then gets why.
  */
-QString leaveStoreRefusal(const QString& status, const QByteArray& attendance);
+bool leaveStorable(const QString& status, const QByteArray& attendance, QString* error = nullptr);
 
 /**
  * Stores the leave window's boxes into `r` and marks it changed: the status (trimmed, "A" when empty), each date
@@ -51,7 +51,8 @@ void StoreLeaveStatus(EmployeeRecord& r, const QString& status, const QString& s
  */
 class LeaveEditor {
 public:
-    explicit LeaveEditor(const EmployeeRecord& person);
+    /** Edits the leave of `person` in `table`, the table the records file is read into. */
+    LeaveEditor(EmployeeTable& table, const EmployeeRecord& person);
 
     qint32 EditIndex = -1;
     QByteArray WorkingAttendance;
@@ -82,6 +83,7 @@ public:
 private:
     bool findAgain();
 
+    EmployeeTable& m_table;
     QString m_fullName;
     QString m_id;
 };

@@ -7,7 +7,6 @@
 #include "platform/TextFile.h"
 #include "records/LogFile.h"
 #include "records/NamesFile.h"
-#include "records/Program.h"
 #include "records/RecordsEdit.h"
 #include "records/SettingsFile.h"
 #include "station/AdminSession.h"
@@ -16,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 
@@ -40,12 +38,13 @@ void endLogIn()
 }
 
 /** The present password, asked unless logged in; false when it was wrong (the command then ends logged out). */
-bool presentPasswordAccepted(AdminPrompts& prompts, const QString& prompt, const QString& wrongText)
+bool presentPasswordAccepted(AdminPrompts& prompts, const Settings& settings, const QString& prompt,
+                             const QString& wrongText)
 {
     if (administratorLoggedIn())
         return true;
     const std::optional<QString> typed = prompts.password(prompt);
-    if (typed && verifyPassword(program().settings.AdminPassword, *typed))
+    if (typed && verifyPassword(settings.AdminPassword, *typed))
         return true;
     endLogIn();
     prompts.message(wrongText);
@@ -90,9 +89,8 @@ bool samePath(const QString& a, const QString& b)
 }
 
 /** The files the program itself reads or writes, which a backup must never replace. */
-QStringList programFiles()
+QStringList programFiles(const Settings& s)
 {
-    const Settings& s = program().settings;
     QStringList files = {
         s.SettingsPath,    s.ScheduleFilePath,  s.AutoGenHelpPath,   s.LeaveHelpPath,   s.HelpFilePath,
         s.NetworkHelpPath, s.LabelTemplatePath, s.PartnerManualPath, s.MakerManualPath, s.NamesPath,
@@ -108,10 +106,9 @@ QStringList programFiles()
 }
 
 /** Batch files, programs and the like in the program directory are the program's own whatever their name. */
-bool isProgramTypeInProgramDir(const QString& canonicalTarget)
+bool isProgramTypeInProgramDir(const QString& canonicalTarget, const Settings& settings)
 {
-    const QString programDir =
-        canonicalPath(program().settings.ProgramDir.isEmpty() ? QStringLiteral(".") : program().settings.ProgramDir);
+    const QString programDir = canonicalPath(settings.ProgramDir.isEmpty() ? QStringLiteral(".") : settings.ProgramDir);
     const QFileInfo info(canonicalTarget);
     if (!samePath(QDir::cleanPath(info.absolutePath()), programDir))
         return false;
@@ -195,9 +192,9 @@ QString passwordNotStoredText()
     return QStringLiteral("The password could not be stored.  The old password is kept.");
 }
 
-void ChangeEmployeePassword(AdminPrompts& prompts)
+void ChangeEmployeePassword(AdminPrompts& prompts, Settings& settings)
 {
-    if (!presentPasswordAccepted(prompts, QStringLiteral("Enter the present main administrator password."),
+    if (!presentPasswordAccepted(prompts, settings, QStringLiteral("Enter the present main administrator password."),
                                  QStringLiteral("Administrator password is incorrect")))
         return;
     const std::optional<QString> chosen = askNewPassword(prompts, QStringLiteral("Enter the new Employee password."),
@@ -205,19 +202,18 @@ void ChangeEmployeePassword(AdminPrompts& prompts)
     restoreLogIn();
     if (!chosen)
         return;
-    bool hashed = false;
-    const QString stored = hashPassword(*chosen, &hashed);
-    if (!hashed) {
+    const std::optional<QString> stored = hashPassword(*chosen);
+    if (!stored) {
         prompts.message(passwordNotStoredText());
         return;
     }
-    program().settings.VacationPassword = stored;
-    SaveSettings();
+    settings.VacationPassword = *stored;
+    SaveSettings(settings);
 }
 
-void ChangeAdminPassword(AdminPrompts& prompts)
+void ChangeAdminPassword(AdminPrompts& prompts, Settings& settings)
 {
-    if (!presentPasswordAccepted(prompts, QStringLiteral("Enter the old administrator password."),
+    if (!presentPasswordAccepted(prompts, settings, QStringLiteral("Enter the old administrator password."),
                                  QStringLiteral("Old password is incorrect")))
         return;
     const std::optional<QString> chosen =
@@ -227,22 +223,21 @@ void ChangeAdminPassword(AdminPrompts& prompts)
         endLogIn();
         return;
     }
-    bool hashed = false;
-    const QString stored = hashPassword(*chosen, &hashed);
-    if (!hashed) {
+    const std::optional<QString> stored = hashPassword(*chosen);
+    if (!stored) {
         restoreLogIn();
         prompts.message(passwordNotStoredText());
         return;
     }
-    program().settings.AdminPassword = stored;
+    settings.AdminPassword = *stored;
     restoreLogIn();
-    SaveSettings();
+    SaveSettings(settings);
 }
 
-void UseAdminPassword(AdminPrompts& prompts)
+void UseAdminPassword(AdminPrompts& prompts, const Settings& settings)
 {
     endLogIn();
-    if (program().settings.AdminPassword.isEmpty())
+    if (settings.AdminPassword.isEmpty())
         prompts.message(QStringLiteral(
             " There is no password entered.  Please use the Change Password item to create a password."));
 }
@@ -255,32 +250,32 @@ QString logBackupPath(const QString& answer)
     return resolvePathNoCase(QDir::current().absoluteFilePath(upper));
 }
 
-BackupTargetProblem checkLogBackupTarget(const QString& target)
+BackupTargetProblem checkLogBackupTarget(const QString& target, const Settings& settings)
 {
     if (target.isEmpty())
         return BackupTargetProblem::Empty;
     const QString canonical = canonicalPath(target);
-    if (samePath(canonical, canonicalPath(resolveFileNoCase(program().settings.LogPath))))
+    if (samePath(canonical, canonicalPath(resolveFileNoCase(settings.LogPath))))
         return BackupTargetProblem::IsTheLog;
     if (QFileInfo(canonical).isDir())
         return BackupTargetProblem::Directory;
-    if (isProgramTypeInProgramDir(canonical))
+    if (isProgramTypeInProgramDir(canonical, settings))
         return BackupTargetProblem::ProgramFile;
-    for (const QString& file : programFiles()) {
+    for (const QString& file : programFiles(settings)) {
         if (!file.isEmpty() && samePath(canonical, canonicalPath(resolveFileNoCase(file))))
             return BackupTargetProblem::ProgramFile;
     }
     return BackupTargetProblem::None;
 }
 
-void ResetLogFile(AdminPrompts& prompts)
+void ResetLogFile(AdminPrompts& prompts, const Settings& settings)
 {
     const QString answer = prompts
                                .input(QStringLiteral("Name of file to copy Log.txt to: "),
                                       QStringLiteral("Name of Log.txt backup file"), QStringLiteral("LOG2.TXT"))
                                .value_or(QString());
     const QString target = logBackupPath(answer);
-    if (checkLogBackupTarget(target) != BackupTargetProblem::None) {
+    if (checkLogBackupTarget(target, settings) != BackupTargetProblem::None) {
         prompts.message(kChooseAnotherName);
         return;
     }
@@ -289,7 +284,7 @@ void ResetLogFile(AdminPrompts& prompts)
         !prompts.yesNo(QStringLiteral("The file ") + target + QStringLiteral(" already exists.  Replace it?")))
         return;
 
-    const QString log = resolveFileNoCase(program().settings.LogPath);
+    const QString log = resolveFileNoCase(settings.LogPath);
     // The backup's share of the log is what the copy took, whatever the log gained while it ran.
     qint64 taken = 0;
     // The file copied: a log that another step moved or replaced meanwhile is not this one's growth.

@@ -2,6 +2,7 @@
 
 #include "records/EmployeeTable.h"
 #include "records/Passwords.h"
+#include "records/Settings.h"
 #include "station/AdminSession.h"
 
 #include <QString>
@@ -32,19 +33,21 @@ QString passwordNotStoredText();
  * Changes the password employees type before changing their own leave. The present administrator password is
  * asked unless the administrator is logged in (or none is set); a wrong one ends the command logged out. The
  * new password is asked twice until both entries agree or a prompt is cancelled. Ends logged in once the present
- * password was accepted or not asked; a new password is stored hashed and the settings file written.
+ * password was accepted or not asked; a new password is stored hashed into `settings` and the settings file
+ * written from them.
  */
-void ChangeEmployeePassword(AdminPrompts& prompts);
+void ChangeEmployeePassword(AdminPrompts& prompts, Settings& settings);
 
 /**
  * Changes the administrator password, asking the old one unless logged in. A completed change stores the new
- * password hashed, writes the settings file and keeps the administrator logged in; a cancelled prompt ends the
- * log-in, so the next guarded command asks again. An empty new password removes the password.
+ * password hashed into `settings`, writes the settings file from them and keeps the administrator logged in; a
+ * cancelled prompt ends the log-in, so the next guarded command asks again. An empty new password removes the
+ * password.
  */
-void ChangeAdminPassword(AdminPrompts& prompts);
+void ChangeAdminPassword(AdminPrompts& prompts, Settings& settings);
 
-/** Ends the administrator log-in; says so when there is no password that could be asked. */
-void UseAdminPassword(AdminPrompts& prompts);
+/** Ends the administrator log-in; says so when `settings` hold no password that could be asked. */
+void UseAdminPassword(AdminPrompts& prompts, const Settings& settings);
 
 /**
  * Where a backup name typed for the log lies: upper case as the command takes it, in the current directory
@@ -56,16 +59,17 @@ QString logBackupPath(const QString& answer);
 enum class BackupTargetProblem { None, Empty, IsTheLog, ProgramFile, Directory };
 
 /**
- * Checks a backup target (as logBackupPath gives it) against the log by canonical path, so that no spelling,
- * "..", or link can name the log itself, and refuses the program's own files.
+ * Checks a backup target (as logBackupPath gives it) against the log of `settings` by canonical path, so that no
+ * spelling, "..", or link can name the log itself, and refuses the program's own files that `settings` name.
  */
-BackupTargetProblem checkLogBackupTarget(const QString& target);
+BackupTargetProblem checkLogBackupTarget(const QString& target, const Settings& settings);
 
 /**
- * Copies the log to a backup named by the administrator and, after a Yes, deletes it. Nothing is deleted unless
- * the copy succeeded; an existing backup is replaced only after a question. Run after the administrator check.
+ * Copies the log that `settings` name to a backup named by the administrator and, after a Yes, deletes it.
+ * Nothing is deleted unless the copy succeeded; an existing backup is replaced only after a question. Run after
+ * the administrator check.
  */
-void ResetLogFile(AdminPrompts& prompts);
+void ResetLogFile(AdminPrompts& prompts, const Settings& settings);
 
 /**
  * Keeps attendance letters 1 to `dayOfYear` of every record and makes the rest of the year "A"; every record is

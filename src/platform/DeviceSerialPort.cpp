@@ -40,28 +40,26 @@ QString DeviceSerialPort::devicePath(int number)
     return info.canonicalFilePath();
 }
 
-bool DeviceSerialPort::open()
+bool DeviceSerialPort::open(QString* error)
 {
-    clearErrorText();
     if (isOpen())
-        return fail(QStringLiteral("Port already open"));
+        return fail(error, QStringLiteral("Port already open"));
     const QString device = devicePath(portNumber());
     if (device.isEmpty())
-        return fail(QStringLiteral("No device linked as COM%1 in the program directory").arg(portNumber()));
+        return fail(error, QStringLiteral("No device linked as COM%1 in the program directory").arg(portNumber()));
     // A fresh port each time, so that it opens with the defaults: Qt refuses to open a pseudo-terminal
     // that was given 7 data bits beforehand.
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(device);
     if (!port->open(QIODevice::ReadWrite))
-        return fail(device + QStringLiteral(": ") + port->errorString());
+        return fail(error, device + QStringLiteral(": ") + port->errorString());
     m_noModemLines = lacksModemLines(port->handle(), device);
     m_port = std::move(port);
     connect(m_port.get(), &QSerialPort::readyRead, this, &DeviceSerialPort::onReadyRead);
     connect(m_port.get(), &QSerialPort::errorOccurred, this, &DeviceSerialPort::onError);
-    if (!applyLineSettings(lineSettings())) {
-        const QString why = errorText();
+    if (!applyLineSettings(lineSettings(), error)) {
         close();
-        return fail(why);
+        return false;
     }
     return true;
 }
@@ -85,48 +83,46 @@ bool DeviceSerialPort::isOpen() const
     return m_port && m_port->isOpen();
 }
 
-bool DeviceSerialPort::refused(const char* what, bool ignorableWithoutModemLines)
+bool DeviceSerialPort::refused(const char* what, bool ignorableWithoutModemLines, QString* error)
 {
     if (ignorableWithoutModemLines && m_noModemLines && m_port->error() == QSerialPort::UnsupportedOperationError)
         return false;
-    fail(QStringLiteral("%1 refused: %2").arg(QLatin1String(what), m_port->errorString()));
+    fail(error, QStringLiteral("%1 refused: %2").arg(QLatin1String(what), m_port->errorString()));
     return true;
 }
 
-bool DeviceSerialPort::applyLineSettings(const SerialLineSettings& line)
+bool DeviceSerialPort::applyLineSettings(const SerialLineSettings& line, QString* error)
 {
     // One at a time, so that each refusal is seen on its own.
     m_port->clearError();
-    if (!m_port->setBaudRate(line.baudRate) && refused("baud rate", false))
+    if (!m_port->setBaudRate(line.baudRate) && refused("baud rate", false, error))
         return false;
     m_port->clearError();
-    if (!m_port->setDataBits(line.dataBits) && refused("data bits", line.dataBits != QSerialPort::Data8))
+    if (!m_port->setDataBits(line.dataBits) && refused("data bits", line.dataBits != QSerialPort::Data8, error))
         return false;
     m_port->clearError();
-    if (!m_port->setParity(line.parity) && refused("parity", line.parity != QSerialPort::NoParity))
+    if (!m_port->setParity(line.parity) && refused("parity", line.parity != QSerialPort::NoParity, error))
         return false;
     m_port->clearError();
-    if (!m_port->setStopBits(line.stopBits) && refused("stop bits", false))
+    if (!m_port->setStopBits(line.stopBits) && refused("stop bits", false, error))
         return false;
     return true;
 }
 
-bool DeviceSerialPort::setDtr(bool on)
+bool DeviceSerialPort::setDtr(bool on, QString* error)
 {
-    clearErrorText();
     if (!isOpen())
-        return fail(QStringLiteral("Port not open"));
+        return fail(error, QStringLiteral("Port not open"));
     m_port->clearError();
-    return m_port->setDataTerminalReady(on) || !refused("DTR", true);
+    return m_port->setDataTerminalReady(on) || !refused("DTR", true, error);
 }
 
-bool DeviceSerialPort::write(const QByteArray& bytes)
+bool DeviceSerialPort::write(const QByteArray& bytes, QString* error)
 {
-    clearErrorText();
     if (!isOpen())
-        return fail(QStringLiteral("Port not open"));
+        return fail(error, QStringLiteral("Port not open"));
     if (m_port->write(bytes) != bytes.size())
-        return fail(m_port->errorString());
+        return fail(error, m_port->errorString());
     // Qt writes from its event loop; the tester's reply is timed from now, so the byte must leave now.
     m_port->flush();
     return true;
@@ -155,8 +151,6 @@ void DeviceSerialPort::onError(QSerialPort::SerialPortError error)
 {
     // A device that went away (unplugged, the far end of a pseudo-terminal closed) keeps reporting read
     // errors as fast as the event loop turns; closing it stops that and tells the station it is gone.
-    if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
-        fail(QStringLiteral("Device lost: ") + m_port->errorString());
+    if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError)
         close();
-    }
 }

@@ -24,19 +24,19 @@ public:
     /** The device that port `number` stands for, or an empty text when the link is missing or dangling. */
     static QString devicePath(int number);
 
-    bool open() override;
+    bool open(QString* error = nullptr) override;
     void close() override;
     bool isOpen() const override;
-    bool setDtr(bool on) override;
-    bool write(const QByteArray& bytes) override;
+    bool setDtr(bool on, QString* error = nullptr) override;
+    bool write(const QByteArray& bytes, QString* error = nullptr) override;
 
 protected:
     void collectPending() override;
     void discardPending() override;
-    bool applyLineSettings(const SerialLineSettings& line) override;
+    bool applyLineSettings(const SerialLineSettings& line, QString* error) override;
 
 private:
-    bool refused(const char* what, bool ignorableWithoutModemLines);
+    bool refused(const char* what, bool ignorableWithoutModemLines, QString* error);
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
 

@@ -60,13 +60,13 @@ std::optional<SerialLineSettings> SerialPort::parseSettings(const QString& text)
     return s;
 }
 
-bool SerialPort::setSettings(const QString& text)
+bool SerialPort::setSettings(const QString& text, QString* error)
 {
     const auto parsed = parseSettings(text);
     if (!parsed)
-        return fail(QStringLiteral("Invalid settings \"%1\"").arg(text));
+        return fail(error, QStringLiteral("Invalid settings \"%1\"").arg(text));
     m_line = *parsed;
-    return !isOpen() || applyLineSettings(m_line);
+    return !isOpen() || applyLineSettings(m_line, error);
 }
 
 QByteArray SerialPort::readAll()
@@ -108,9 +108,10 @@ void SerialPort::deliver(const QByteArray& bytes)
         emit received();
 }
 
-bool SerialPort::fail(const QString& why)
+bool SerialPort::fail(QString* error, const QString& why)
 {
-    m_errorText = why;
+    if (error)
+        *error = why;
     return false;
 }
 

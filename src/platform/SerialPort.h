@@ -43,8 +43,11 @@ public:
     void setPortNumber(int number) { m_portNumber = number; }
     int portNumber() const { return m_portNumber; }
 
-    /** False when the text does not parse (the old settings stay) or an open port refuses one of them. */
-    bool setSettings(const QString& text);
+    /**
+     * False when the text does not parse (the old settings stay) or an open port refuses one of them. Here and
+     * below, `error`, when given, gets why an operation failed, for diagnostics.
+     */
+    bool setSettings(const QString& text, QString* error = nullptr);
     SerialLineSettings lineSettings() const { return m_line; }
 
     /** How many bytes one read takes at most; 0 takes everything waiting. */
@@ -54,14 +57,14 @@ public:
     bool nullDiscard() const { return m_nullDiscard; }
 
     /** Opens the device of the port number with the current settings; false when the port is already open. */
-    virtual bool open() = 0;
+    virtual bool open(QString* error = nullptr) = 0;
     /** Closes the port and drops what was waiting; a closed port stays closed. */
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     /** Sets the DTR line of an open port. */
-    virtual bool setDtr(bool on) = 0;
+    virtual bool setDtr(bool on, QString* error = nullptr) = 0;
     /** Sends the bytes at once (not left queued); false when the port is closed or the write failed. */
-    virtual bool write(const QByteArray& bytes) = 0;
+    virtual bool write(const QByteArray& bytes, QString* error = nullptr) = 0;
 
     /** What is waiting (at most the input length), taken out of the buffer. */
     QByteArray readAll();
@@ -69,9 +72,6 @@ public:
     QString readText();
     /** Drops everything received and not yet read, also what the device still holds. */
     void clearInput();
-
-    /** Why the last operation failed, for diagnostics. */
-    QString errorText() const { return m_errorText; }
 
 signals:
     /** Bytes have arrived (the receive event). Not raised for bytes dropped by null discard. */
@@ -89,9 +89,9 @@ protected:
     /** Drops what the device holds beyond the buffer. */
     virtual void discardPending() {}
     /** Applies new line settings to an open port. */
-    virtual bool applyLineSettings(const SerialLineSettings&) { return true; }
-    bool fail(const QString& why);
-    void clearErrorText() { m_errorText.clear(); }
+    virtual bool applyLineSettings(const SerialLineSettings&, QString*) { return true; }
+    /** False, with `why` in `error` when it is given. */
+    static bool fail(QString* error, const QString& why);
 
 private:
     int m_portNumber = 1;
@@ -99,7 +99,6 @@ private:
     int m_inputLength = 0;
     bool m_nullDiscard = false;
     QByteArray m_input;
-    QString m_errorText;
 };
 
 /** Makes the program's serial ports; tests install their own. */

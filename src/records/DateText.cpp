@@ -103,9 +103,12 @@ QDate ParseLogDate(QStringView text, bool* shortYear)
     return attempt(text, true, shortYear);
 }
 
-bool IsDateText(QStringView text)
+bool IsDateText(QStringView text, QDate* date)
 {
-    return ParseLogDate(text).isValid();
+    const QDate parsed = ParseLogDate(text);
+    if (date)
+        *date = parsed;
+    return parsed.isValid();
 }
 
 int windowedYear(int twoDigitYear)

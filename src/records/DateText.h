@@ -15,8 +15,11 @@
  */
 QDate ParseLogDate(QStringView text, bool* shortYear = nullptr);
 
-/** True when ParseLogDate finds a date in the text. */
-bool IsDateText(QStringView text);
+/**
+ * True when ParseLogDate finds a date in the text, the test a date field of the records file must pass; `date`,
+ * when given, gets that date (null when there is none), so that a caller that takes the date parses once.
+ */
+bool IsDateText(QStringView text, QDate* date = nullptr);
 
 /** The fixed form MM/DD/YYYY, whatever the locale; a null date gives the zero date 12/30/1899. */
 QString FormatDateMDY(const QDate& date);

@@ -1,10 +1,7 @@
 #include "records/NamesParser.h"
 
-#include "platform/Blanks.h"
-#include "platform/Cp1252.h"
 #include "platform/TextFile.h"
-#include "records/DateText.h"
-#include "records/NumberText.h"
+#include "records/RecordFields.h"
 #include "records/RecordRules.h"
 
 #include <QHash>
@@ -12,51 +9,17 @@
 #include <QStringBuilder>
 
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
-#include <cstdint>
 #include <cstring>
 
 namespace {
+
+using namespace recordfields;
 
 // Shared by every record that has no absences, so a large table holds one copy of it.
 const QByteArray& clearedAttendance()
 {
     static const QByteArray cleared(kAttendanceLength, 'A');
     return cleared;
-}
-
-// The blanks trimmed from a field. Most fields have the one blank after the comma before them and none after
-// them, which is taken here without a call.
-Q_ALWAYS_INLINE QByteArrayView trimField(QByteArrayView b)
-{
-    if (!b.isEmpty() && b.front() == ' ')
-        b = b.sliced(1);
-    if (b.isEmpty() || (b.front() != ' ' && b.back() != ' '))
-        return b;
-    return trimBlanks(b);
-}
-
-// The first comma of `line` at or after `from`, -1 when there is none.
-qsizetype nextComma(QByteArrayView line, qsizetype from)
-{
-    if (from >= line.size())
-        return -1;
-    const void* at = std::memchr(line.data() + from, ',', size_t(line.size() - from));
-    return at ? static_cast<const char*>(at) - line.data() : -1;
-}
-
-bool isAscii(QByteArrayView b)
-{
-    for (const char c : b)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
-QString decodeText(QByteArrayView b)
-{
-    return isAscii(b) ? QString::fromLatin1(b) : cp1252::decode(b.toByteArray());
 }
 
 // Whether `text` is what the bytes `b` decode to, for the ASCII texts that make up nearly every file.
@@ -72,96 +35,6 @@ bool readsAs(const QString& text, QByteArrayView b)
     }
     return true;
 }
-
-// Runs `use` on the field as text without a heap allocation for the usual short ASCII field.
-template <typename F> auto withText(QByteArrayView b, F&& use)
-{
-    if (b.size() <= 64 && isAscii(b)) {
-        char16_t buffer[64];
-        for (qsizetype i = 0; i < b.size(); ++i)
-            buffer[i] = static_cast<unsigned char>(b[i]);
-        return use(QStringView(buffer, b.size()));
-    }
-    const QString text = decodeText(b);
-    return use(QStringView(text));
-}
-
-// The usual field, [sign]digits[.digits] with at most 15 digits, converted directly: the digits are exact in a
-// double and so is the power of ten, so the one division rounds as the full conversion does.
-bool plainDecimal(QByteArrayView b, double& value)
-{
-    static constexpr double kPowers[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    qsizetype i = 0;
-    const qsizetype n = b.size();
-    const bool negative = n > 0 && b[0] == '-';
-    if (n > 0 && (b[0] == '-' || b[0] == '+'))
-        ++i;
-    std::uint64_t mantissa = 0;
-    int digits = 0;
-    int fraction = 0;
-    bool point = false;
-    for (; i < n; ++i) {
-        const char c = b[i];
-        if (c >= '0' && c <= '9') {
-            if (++digits > 15)
-                return false;
-            mantissa = mantissa * 10 + std::uint64_t(c - '0');
-            fraction += point ? 1 : 0;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    if (digits == 0)
-        return false;
-    value = static_cast<double>(mantissa) / kPowers[fraction];
-    if (negative)
-        value = -value;
-    return true;
-}
-
-double leadingNumberOf(QByteArrayView b)
-{
-    double value = 0;
-    if (plainDecimal(b, value))
-        return value;
-    return withText(b, [](QStringView t) { return numtext::leadingNumber(t); });
-}
-
-bool isNumberText(QByteArrayView b)
-{
-    return withText(b, [](QStringView t) { return numtext::isNumber(t); });
-}
-
-enum class FieldKind { Text, Limit, Enable, Date, Attendance, Warning, Password, Update };
-
-struct FieldSpec {
-    FieldKind kind;
-    int slot; // which member, within its kind
-};
-
-// The fields after the last name, in file order.
-constexpr FieldSpec kFields[] = {
-    {FieldKind::Text, 0},       // FirstName
-    {FieldKind::Text, 1},       // ID field (badge split later)
-    {FieldKind::Limit, 0},      // WristMin
-    {FieldKind::Limit, 1},      // WristMax
-    {FieldKind::Limit, 2},      // FootMin
-    {FieldKind::Limit, 3},      // FootMax
-    {FieldKind::Enable, 0},     // WristEnable
-    {FieldKind::Enable, 1},     // FootEnable
-    {FieldKind::Text, 2},       // LeaveStatus
-    {FieldKind::Date, 0},       // StatusStartDate
-    {FieldKind::Date, 1},       // StatusStopDate
-    {FieldKind::Text, 3},       // CertificationType
-    {FieldKind::Date, 2},       // CertificationExpiration
-    {FieldKind::Attendance, 0}, // Attendance
-    {FieldKind::Warning, 0},    // CertificationWarning
-    {FieldKind::Password, 0},   // UserPassword
-    {FieldKind::Update, 0},     // UpdateFlag; anything after it is ignored
-};
 
 template <typename Record> auto& textSlot(Record& r, int slot)
 {
@@ -201,26 +74,6 @@ QDate& dateSlot(EmployeeRecord& r, int slot)
     default:
         return r.CertificationExpiration;
     }
-}
-
-// A value held in a 16-bit field; false when it does not fit (the read fails, as it always has).
-bool toInt16(double value, qint16& out)
-{
-    const double rounded = numtext::roundHalfEven(value);
-    if (!(rounded >= -32768.0 && rounded <= 32767.0))
-        return false;
-    out = static_cast<qint16>(rounded);
-    return true;
-}
-
-bool toSingle(double value, float& out)
-{
-    // Values that round to the largest single still fit; beyond that the field overflows.
-    constexpr double kLimit = 3.4028235677973362e38;
-    if (!(std::fabs(value) <= kLimit))
-        return false;
-    out = static_cast<float>(std::clamp(value, -double(FLT_MAX), double(FLT_MAX)));
-    return true;
 }
 
 /**
@@ -334,7 +187,7 @@ private:
                 out[i] = static_cast<unsigned char>(b[i]);
             return;
         }
-        to = decodeText(b);
+        to = fieldText(b);
     }
 
     // LastName + ", " + FirstName, in the memory the slot's full name holds where it can.
@@ -434,7 +287,7 @@ private:
     bool readFields(EmployeeRecord& r, QByteArrayView line, qsizetype at)
     {
         QByteArrayView rest = line.sliced(at);
-        for (const FieldSpec& rule : kFields) {
+        for (const Field& rule : kFields) {
             const qsizetype next = nextComma(line, at);
             const qsizetype comma = next < 0 ? -1 : next - at;
             const bool last = comma <= 0;
@@ -450,19 +303,18 @@ private:
             bool stored = false;
             if (!store(r, rule, field, last, rest, stored))
                 return false;
-            if (!stored || last || rule.kind == FieldKind::Update)
+            if (!stored || last || rule.kind == Kind::Update)
                 return true;
         }
         return true;
     }
 
-    bool store(EmployeeRecord& r, const FieldSpec& rule, QByteArrayView field, bool last, QByteArrayView rest,
-               bool& stored)
+    bool store(EmployeeRecord& r, const Field& rule, QByteArrayView field, bool last, QByteArrayView rest, bool& stored)
     {
+        if (!passes(rule.kind, field, last, rest.isEmpty()))
+            return true;
         switch (rule.kind) {
-        case FieldKind::Text:
-            if (field.isEmpty())
-                return true;
+        case Kind::Text:
             // The ID is unique to each record and split when the line is done; the other texts are shared where
             // they repeat.
             if (rule.slot == 1) {
@@ -474,51 +326,38 @@ private:
                 m_stored |= kTextStored[rule.slot];
             }
             break;
-        case FieldKind::Limit:
-            if (field.isEmpty() || (last && !isNumberText(field)))
-                return true;
+        case Kind::Limit:
             if (!toSingle(number(rule.slot, field), limitSlot(r, rule.slot)))
                 return fail(NamesReadError::NumberTooLarge);
             break;
-        case FieldKind::Enable:
-            if (field.isEmpty() || (last && !isNumberText(field)))
-                return true;
+        case Kind::Enable:
             if (!toInt16(number(4 + rule.slot, field), rule.slot == 0 ? r.WristEnable : r.FootEnable))
                 return fail(NamesReadError::NumberTooLarge);
             break;
-        case FieldKind::Date: {
+        case Kind::Date: {
             const QDate value = date(rule.slot, field, last);
             if (!value.isValid())
                 return true;
             dateSlot(r, rule.slot) = value;
             break;
         }
-        case FieldKind::Attendance:
-            if (field.size() != kAttendanceLength)
-                return true;
+        case Kind::Attendance:
             if (m_old && QByteArrayView(m_old->Attendance) == field)
                 assign(r.Attendance, m_old->Attendance);
             else if (QByteArrayView(r.Attendance) != field)
                 setAttendance(r.Attendance, field);
             m_stored |= kAttendanceStored;
             break;
-        case FieldKind::Warning:
-            // Followed by a comma, the field counts when more of the line follows; it may itself be empty.
-            if (last ? field.isEmpty() : rest.isEmpty())
-                return true;
+        case Kind::Warning:
             if (!toInt16(number(6, field), r.CertificationWarning))
                 return fail(NamesReadError::NumberTooLarge);
             break;
-        case FieldKind::Password:
-            if (last ? field.isEmpty() : rest.isEmpty())
-                return true;
+        case Kind::Password:
             setShared(
                 r.UserPassword, [](auto& record, int) -> auto& { return record.UserPassword; }, 0, field);
             m_stored |= kPasswordStored;
             break;
-        case FieldKind::Update:
-            if (field.isEmpty())
-                return true;
+        case Kind::Update:
             r.UpdateFlag = number(7, field) != 0;
             break;
         }
@@ -536,7 +375,7 @@ private:
         const auto found = m_texts.constFind(key);
         if (found != m_texts.constEnd())
             return *found;
-        QString text = decodeText(b);
+        QString text = fieldText(b);
         if (m_texts.size() < kSharedBound)
             m_texts.insert(b.toByteArray(), text);
         return text;
@@ -605,7 +444,7 @@ private:
         DateMemo& memo = m_dates[last ? 3 : slot];
         if (memo.valid && b == QByteArrayView(memo.text))
             return memo.value;
-        const QDate value = withText(b, [last](QStringView t) { return last ? parseLocaleDate(t) : ParseLogDate(t); });
+        const QDate value = dateOfField(b, last);
         memo.text = b.toByteArray();
         memo.value = value;
         memo.valid = true;
@@ -649,17 +488,6 @@ private:
 };
 
 } // namespace
-
-ParsedNames parseNamesFile(QByteArrayView bytes, const QDate& today, qsizetype capacity)
-{
-    ParsedNames out;
-    NamesParser parser(out.records, today, capacity);
-    forEachTextLine(nullptr, bytes, [&parser](QByteArrayView line) { return parser.line(line); });
-    if (!parser.finish())
-        out.records.clear();
-    out.error = parser.error();
-    return out;
-}
 
 NamesParse parseNamesInto(std::vector<EmployeeRecord>& into, QIODevice* device, const QDate& today, qsizetype capacity,
                           const std::vector<EmployeeRecord>* previous, qsizetype previousCount)

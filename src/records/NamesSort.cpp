@@ -3,7 +3,6 @@
 #include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
 #include "records/NamesFile.h"
-#include "records/Program.h"
 
 #include <QDir>
 #include <QSet>
@@ -104,11 +103,10 @@ bool writeSortedNames(QIODevice& device, std::span<const EmployeeRecord> records
     return out.flush();
 }
 
-bool writeSortedNamesFile(const QString& path, std::span<const EmployeeRecord> records, const NamesSortOrder& order)
+bool writeSortedNamesFile(const QString& path, std::span<const EmployeeRecord> records, const NamesSortOrder& order,
+                          const QString& programDir)
 {
     AtomicFile file(path);
-    // Shared folders where no new file may be created get the write in place; its old bytes are kept meanwhile.
-    const QString programDir = program().settings.ProgramDir;
     file.setKeepFolder(programDir.isEmpty() ? QDir::currentPath() : programDir);
     if (!file.open())
         return false;

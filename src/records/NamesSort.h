@@ -45,6 +45,9 @@ bool writeSortedNames(QIODevice& device, std::span<const EmployeeRecord> records
 
 /**
  * Replaces the file at `path` with the sorted records in one attempt: the new file is written beside it and
- * renamed over it, so a failed write leaves the previous file whole. False on any failure.
+ * renamed over it, so a failed write leaves the previous file whole. A shared folder where no new file may be
+ * created gets the write in place, its old bytes kept meanwhile in `programDir` (empty: the current directory).
+ * False on any failure.
  */
-bool writeSortedNamesFile(const QString& path, std::span<const EmployeeRecord> records, const NamesSortOrder& order);
+bool writeSortedNamesFile(const QString& path, std::span<const EmployeeRecord> records, const NamesSortOrder& order,
+                          const QString& programDir);

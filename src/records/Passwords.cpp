@@ -68,20 +68,16 @@ bool sameBytes(const QByteArray& a, const QByteArray& b)
 
 } // namespace
 
-QString hashPassword(const QString& plain, bool* ok)
+std::optional<QString> hashPassword(const QString& plain)
 {
-    if (ok)
-        *ok = plain.isEmpty();
     if (plain.isEmpty())
-        return {};
+        return QString();
     QByteArray salt(kSaltBytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1)
-        return {};
+        return std::nullopt;
     const QByteArray hash = derive(plain.toUtf8(), salt, kIterations, kHashBytes);
     if (hash.isEmpty())
-        return {};
-    if (ok)
-        *ok = true;
+        return std::nullopt;
     return QLatin1Char('$') + kScheme + QLatin1Char('$') + QString::number(kIterations) + QLatin1Char('$') +
            QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(hash.toBase64());
 }

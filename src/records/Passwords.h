@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 /** The text that once stood for Cancel of the password window; refused as a new password. */
 inline const QString kPasswordCancelMarker = QStringLiteral("!QgAqQt!");
 /** The text that once stood for the leave password's question; refused as a new password. */
@@ -10,10 +12,10 @@ inline const QString kPasswordPromptMarker = QStringLiteral("WlCpcrfiiGSecwuay")
 /**
  * Hashes a password for storing: "$pbkdf2-sha256$100000$<salt>$<hash>" (PBKDF2-HMAC-SHA256, a fresh 16-byte
  * random salt, a 32-byte hash, both standard base64). The form holds no comma or blank, so it fits every
- * comma-separated file. An empty password stays empty: it means "no password". When no random salt can be
- * had the result is empty and `ok` false: the caller must keep the old password rather than store "none".
+ * comma-separated file. An empty password stays empty: it means "no password". Nothing when no random salt
+ * can be had: the caller must keep the old password rather than store "none".
  */
-QString hashPassword(const QString& plain, bool* ok = nullptr);
+std::optional<QString> hashPassword(const QString& plain);
 
 /** True when `stored` is in the hashed form hashPassword writes. */
 bool isHashedPassword(const QString& stored);

@@ -423,8 +423,12 @@ void LoadSettings()
 
 bool SaveSettings()
 {
+    return SaveSettings(program().settings);
+}
+
+bool SaveSettings(const Settings& s)
+{
     // Texts cannot hold a comma: none comes from the file (a field ends there) and the windows refuse them.
-    const Settings& s = program().settings;
     if (s.SettingsPath.isEmpty() || !writeTextLinesAtomically(s.SettingsPath, settingsFileLines(s))) {
         messages().showTimedMessage(QStringLiteral("Error writing ") + s.SettingsPath, 48);
         return false;

@@ -20,6 +20,8 @@ void LoadSettings();
  * "Error writing <path>" shows for 48 seconds and the result is false.
  */
 bool SaveSettings();
+/** The same for `settings`, written to their SettingsPath. */
+bool SaveSettings(const Settings& settings);
 
 /**
  * Sets DontShowNamesFlag, UseBadgeToIdentifyFlag, TypeIDAllowed and TypeNameAllowed of program().settings

@@ -166,17 +166,18 @@ const Column& column(StringLanguage language)
 
 } // namespace
 
+StringLanguage stringLanguageOf(const QLocale& locale)
+{
+    if (locale.language() == QLocale::Spanish)
+        return StringLanguage::SpanishMX;
+    if (locale.language() == QLocale::English && locale.territory() == QLocale::Canada)
+        return StringLanguage::EnglishCA;
+    return StringLanguage::EnglishUS;
+}
+
 StringLanguage systemStringLanguage()
 {
-    // The system's locale does not change during a run; it is asked once.
-    static const StringLanguage language = [] {
-        const QLocale locale = QLocale::system();
-        if (locale.language() == QLocale::Spanish)
-            return StringLanguage::SpanishMX;
-        if (locale.language() == QLocale::English && locale.territory() == QLocale::Canada)
-            return StringLanguage::EnglishCA;
-        return StringLanguage::EnglishUS;
-    }();
+    static const StringLanguage language = stringLanguageOf(QLocale::system());
     return language;
 }
 

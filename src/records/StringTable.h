@@ -2,10 +2,18 @@
 
 #include <QString>
 
+class QLocale;
+
 /** The languages of the station's string table. */
 enum class StringLanguage { EnglishUS, SpanishMX, EnglishCA };
 
-/** The language the system's locale asks for: Spanish for any Spanish locale, en_CA, else English (US). */
+/**
+ * The language `locale` asks for: Spanish for any Spanish locale, English (Canada) for en_CA, and English (United
+ * States) for every other locale, C and POSIX included.
+ */
+StringLanguage stringLanguageOf(const QLocale& locale);
+
+/** The language of the system's locale (stringLanguageOf), asked once: the locale does not change during a run. */
 StringLanguage systemStringLanguage();
 
 /** String `number` (101 to 180) of the station's table in the system's language; empty when it has none. */

@@ -294,11 +294,10 @@ QDate reportMonthOf(const ReportRequest& request)
 const QString kPreviousYearMessage =
     QStringLiteral("The month specified is greater than this month, so will use the previous year data.");
 
-bool findSelectedEmployeeAgain(ReportParameters& report)
+bool findSelectedEmployeeAgain(ReportParameters& report, const EmployeeTable& table)
 {
     if (report.SelectedEmployeeIndex < 0)
         return true;
-    const EmployeeTable& table = program().table;
     const qint32 i = report.SelectedEmployeeIndex;
     const bool valid = i < table.NameCount && static_cast<size_t>(i) < table.records.size();
     // A caller that named the employee by index alone keeps that index.
@@ -325,7 +324,7 @@ bool runReport(const std::function<ReportOutcome(const ReportRequest&)>& write, 
 {
     ReloadNamesFileIfChanged();
     const RecordsBusy busyRecords;
-    if (run.findsEmployee && !findSelectedEmployeeAgain(program().report))
+    if (run.findsEmployee && !findSelectedEmployeeAgain(program().report, program().table))
         return false;
     std::optional<BusyPointer> busy;
     if (run.showsBusy)

@@ -142,10 +142,10 @@ QDate reportMonthOf(const ReportRequest& request);
 extern const QString kPreviousYearMessage;
 
 /**
- * Finds the chosen employee of the report parameters again after the table was read anew, by name and ID; the
- * index is updated. False when that employee has gone (the report is then cancelled). Nothing to do for -1.
+ * Finds the chosen employee of the report parameters again in `table` after it was read anew, by name and ID;
+ * the index is updated. False when that employee has gone (the report is then cancelled). Nothing to do for -1.
  */
-bool findSelectedEmployeeAgain(ReportParameters& report);
+bool findSelectedEmployeeAgain(ReportParameters& report, const EmployeeTable& table);
 
 /** How a writer's run differs from the others'. */
 struct ReportRun {

@@ -2,15 +2,14 @@
 
 #include "platform/ProcessStarter.h"
 #include "platform/TextFile.h"
-#include "records/Program.h"
 
 #include <QFileInfo>
 
-bool runTaskFile(int number)
+bool runTaskFile(int number, const QString& programDir)
 {
     if (number < 1 || number > 5)
         return false;
-    const QString path = program().settings.ProgramDir + QStringLiteral("M%1Task.Bat").arg(number);
+    const QString path = programDir + QStringLiteral("M%1Task.Bat").arg(number);
     if (!QFileInfo(resolveFileNoCase(path)).isFile())
         return false;
     // A task that cannot be started is not reported: the file was there.
@@ -18,27 +17,27 @@ bool runTaskFile(int number)
     return true;
 }
 
-void RunM1Task()
+void RunM1Task(const QString& programDir)
 {
-    runTaskFile(1);
+    runTaskFile(1, programDir);
 }
 
-void RunM2Task()
+void RunM2Task(const QString& programDir)
 {
-    runTaskFile(2);
+    runTaskFile(2, programDir);
 }
 
-void RunM3Task()
+void RunM3Task(const QString& programDir)
 {
-    runTaskFile(3);
+    runTaskFile(3, programDir);
 }
 
-void RunM4Task()
+void RunM4Task(const QString& programDir)
 {
-    runTaskFile(4);
+    runTaskFile(4, programDir);
 }
 
-void RunM5Task()
+void RunM5Task(const QString& programDir)
 {
-    runTaskFile(5);
+    runTaskFile(5, programDir);
 }

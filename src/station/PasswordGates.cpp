@@ -104,10 +104,10 @@ bool changeTestPassword(StationQuestions& questions, EmployeeRecord& person, con
     // A window closed meanwhile (a badge read, a retest timing out) drops the change.
     if (!chosen || closed())
         return false;
-    bool hashed = true;
-    const QString stored = hashPassword(*chosen, &hashed);
+    const std::optional<QString> hashed = hashPassword(*chosen);
     if (!hashed)
         return false;
+    const QString stored = *hashed;
     // Another station's change is read first, so that this write keeps it; a file that cannot be read is left alone.
     const EditResult edit = editPerson(PersonIdentity::of(person), [&stored](EmployeeRecord& r) {
         r.UserPassword = stored;

@@ -73,14 +73,14 @@ TEST_F(CertExFormTest, OpensWithTheSettingsAndNeverShowsTheStoredPassword)
         EXPECT_TRUE(form.CertExEdit3->text().isEmpty());
         EXPECT_TRUE(form.CertExCancelBut->isDefault());
     }
-    settings().ExpiredCertPassword = hashPassword("Super1");
+    settings().ExpiredCertPassword = hashPassword("Super1").value();
     CertExForm form;
     EXPECT_EQ(form.CertExEdit3->text(), "********");
 }
 
 TEST_F(CertExFormTest, PasswordBoxKeepsEmptiesOrReplacesTheStoredPassword)
 {
-    const QString stored = hashPassword("Super1");
+    const QString stored = hashPassword("Super1").value();
     const struct {
         const char* name;
         const char* typed; // nullptr: left at the mask
@@ -116,7 +116,7 @@ TEST_F(CertExFormTest, ThePasswordBoxShowsStarsForWhatIsTyped)
     EXPECT_EQ(form.CertExEdit3->displayText(), "*****");
     EXPECT_EQ(form.CertExEdit3->echoMode(), QLineEdit::Password);
     // The mask of a stored password looks the same as any typed text.
-    settings().ExpiredCertPassword = hashPassword("Super1");
+    settings().ExpiredCertPassword = hashPassword("Super1").value();
     CertExForm stored;
     EXPECT_EQ(stored.CertExEdit3->displayText(), "********");
 }

@@ -105,11 +105,14 @@ TEST_F(LeaveStatusTest, LeaveWindowStoresBoxesThatHoldNoDateAsToday)
     EXPECT_EQ(r.Attendance, letters);
     EXPECT_TRUE(r.UpdateFlag);
 
-    EXPECT_EQ(leaveStoreRefusal("VS", letters), "");
-    EXPECT_NE(leaveStoreRefusal("V,S", letters), "");
+    EXPECT_TRUE(leaveStorable("VS", letters));
+    QString refusal;
+    EXPECT_FALSE(leaveStorable("V,S", letters, &refusal));
+    EXPECT_TRUE(refusal.startsWith("The Status = box")) << refusal.toStdString();
     QByteArray comma = letters;
     comma[9] = ',';
-    EXPECT_NE(leaveStoreRefusal("V", comma), "");
+    EXPECT_FALSE(leaveStorable("V", comma, &refusal));
+    EXPECT_TRUE(refusal.startsWith("The yearly leave letters")) << refusal.toStdString();
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "admin/NamesExchange.h"
 #include "admin/StationList.h"
 #include "admin/ui/NamesExchangeForm.h"
-#include "platform/Cp1252.h"
 
 #include "records/NamesFile.h"
 #include "support/TestSupport.h"
@@ -74,151 +73,8 @@ protected:
 
 } // namespace
 
-TEST(NamesExchangeLines, ServerLineFieldsDefaultsAndFlag)
-{
-    const QString longRest = QString(700, QLatin1Char('x'));
-    struct Case {
-        QString line;
-        std::optional<CombinedRecord> want;
-    };
-    const Case cases[] = {
-        {"Solo,", CombinedRecord{"Solo", "zzz", " 7", ""}},
-        {"  Solo , Ann ", CombinedRecord{"Solo", "Ann", " 7", ""}},
-        {"Solo, , 12, x", CombinedRecord{"Solo", "zzz", " 7", ""}},
-        {"Solo, Ann, , x", CombinedRecord{"Solo", "Ann", " 7", ""}},
-        {"Solo, Ann, 12", CombinedRecord{"Solo", "Ann", "12", ""}},
-        {"Solo, Ann, 12:99,    " + tail("000.750", "1"), CombinedRecord{"Solo", "Ann", "12:99", tail("000.750", "0")}},
-        {"Solo, Ann, 12, " + tail("000.750", "x"), CombinedRecord{"Solo", "Ann", "12", tail("000.750", "x")}},
-        {"Solo, Ann, 12, a, b ", CombinedRecord{"Solo", "Ann", "12", "a, b "}},
-        {"Solo, Ann, 12, " + longRest, CombinedRecord{"Solo", "Ann", "12", longRest}},
-        {",Solo, Ann", std::nullopt},
-        {"  , Ann", std::nullopt},
-        {"NoComma", std::nullopt},
-        {"", std::nullopt},
-        {"  # Example:  Pellwick, Arlo, 1", std::nullopt},
-        {"'old, record, 5", std::nullopt},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(parseServerNamesLine(c.line, 7), c.want) << c.line.toStdString();
-}
-
-TEST(NamesExchangeLines, StationLineUpdateFlag)
-{
-    struct Case {
-        QString rest;
-        bool updated;
-        QString keptRest;
-    };
-    const Case cases[] = {
-        {tail("000.500", "1"), true, tail("000.500", "0")},
-        {tail("000.500", "0"), false, tail("000.500", "0")},
-        {tail("000.500", " -1 "), true, tail("000.500", "0")},
-        {tail("000.500", "1, extra"), true, tail("000.500", "0, extra")},
-        {tail("000.500", "yes"), false, tail("000.500", "yes")},
-        {tail("000.500", ""), false, tail("000.500", "")},
-        {"a, b, c", false, "a, b, c"},
-    };
-    for (const Case& c : cases) {
-        const auto got = parseStationNamesLine("Solo, Ann, 12,  " + c.rest);
-        ASSERT_TRUE(got) << c.rest.toStdString();
-        EXPECT_EQ(got->updated, c.updated) << c.rest.toStdString();
-        EXPECT_EQ(got->record, (CombinedRecord{"Solo", "Ann", "12", c.keptRest})) << c.rest.toStdString();
-    }
-    for (const char* line :
-         {"Solo, Ann, 12", "Solo, Ann", "Solo, , 12, x", "Solo, Ann, , x", ",Ann, 12, x", "# a, b, c, d"})
-        EXPECT_FALSE(parseStationNamesLine(QString::fromLatin1(line))) << line;
-}
-
-// The combine drops the blanks the records reader drops and keeps a tab as the reader does, so that a combined
-// record is found again under the name the stations read.
-TEST(NamesExchangeLines, FieldsLoseSpacesButKeepTabsAsTheRecordsReaderDoes)
-{
-    const auto station = parseStationNamesLine(QStringLiteral("  Solo  ,\tAnn , 12\t, x"));
-    ASSERT_TRUE(station);
-    EXPECT_EQ(station->record.LastName, "Solo");
-    EXPECT_EQ(station->record.FirstName, "\tAnn");
-    EXPECT_EQ(station->record.EmployeeID, "12\t");
-    const auto server = parseServerNamesLine(QStringLiteral("Solo\t, Ann , 12 , x"), 3);
-    ASSERT_TRUE(server);
-    EXPECT_EQ(server->LastName, "Solo\t");
-    EXPECT_EQ(server->FirstName, "Ann");
-    EXPECT_EQ(server->EmployeeID, "12");
-}
-
-TEST(NamesExchangeLines, CombinedLinePadsNamesAndKeepsRestWhole)
-{
-    EXPECT_EQ(FormatCombinedRecord({"Pellwick", "Arlo", "12-345", "000.750, 0"}),
-              "Pellwick, Arlo,      12-345, 000.750, 0");
-    EXPECT_EQ(FormatCombinedRecord({"Abernathy-Smythe", "Bartholomew", "1", ""}), "Abernathy-Smythe, Bartholomew, 1, ");
-    const QString longRest = QString(600, QLatin1Char('r'));
-    EXPECT_EQ(FormatCombinedRecord({"A", "B", "1", longRest}), "A, B,                1, " + longRest);
-}
-
-TEST(NamesExchangeTable, MergeRules)
-{
-    const CombinedRecord arlo{"Pellwick", "Arlo", "100", "server"};
-    const CombinedRecord bea{"Quill", "Bea", "200", "server"};
-    const CombinedRecord cal{"Ruth", "Cal", "300", "server"};
-    struct Case {
-        const char* what;
-        StationRecord station;
-        MergeOutcome outcome;
-        std::vector<CombinedRecord> after;
-    };
-    const Case cases[] = {
-        {"names match, updated",
-         {{"Pellwick", "Arlo", "101", "station"}, true},
-         MergeOutcome::Replaced,
-         {{"Pellwick", "Arlo", "101", "station"}, bea, cal}},
-        {"names match, not updated",
-         {{"Pellwick", "Arlo", "101", "station"}, false},
-         MergeOutcome::Unchanged,
-         {arlo, bea, cal}},
-        {"ID match, updated",
-         {{"Newman", "Nia", "200", "station"}, true},
-         MergeOutcome::Renamed,
-         {arlo, {"Newman", "Nia", "200", "station"}, cal}},
-        {"ID match, not updated",
-         {{"Newman", "Nia", "200", "station"}, false},
-         MergeOutcome::Unchanged,
-         {arlo, bea, cal}},
-        {"names compared with case",
-         {{"pellwick", "Arlo", "999", "station"}, false},
-         MergeOutcome::Appended,
-         {arlo, bea, cal, {"pellwick", "Arlo", "999", "station"}}},
-        // The ID of the second record is met before the names of the third.
-        {"first record hit wins",
-         {{"Ruth", "Cal", "200", "station"}, true},
-         MergeOutcome::Renamed,
-         {arlo, {"Ruth", "Cal", "200", "station"}, cal}},
-    };
-    for (const Case& c : cases) {
-        CombinedTable table;
-        for (const CombinedRecord& r : {arlo, bea, cal})
-            ASSERT_TRUE(table.append(r));
-        EXPECT_EQ(table.merge(c.station), c.outcome) << c.what;
-        EXPECT_EQ(table.records(), c.after) << c.what;
-    }
-
-    // Lookups follow the changes: after a rename the old name is free and the new one is found.
-    CombinedTable table;
-    for (const CombinedRecord& r : {arlo, bea, cal})
-        table.append(r);
-    table.merge({{"Newman", "Nia", "100", "renamed"}, true});
-    EXPECT_EQ(table.merge({{"Pellwick", "Arlo", "555", "new"}, false}), MergeOutcome::Appended);
-    EXPECT_EQ(table.merge({{"Newman", "Nia", "101", "again"}, true}), MergeOutcome::Replaced);
-    EXPECT_EQ(table.records()[0], (CombinedRecord{"Newman", "Nia", "101", "again"}));
-
-    CombinedTable full(3);
-    for (const CombinedRecord& r : {arlo, bea, cal})
-        full.append(r);
-    EXPECT_EQ(full.merge({{"Zed", "Zoe", "900", ""}, true}), MergeOutcome::TableFull);
-    EXPECT_EQ(full.size(), 3);
-}
-
-// The files are read from their bytes, not through the line parsers above: every line must give what the parser
-// gives its text, whatever the bytes outside ASCII, the blanks and the flag.
-TEST_F(NamesExchangeFiles, FileReadsGiveWhatTheLineParsersGive)
+// The files are read from their bytes: every field rule, whatever the bytes outside ASCII, the blanks and the flag.
+TEST_F(NamesExchangeFiles, FileReadsFollowTheFieldRules)
 {
     const QByteArray flagTail = tail("000.750", "1").toLatin1();
     const QByteArray lines[] = {
@@ -250,28 +106,50 @@ TEST_F(NamesExchangeFiles, FileReadsGiveWhatTheLineParsersGive)
     QByteArray file = QByteArray(kNamesHeaderLine1) + "\r\n" + kNamesHeaderLine2 + "\r\n";
     for (const QByteArray& line : lines)
         file += line + "\r\n";
+    const CombinedRecord ellipsis{QStringLiteral("\u2026#shown"), "a", "1", "x"};
+    const CombinedRecord tabs{"\tTab", "\tAnn\t", "12\t", "x"};
+    // The extra field before the tail makes the password field the 18th, so the flag stays as it is.
+    const CombinedRecord mueller{QStringLiteral("M\u0161ller"), QStringLiteral("J\u00f6rg"), QStringLiteral("7\u20ac"),
+                                 QStringLiteral("r\u201cst, ") + tail("000.750", "1")};
+    const CombinedRecord zed{"Zed", "Zoe", "900", QStringLiteral("\u0081\u008d\u008f\u0090\u009d")};
 
     dir.write("Names.txt", file);
     NamesCombine server;
     ASSERT_TRUE(ReadServerNamesFile(server));
-    std::vector<CombinedRecord> parsed;
-    for (const QByteArray& line : lines) {
-        if (auto record = parseServerNamesLine(cp1252::decode(line), qsizetype(parsed.size())))
-            parsed.push_back(*record);
-    }
-    EXPECT_EQ(server.table.records(), parsed);
+    EXPECT_EQ(server.table.records(), (std::vector<CombinedRecord>{
+                                          {"Solo", "zzz", " 0", ""},
+                                          {"Solo", "Ann", " 1", ""},
+                                          {"Solo", "zzz", " 2", ""},
+                                          {"Solo", "Ann", " 3", ""},
+                                          {"Solo", "Ann", "12", ""},
+                                          {"Solo", "Ann", "12:99", tail("000.750", "0")},
+                                          // The flag's first character is a blank: no digit to write back.
+                                          {"Solo", "Ann", "12", tail("000.750", " -1 ")},
+                                          {"Solo", "Ann", "12", tail("000.750", "0, extra")},
+                                          {"Solo", "Ann", "12", tail("000.750", "yes")},
+                                          {"Solo", "Ann", "12", tail("000.750", "")},
+                                          {"Solo", "Ann", "12", "a, b "},
+                                          {"Solo", "Ann", "12", ""},
+                                          ellipsis,
+                                          tabs,
+                                          mueller,
+                                          zed,
+                                      }));
 
+    // A station's lines need all three names, each followed by a comma. The first one makes the record that the
+    // lines after it with a numeric flag other than 0 change; the rest match it unchanged or are new.
     mkdir("st");
     dir.write("st/Names.txt", file);
     NamesCombine station;
     MergeStationNamesFile(station, dir.file("st/Names.txt"));
-    CombinedTable merged;
-    for (const QByteArray& line : lines) {
-        if (const auto record = parseStationNamesLine(cp1252::decode(line)))
-            merged.merge(*record);
-    }
-    EXPECT_EQ(station.table.records(), merged.records());
-    EXPECT_GE(merged.size(), 5);
+    EXPECT_EQ(station.table.records(), (std::vector<CombinedRecord>{
+                                           {"Solo", "Ann", "12", tail("000.750", "0, extra")},
+                                           ellipsis,
+                                           tabs,
+                                           mueller,
+                                           zed,
+                                       }));
+    EXPECT_TRUE(shown.shown.empty());
 }
 
 TEST_F(NamesExchangeFiles, DuplicatesGoWithMessagesFirstStays)

@@ -89,7 +89,7 @@ protected:
 TEST_F(PasswordCommandsTest, EmployeePasswordWithoutAdminPasswordAsksNoPresentOneAndIsStoredHashed)
 {
     prompts.passwords = {"Leave1", "Leave2", "Leave3", "Leave3"};
-    ChangeEmployeePassword(prompts);
+    ChangeEmployeePassword(prompts, program().settings);
     EXPECT_EQ(prompts.asked, QStringList({"Enter the new Employee password.", "Confirm the new Employee password.",
                                           "Enter the new Employee password.", "Confirm the new Employee password."}));
     EXPECT_TRUE(prompts.messages.isEmpty());
@@ -102,7 +102,7 @@ TEST_F(PasswordCommandsTest, EmployeePasswordWithoutAdminPasswordAsksNoPresentOn
     EXPECT_FALSE(ini.contains("Leave3"));
 
     // Locking the menus with no password set says there is none to ask.
-    UseAdminPassword(prompts);
+    UseAdminPassword(prompts, program().settings);
     EXPECT_EQ(prompts.messages, QStringList({" There is no password entered.  Please use the Change Password item to "
                                              "create a password."}));
 }
@@ -126,12 +126,12 @@ TEST_F(PasswordCommandsTest, EmployeePasswordRulesForThePresentPassword)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        program().settings.AdminPassword = hashPassword("Boss7");
+        program().settings.AdminPassword = hashPassword("Boss7").value();
         program().settings.VacationPassword = "old";
         program().AdminLoggedIn = c.loggedIn;
         ScriptedPrompts p;
         p.passwords = c.typed;
-        ChangeEmployeePassword(p);
+        ChangeEmployeePassword(p, program().settings);
         EXPECT_TRUE(p.passwords.empty());
         EXPECT_EQ(p.messages.join("|"), c.message);
         EXPECT_EQ(verifyPassword(program().settings.VacationPassword, "new"), c.changed);
@@ -171,11 +171,11 @@ TEST_F(PasswordCommandsTest, AdminPasswordChangeAndTheLogInItLeaves)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        program().settings.AdminPassword = hashPassword("Boss7");
+        program().settings.AdminPassword = hashPassword("Boss7").value();
         program().AdminLoggedIn = c.loggedIn;
         ScriptedPrompts p;
         p.passwords = c.typed;
-        ChangeAdminPassword(p);
+        ChangeAdminPassword(p, program().settings);
         EXPECT_TRUE(p.passwords.empty());
         EXPECT_EQ(p.messages.join("|"), c.message);
         EXPECT_TRUE(verifyPassword(program().settings.AdminPassword, c.passwordAfter));
@@ -185,23 +185,23 @@ TEST_F(PasswordCommandsTest, AdminPasswordChangeAndTheLogInItLeaves)
 
 TEST_F(PasswordCommandsTest, EmptyNewAdminPasswordRemovesItAndLockingLogsOut)
 {
-    program().settings.AdminPassword = hashPassword("Boss7");
+    program().settings.AdminPassword = hashPassword("Boss7").value();
     program().AdminLoggedIn = true;
-    UseAdminPassword(prompts);
+    UseAdminPassword(prompts, program().settings);
     EXPECT_FALSE(administratorLoggedIn());
     EXPECT_TRUE(prompts.messages.isEmpty());
 
     prompts.passwords = {"Boss7", "", ""};
-    ChangeAdminPassword(prompts);
+    ChangeAdminPassword(prompts, program().settings);
     EXPECT_TRUE(program().settings.AdminPassword.isEmpty());
-    UseAdminPassword(prompts);
+    UseAdminPassword(prompts, program().settings);
     EXPECT_TRUE(administratorLoggedIn());
     EXPECT_EQ(prompts.messages.size(), 1);
 }
 
 TEST_F(PasswordCommandsTest, WindowCancelEndsTheLogIn)
 {
-    program().settings.AdminPassword = hashPassword("Boss7");
+    program().settings.AdminPassword = hashPassword("Boss7").value();
     program().AdminLoggedIn = true;
     ModalDriver driver;
     driver
@@ -233,7 +233,7 @@ protected:
     {
         prompts.typedName = answer;
         prompts.answers = std::move(answers);
-        ResetLogFile(prompts);
+        ResetLogFile(prompts, program().settings);
     }
     bool exists(const QString& name) const { return QFile::exists(dir.file(name)); }
 
@@ -275,14 +275,14 @@ TEST_F(ResetLogTest, NamesThatAreTheLogOrAProgramFileAreRefused)
         SCOPED_TRACE(answer.toStdString());
         ScriptedPrompts p;
         p.typedName = answer;
-        ResetLogFile(p);
+        ResetLogFile(p, program().settings);
         EXPECT_EQ(p.messages, QStringList({"Please choose another name."}));
         EXPECT_EQ(dir.read("LOG.TXT"), kLog);
     }
     EXPECT_EQ(dir.read("NAMES.TXT"), "names");
 
     prompts.typedName.reset();
-    ResetLogFile(prompts);
+    ResetLogFile(prompts, program().settings);
     EXPECT_EQ(prompts.messages, QStringList({"Please choose another name."}));
 }
 
@@ -538,7 +538,7 @@ TEST_F(ResetLogTest, EveryLineOfAStationAppendingDuringResetsIsInOneFileOnce)
             ScriptedPrompts p;
             p.typedName = QStringLiteral("B%1.TXT").arg(i);
             p.answers = {true};
-            ResetLogFile(p);
+            ResetLogFile(p, program().settings);
             EXPECT_TRUE(p.messages.isEmpty()) << p.messages.join('|').toStdString();
         }
         written = other.stop();

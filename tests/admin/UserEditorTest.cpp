@@ -85,7 +85,7 @@ protected:
     // Answers the editor's questions in order (No once they run out) and keeps what was asked.
     UserEditor editor()
     {
-        return UserEditor([this](const QString& q) {
+        return UserEditor(program().table, [this](const QString& q) {
             asked.push_back(q);
             if (answers.empty())
                 return false;
@@ -268,7 +268,7 @@ TEST_F(UserEditorTest, StoreRulesOfTheBoxes)
         EmployeeRecord record = table()[0];
         UserFields f = fieldsOfRecord(record, 0);
         c.type(f);
-        ASSERT_EQ(storeRefusal(f, record.Attendance), "") << c.what;
+        ASSERT_TRUE(fieldsStorable(f, record.Attendance)) << c.what;
         storeFields(f, record.Attendance, record, kToday);
         EXPECT_TRUE(c.holds(record)) << c.what << ": " << FormatNameRecord(record).left(120).toStdString();
     }
@@ -318,17 +318,23 @@ TEST_F(UserEditorTest, TextsThatWouldBreakTheFileAreRefusedNamingTheBox)
     for (const auto& c : cases) {
         UserFields f = newFields();
         c.type(f);
-        const QString refusal = storeRefusal(f, letters);
+        QString refusal;
+        EXPECT_FALSE(fieldsStorable(f, letters, &refusal)) << c.named;
         EXPECT_TRUE(refusal.contains(QLatin1String(c.named))) << c.named << ": " << refusal.toStdString();
+        EXPECT_FALSE(fieldsStorable(f, letters)) << c.named << ": refused also when the reason is not asked for";
     }
-    EXPECT_EQ(storeRefusal(newFields(), letters), "");
+    QString untouched = QStringLiteral("untouched");
+    EXPECT_TRUE(fieldsStorable(newFields(), letters, &untouched));
+    EXPECT_EQ(untouched, "untouched");
     // A comma later in the type box is never stored; a comma in the letters would be.
     UserFields f = newFields();
     f.CertificationType = "3,";
-    EXPECT_EQ(storeRefusal(f, letters), "");
+    EXPECT_TRUE(fieldsStorable(f, letters));
     QByteArray commaLetters = letters;
     commaLetters[3] = ',';
-    EXPECT_NE(storeRefusal(newFields(), commaLetters), "");
+    QString refusal;
+    EXPECT_FALSE(fieldsStorable(newFields(), commaLetters, &refusal));
+    EXPECT_TRUE(refusal.contains(QLatin1String("leave letters"))) << refusal.toStdString();
 }
 
 TEST_F(UserEditorTest, ChangesAreToldApartFromWhatTheRecordHolds)

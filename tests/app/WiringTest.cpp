@@ -57,7 +57,7 @@ TEST(WiringTest, ViewersOpenOverTheMainWindowAndTheSchedulerUsesItsAdministrator
 {
     ScratchDir dir;
     FakeMessages shown;
-    program().settings.AdminPassword = hashPassword("Boss7");
+    program().settings.AdminPassword = hashPassword("Boss7").value();
     {
         NameForm form;
         wireProgram(form);

@@ -89,7 +89,8 @@ TEST_F(DeviceSerialPortTest, CarriesBytesBothWaysAndRaisesTheReceiveEvent)
     DeviceSerialPort port;
     port.setPortNumber(1);
     ASSERT_TRUE(port.setSettings("9600,N,7,1"));
-    ASSERT_TRUE(port.open()) << port.errorText().toStdString();
+    QString error;
+    ASSERT_TRUE(port.open(&error)) << error.toStdString();
     EXPECT_EQ(DeviceSerialPort::devicePath(1), m_slavePath);
     ASSERT_TRUE(port.setDtr(true)) << "a pseudo-terminal has no DTR line: counts as done";
 
@@ -110,7 +111,8 @@ TEST_F(DeviceSerialPortTest, EveryReaderSettingOpensOnAPseudoTerminal)
                                  "2400,M,8,1", "2400,S,6,1"}) {
         DeviceSerialPort port;
         ASSERT_TRUE(port.setSettings(settings));
-        EXPECT_TRUE(port.open()) << settings << ": " << port.errorText().toStdString();
+        QString error;
+        EXPECT_TRUE(port.open(&error)) << settings << ": " << error.toStdString();
         EXPECT_TRUE(port.setDtr(false)) << settings;
         EXPECT_TRUE(port.setDtr(true)) << settings;
         EXPECT_TRUE(port.setSettings("1200,e,7,2")) << "settings of an open port apply at once";
@@ -160,11 +162,16 @@ TEST_F(DeviceSerialPortTest, OpenFailsWithoutALinkedDevice)
     for (const Case& c : cases) {
         DeviceSerialPort port;
         port.setPortNumber(c.number);
-        EXPECT_FALSE(port.open()) << c.why;
+        QString error;
+        EXPECT_FALSE(port.open(&error)) << c.why;
         EXPECT_FALSE(port.isOpen()) << c.why;
-        EXPECT_FALSE(port.errorText().isEmpty()) << c.why;
-        EXPECT_FALSE(port.setDtr(true)) << c.why;
-        EXPECT_FALSE(port.write("x")) << c.why;
+        EXPECT_TRUE(error.contains(QStringLiteral("COM%1").arg(c.number)) || error.contains("plain"))
+            << c.why << ": " << error.toStdString();
+        EXPECT_FALSE(port.setDtr(true, &error)) << c.why;
+        EXPECT_EQ(error, "Port not open") << c.why;
+        error.clear();
+        EXPECT_FALSE(port.write("x", &error)) << c.why;
+        EXPECT_EQ(error, "Port not open") << c.why;
     }
 }
 
@@ -173,23 +180,28 @@ TEST_F(DeviceSerialPortTest, LinkNameMatchesWithoutRegardToCase)
     ASSERT_TRUE(QFile::rename(m_dir.file("COM1"), m_dir.file("com5")));
     DeviceSerialPort port;
     port.setPortNumber(5);
-    EXPECT_TRUE(port.open()) << port.errorText().toStdString();
+    QString error;
+    EXPECT_TRUE(port.open(&error)) << error.toStdString();
 }
 
 TEST_F(DeviceSerialPortTest, APortThatIsAlreadyOpen)
 {
     DeviceSerialPort first;
     ASSERT_TRUE(first.open());
-    EXPECT_FALSE(first.open()) << "opening an open port is refused";
+    QString error;
+    EXPECT_FALSE(first.open(&error)) << "opening an open port is refused";
+    EXPECT_EQ(error, "Port already open");
     EXPECT_TRUE(first.isOpen()) << "and leaves it working";
 
     DeviceSerialPort second;
-    EXPECT_FALSE(second.open()) << "the device is locked by the first";
+    error.clear();
+    EXPECT_FALSE(second.open(&error)) << "the device is locked by the first";
+    EXPECT_FALSE(error.isEmpty());
 
     first.close();
     first.close();
     EXPECT_FALSE(first.isOpen());
-    EXPECT_TRUE(second.open()) << second.errorText().toStdString();
+    EXPECT_TRUE(second.open(&error)) << error.toStdString();
     send("x");
     EXPECT_EQ(readUntil(second, 1), "x");
 }
@@ -203,8 +215,9 @@ TEST_F(DeviceSerialPortTest, ALostDeviceClosesThePort)
     while (port.isOpen() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_FALSE(port.isOpen());
-    EXPECT_FALSE(port.errorText().isEmpty());
-    EXPECT_FALSE(port.write("x"));
+    QString error;
+    EXPECT_FALSE(port.write("x", &error));
+    EXPECT_EQ(error, "Port not open");
 }
 
 TEST_F(DeviceSerialPortTest, AReceiveHandlerMayCloseThePort)
@@ -216,7 +229,8 @@ TEST_F(DeviceSerialPortTest, AReceiveHandlerMayCloseThePort)
     send("abc");
     ASSERT_TRUE(spy.wait(2000));
     EXPECT_FALSE(port.isOpen());
-    ASSERT_TRUE(port.open()) << port.errorText().toStdString();
+    QString error;
+    ASSERT_TRUE(port.open(&error)) << error.toStdString();
 }
 
 } // namespace

@@ -51,10 +51,14 @@ TEST_F(DateTextTest, ParsesSeparatorsCarriesAndRefusesNonDates)
         {"1/1e300/2005", {}},
         {"1/1/0000", {}},
     };
-    for (const DateCase& c : cases)
-        EXPECT_EQ(ParseLogDate(QString::fromLatin1(c.text)), c.expected) << c.text;
-    EXPECT_TRUE(IsDateText(u"12/14/2005"));
-    EXPECT_FALSE(IsDateText(u"12//2005"));
+    for (const DateCase& c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(ParseLogDate(text), c.expected) << c.text;
+        QDate date(1999, 1, 1);
+        EXPECT_EQ(IsDateText(text, &date), c.expected.isValid()) << c.text;
+        EXPECT_EQ(date, c.expected) << c.text;
+        EXPECT_EQ(IsDateText(text), c.expected.isValid()) << c.text;
+    }
 }
 
 TEST_F(DateTextTest, OnlyOneAndTwoDigitYearsMoveIntoTheCenturyWindow)

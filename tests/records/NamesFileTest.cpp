@@ -8,6 +8,7 @@
 #include "records/NumberText.h"
 #include "records/Program.h"
 #include "support/FaultyFileSystem.h"
+#include "support/RecordsBytes.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -58,10 +59,10 @@ protected:
     }
     void TearDown() override { Clock::reset(); }
 
-    ParsedNames parse(const QByteArray& bytes) { return parseNamesFile(bytes, kToday); }
+    RecordsRead parse(const QByteArray& bytes) { return readRecordsFromBytes(bytes, kToday); }
     EmployeeRecord one(const QByteArray& line)
     {
-        ParsedNames parsed = parse(line);
+        RecordsRead parsed = parse(line);
         EXPECT_EQ(parsed.error, NamesReadError::None) << line.constData();
         EXPECT_EQ(parsed.records.size(), 1u) << line.constData();
         return parsed.records.empty() ? EmployeeRecord() : parsed.records.front();
@@ -244,11 +245,11 @@ TEST_F(NamesFileTest, CommentsBlankLinesAndLineEnds)
         {"A, a\r\n\r\n\r\n", NamesReadError::None, 1},
     };
     for (const auto& c : cases) {
-        const ParsedNames parsed = parse(c.bytes);
+        const RecordsRead parsed = parse(c.bytes);
         EXPECT_EQ(parsed.error, c.error) << c.bytes.left(80).constData();
         EXPECT_EQ(parsed.records.size(), c.records) << c.bytes.left(80).constData();
     }
-    const ParsedNames mixed = parse(fixture("RecordsCommentsAndBlankLines.txt"));
+    const RecordsRead mixed = parse(fixture("RecordsCommentsAndBlankLines.txt"));
     ASSERT_EQ(mixed.records.size(), 2u);
     EXPECT_EQ(mixed.records[1].FullName, QString::fromUtf8("Müller, Jérôme"));
 }
@@ -270,7 +271,7 @@ TEST_F(NamesFileTest, BadInputGivesTheMessageOrDefaultsAndNeverHangs)
         fullLine("0, , 0").left(150),
     };
     for (const QByteArray& bytes : inputs) {
-        const ParsedNames parsed = parse(bytes);
+        const RecordsRead parsed = parse(bytes);
         for (const EmployeeRecord& r : parsed.records) {
             EXPECT_EQ(r.Attendance.size(), 372);
             EXPECT_FALSE(r.LastName.isEmpty());
@@ -621,7 +622,7 @@ TEST_F(NamesFileTest, ReReadsBackAndForthBetweenVersionsGiveWhatAFirstReadGives)
         SCOPED_TRACE(v);
         writeNames(versions[v]);
         ASSERT_TRUE(ReadNamesFile());
-        const ParsedNames fresh = parse(versions[v]);
+        const RecordsRead fresh = parse(versions[v]);
         ASSERT_EQ(table.NameCount, qint32(fresh.records.size()));
         for (qint32 i = 0; i < table.NameCount; ++i) {
             SCOPED_TRACE(i);

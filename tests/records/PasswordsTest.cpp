@@ -9,7 +9,7 @@ namespace {
 
 TEST(PasswordsTest, HashRoundTripsAndRefusesOtherTexts)
 {
-    const QString stored = hashPassword("Secret 1");
+    const QString stored = hashPassword("Secret 1").value();
     EXPECT_TRUE(isHashedPassword(stored));
     EXPECT_TRUE(verifyPassword(stored, "Secret 1"));
     EXPECT_FALSE(verifyPassword(stored, "secret 1"));
@@ -20,22 +20,20 @@ TEST(PasswordsTest, HashRoundTripsAndRefusesOtherTexts)
 
 TEST(PasswordsTest, HashedFormFitsTheFilesAndIsSaltedEachTime)
 {
-    bool ok = false;
-    const QString a = hashPassword("a,b", &ok);
-    EXPECT_TRUE(ok);
+    const std::optional<QString> hashed = hashPassword("a,b");
+    ASSERT_TRUE(hashed);
+    const QString a = *hashed;
     static const QRegularExpression form(R"(^\$pbkdf2-sha256\$100000\$[A-Za-z0-9+/]{22}==\$[A-Za-z0-9+/]{43}=$)");
     EXPECT_TRUE(form.match(a).hasMatch()) << a.toStdString();
     EXPECT_FALSE(a.contains(',') || a.contains(' '));
-    const QString b = hashPassword("a,b");
+    const QString b = hashPassword("a,b").value();
     EXPECT_NE(a, b);
     EXPECT_TRUE(verifyPassword(b, "a,b"));
 }
 
 TEST(PasswordsTest, EmptyPasswordStaysEmptyAndMatchesOnlyEmpty)
 {
-    bool ok = false;
-    EXPECT_EQ(hashPassword("", &ok), QString());
-    EXPECT_TRUE(ok);
+    EXPECT_EQ(hashPassword(""), QString());
     EXPECT_TRUE(verifyPassword("", ""));
     EXPECT_FALSE(verifyPassword("", "anything"));
 }

@@ -4,6 +4,7 @@
 #include "records/NamesFile.h"
 #include "records/Program.h"
 #include "records/RecordRules.h"
+#include "support/RecordsBytes.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -224,14 +225,14 @@ TEST(RecordRules, FieldBreakersAndCommentLines)
     // The rule the editors refuse by is the rule the reader skips lines by.
     for (const char* last : {"#Koss", "'Koss", "/Koss", ";Koss", "Ko#ss", "Koss", "-Koss"}) {
         SCOPED_TRACE(last);
-        const ParsedNames parsed = parseNamesFile(QByteArray(last) + ", Mira\r\nPell, Arlo\r\n", kToday);
+        const RecordsRead parsed = readRecordsFromBytes(QByteArray(last) + ", Mira\r\nPell, Arlo\r\n", kToday);
         EXPECT_EQ(parsed.records.size() == 1, readsAsComment(QString::fromLatin1(last)));
     }
 }
 
 TEST(RecordRules, ReaderDefaultsAreWhatTheReaderGivesALastNameAlone)
 {
-    const ParsedNames parsed = parseNamesFile("Pell, Arlo\r\nKoss,\r\n", kToday);
+    const RecordsRead parsed = readRecordsFromBytes("Pell, Arlo\r\nKoss,\r\n", kToday);
     ASSERT_EQ(parsed.records.size(), 2u);
     const EmployeeRecord& read = parsed.records[1];
     EmployeeRecord made = readerDefaultRecord(1, kToday);

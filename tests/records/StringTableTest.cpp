@@ -1,5 +1,7 @@
 #include "records/StringTable.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,10 +51,20 @@ TEST(StringTable, NumbersNeverQuotedAreEmptyInEveryLanguage)
     }
 }
 
-TEST(StringTable, CanadianTextsEqualTheUnitedStatesOnes)
+TEST(StringTable, LanguageOfTheLocale)
 {
-    for (int n = 101; n <= 180; ++n)
-        EXPECT_EQ(stringText(n, StringLanguage::EnglishCA), stringText(n, StringLanguage::EnglishUS)) << n;
+    const struct {
+        const char* locale;
+        StringLanguage language;
+    } cases[] = {
+        {"es_MX", StringLanguage::SpanishMX}, {"es_ES", StringLanguage::SpanishMX},
+        {"es_AR", StringLanguage::SpanishMX}, {"en_CA", StringLanguage::EnglishCA},
+        {"fr_CA", StringLanguage::EnglishUS}, {"en_US", StringLanguage::EnglishUS},
+        {"en_GB", StringLanguage::EnglishUS}, {"de_DE", StringLanguage::EnglishUS},
+        {"C", StringLanguage::EnglishUS},     {"POSIX", StringLanguage::EnglishUS},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(stringLanguageOf(QLocale(QString::fromLatin1(c.locale))), c.language) << c.locale;
 }
 
 TEST(StringTable, SpanishHasATextWhereverEnglishHasOne)

@@ -358,14 +358,14 @@ TEST_F(MenuCommandsTest, TaskFilesRunWhenTheyExistWhateverTheirCase)
 {
     m_dir.write("m2task.bat", "true\n");
     m_dir.write("M4TASK.BAT", "true\n");
-    RunM1Task();
-    RunM2Task();
-    RunM3Task();
-    RunM4Task();
-    RunM5Task();
+    RunM1Task(program().settings.ProgramDir);
+    RunM2Task(program().settings.ProgramDir);
+    RunM3Task(program().settings.ProgramDir);
+    RunM4Task(program().settings.ProgramDir);
+    RunM5Task(program().settings.ProgramDir);
     EXPECT_EQ(m_starter.started, (QStringList{m_dir.file("M2Task.Bat"), m_dir.file("M4Task.Bat")}));
-    EXPECT_FALSE(runTaskFile(0));
-    EXPECT_FALSE(runTaskFile(6));
+    EXPECT_FALSE(runTaskFile(0, program().settings.ProgramDir));
+    EXPECT_FALSE(runTaskFile(6, program().settings.ProgramDir));
     EXPECT_TRUE(Dialogs::asked().empty());
 }
 

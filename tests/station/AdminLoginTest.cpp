@@ -20,7 +20,7 @@ class AdminLoginTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        program().settings.AdminPassword = hashPassword("Boss7");
+        program().settings.AdminPassword = hashPassword("Boss7").value();
         Dialogs::setNextAnswers({});
     }
     void TearDown() override { Dialogs::clearAnswers(); }

@@ -155,7 +155,7 @@ TEST_F(CheckCertificationTest, RefusalOfAnExpiredCertificate)
 
 TEST_F(CheckCertificationTest, SupervisorPasswordIsAskedHiddenAndCompared)
 {
-    const QString hashed = hashPassword("Sup3r");
+    const QString hashed = hashPassword("Sup3r").value();
     const struct {
         QString stored;
         std::optional<QString> typed; // nothing: Cancel
@@ -277,7 +277,7 @@ TEST_F(CheckCertificationTest, WhatIsAskedAndShownDecidesTheTest)
         {"valid, far off", 1, 40, {}, {}, true, 0},
         {"expiring soon", 1, 5, {}, {warning}, true, 23},
     };
-    program().settings.ExpiredCertPassword = hashPassword("Sup3r");
+    program().settings.ExpiredCertPassword = hashPassword("Sup3r").value();
     program().settings.CertWarningDays = 30;
     program().settings.CertWarningInterval = 7;
     for (const auto& c : cases) {

@@ -456,7 +456,7 @@ TEST_F(NameFormTest, MenuBarHoldsEveryEntryInOrder)
 
 TEST_F(NameFormTest, GuardedEntriesAskForTheAdministratorPassword)
 {
-    settings().AdminPassword = hashPassword("Boss7");
+    settings().AdminPassword = hashPassword("Boss7").value();
     QString ran;
     for (const MenuRow& row : kMenuRows)
         if (row.name)

@@ -58,7 +58,7 @@ TEST_F(PasswordGatesTest, AdministratorCheckAnswersDecideTheLogIn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        program().settings.AdminPassword = c.passwordSet ? hashPassword("Boss7") : QString();
+        program().settings.AdminPassword = c.passwordSet ? hashPassword("Boss7").value() : QString();
         program().AdminLoggedIn = c.loggedIn;
         Q q;
         q.answers = c.answers;
@@ -91,8 +91,8 @@ TEST_F(PasswordGatesTest, EmployeePasswordAnswersAndTheAdministratorLogInThatSur
     for (const bool adminLoggedIn : {false, true}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (adminLoggedIn ? ", administrator logged in" : ""));
-            program().settings.VacationPassword = hashPassword("leave");
-            program().settings.AdminPassword = hashPassword("Boss7");
+            program().settings.VacationPassword = hashPassword("leave").value();
+            program().settings.AdminPassword = hashPassword("Boss7").value();
             program().AdminLoggedIn = adminLoggedIn;
             Q q;
             q.answers = c.answers;
@@ -109,7 +109,7 @@ TEST_F(PasswordGatesTest, EmployeePasswordAnswersAndTheAdministratorLogInThatSur
 TEST_F(PasswordGatesTest, TestPasswordHasThreeTries)
 {
     EmployeeRecord mira = person("Koss", "Mira", "QA-100");
-    mira.UserPassword = hashPassword("wisp");
+    mira.UserPassword = hashPassword("wisp").value();
     const struct {
         const char* name;
         qint16 flag;
@@ -138,7 +138,7 @@ TEST_F(PasswordGatesTest, TestPasswordHasThreeTries)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         program().settings.TestPasswordFlag = c.flag;
-        mira.UserPassword = c.hasPassword ? hashPassword("wisp") : QString();
+        mira.UserPassword = c.hasPassword ? hashPassword("wisp").value() : QString();
         Q q;
         q.answers = c.answers;
         EXPECT_EQ(askTestPassword(q, mira), c.passed);
@@ -152,7 +152,7 @@ protected:
     {
         program().settings.NamesPath = dir.file("NAMES.TXT");
         EmployeeRecord mira = person("Koss", "Mira", "QA-100");
-        mira.UserPassword = hashPassword("old");
+        mira.UserPassword = hashPassword("old").value();
         ASSERT_TRUE(storeRecords({person("Abbot", "Ada", "QA-12"), mira}));
         tested = mira;
     }

@@ -396,7 +396,7 @@ protected:
     {
         RS232FormTest::SetUp();
         program().settings.TestPasswordFlag = -1;
-        person.UserPassword = hashPassword("old");
+        person.UserPassword = hashPassword("old").value();
         storeInTable();
         form = openWindow();
     }
@@ -495,7 +495,7 @@ protected:
     void SetUp() override
     {
         RS232FormTest::SetUp();
-        program().settings.VacationPassword = hashPassword("leave");
+        program().settings.VacationPassword = hashPassword("leave").value();
     }
     QStringList asked;
 };
@@ -575,7 +575,7 @@ protected:
     {
         RS232FormTest::SetUp();
         program().settings.TestPasswordFlag = -1;
-        person.UserPassword = hashPassword("wisp");
+        person.UserPassword = hashPassword("wisp").value();
         storeInTable();
     }
     RS232Form* start()

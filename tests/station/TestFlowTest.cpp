@@ -93,7 +93,7 @@ protected:
     {
         RS232Form* form = StartEmployeeTest(0);
         EXPECT_NE(form, nullptr);
-        EXPECT_TRUE(comm.isOpen()) << qPrintable(comm.errorText());
+        EXPECT_TRUE(comm.isOpen()) << "the tester's port did not open";
         return form;
     }
     void testerSends(const QByteArray& bytes)

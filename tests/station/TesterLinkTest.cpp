@@ -225,15 +225,15 @@ TEST_F(TesterLinkTest, ClosingTheTestWindowDropsDtrOnlyWhenTestingOffline)
 class TimedPort final : public SerialPort {
 public:
     TimedPort() { m_clock.start(); }
-    bool open() override { return m_open = true; }
+    bool open(QString* = nullptr) override { return m_open = true; }
     void close() override { m_open = false; }
     bool isOpen() const override { return m_open; }
-    bool setDtr(bool on) override
+    bool setDtr(bool on, QString* = nullptr) override
     {
         note(on ? "dtr on" : "dtr off");
         return dtrSucceeds;
     }
-    bool write(const QByteArray& bytes) override
+    bool write(const QByteArray& bytes, QString* = nullptr) override
     {
         note("write " + QString::number(quint8(bytes.at(0))));
         return writeSucceeds;

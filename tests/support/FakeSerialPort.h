@@ -12,13 +12,13 @@
  */
 class FakeSerialPort final : public SerialPort {
 public:
-    bool open() override
+    bool open(QString* error = nullptr) override
     {
         ++openCount;
         if (m_open)
-            return fail(QStringLiteral("Port already open"));
+            return fail(error, QStringLiteral("Port already open"));
         if (!openSucceeds)
-            return fail(QStringLiteral("open refused"));
+            return fail(error, QStringLiteral("open refused"));
         m_open = true;
         return true;
     }
@@ -28,18 +28,18 @@ public:
         dropInput();
     }
     bool isOpen() const override { return m_open; }
-    bool setDtr(bool on) override
+    bool setDtr(bool on, QString* error = nullptr) override
     {
         if (!m_open || !dtrSucceeds)
-            return fail(QStringLiteral("DTR refused"));
+            return fail(error, QStringLiteral("DTR refused"));
         dtr = on;
         dtrChanges.push_back(on);
         return true;
     }
-    bool write(const QByteArray& bytes) override
+    bool write(const QByteArray& bytes, QString* error = nullptr) override
     {
         if (!m_open || !writeSucceeds)
-            return fail(QStringLiteral("write refused"));
+            return fail(error, QStringLiteral("write refused"));
         written += bytes;
         return true;
     }

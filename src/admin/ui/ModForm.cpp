@@ -70,7 +70,7 @@ void addRow(QGridLayout* grid, int row, int column, const char* label, QWidget* 
 
 } // namespace
 
-ModForm::ModForm(QWidget* parent) : QDialog(parent), m_editor(askYesNo)
+ModForm::ModForm(QWidget* parent) : QDialog(parent), m_editor(program().table, askYesNo)
 {
     setObjectName(QStringLiteral("ModForm"));
     setWindowTitle(QStringLiteral("Modify Names"));

@@ -1,6 +1,7 @@
 #include "admin/ui/PasswordCommands.h"
 
 #include "platform/ui/Dialogs.h"
+#include "records/Program.h"
 #include "records/ui/PassForm.h"
 
 std::optional<QString> WindowAdminPrompts::password(const QString& prompt)
@@ -27,25 +28,25 @@ std::optional<QString> WindowAdminPrompts::input(const QString& prompt, const QS
 void runChangeEmployeePassword(QWidget* parent)
 {
     WindowAdminPrompts prompts(parent);
-    ChangeEmployeePassword(prompts);
+    ChangeEmployeePassword(prompts, program().settings);
 }
 
 void runChangeAdminPassword(QWidget* parent)
 {
     WindowAdminPrompts prompts(parent);
-    ChangeAdminPassword(prompts);
+    ChangeAdminPassword(prompts, program().settings);
 }
 
 void runUseAdminPassword(QWidget* parent)
 {
     WindowAdminPrompts prompts(parent);
-    UseAdminPassword(prompts);
+    UseAdminPassword(prompts, program().settings);
 }
 
 void runResetLog(QWidget* parent)
 {
     WindowAdminPrompts prompts(parent);
-    ResetLogFile(prompts);
+    ResetLogFile(prompts, program().settings);
 }
 
 void runResetSickTime(QWidget* parent)

@@ -44,7 +44,7 @@ void addRow(QGridLayout* grid, int row, const char* label, QWidget* box)
 
 } // namespace
 
-SickForm::SickForm(const EmployeeRecord& person, QWidget* parent) : QDialog(parent), m_editor(person)
+SickForm::SickForm(const EmployeeRecord& person, QWidget* parent) : QDialog(parent), m_editor(program().table, person)
 {
     setObjectName(QStringLiteral("SickForm"));
     setWindowTitle(QStringLiteral("Modify sick and vacation time"));

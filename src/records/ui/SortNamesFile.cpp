@@ -28,7 +28,8 @@ void SortNamesFile()
         const auto count =
             static_cast<size_t>(std::clamp<qint32>(p.table.NameCount, 0, static_cast<qint32>(p.table.records.size())));
         const std::span<const EmployeeRecord> valid(p.table.records.data(), count);
-        written = writeSortedNamesFile(resolveFileNoCase(p.settings.NamesPath), valid, sortNamesOrder(valid));
+        written = writeSortedNamesFile(resolveFileNoCase(p.settings.NamesPath), valid, sortNamesOrder(valid),
+                                       p.settings.ProgramDir);
     }
     // The file's stamp is deliberately not taken as read: the table still holds the old order, so the file
     // must be read back, by the caller or by the one-second reload.

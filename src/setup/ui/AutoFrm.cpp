@@ -536,7 +536,7 @@ bool AutoFrm::runAction(size_t index)
     case 11:
     case 12:
     case 13: {
-        const bool found = runTaskFile(entry.ReportCode - 8);
+        const bool found = runTaskFile(entry.ReportCode - 8, s.ProgramDir);
         SendEmailMsgTo(to, scheduledTaskNotice(entry.ReportCode, found));
         return true;
     }
