@@ -1,4 +1,4 @@
-#include "acceptance/support/Station.h"
+#include "acceptance/support/SharedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,10 @@
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <csignal>
 #include <iostream>
 #include <map>
-#include <mutex>
 #include <set>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -30,14 +27,11 @@
 
 /*
  * Stations that share one log, tried from outside: while one station sorts or resets the log, or while both its
- * folders are full, others append to it. Every writer's lines carry a number of their own in the last reading, so
- * that each line can be counted wherever it went (and no line equals the one before it, which the merge drops).
+ * folders are full, others append to it. No line equals the one before it, which the merge drops.
  */
 
 namespace {
 
-const QString kBox = QStringLiteral("esdlog"); // the standard boxes carry the program's name
-const QString kTestWindow = QStringLiteral(" ESD Protection Test Results");
 const QString kLogSortWindow = QStringLiteral("Log Sort");
 const QString kBackupPrompt = QStringLiteral("Name of Log.txt backup file");
 const QString kOldName = QStringLiteral("Oldlog, Entry");
@@ -47,25 +41,6 @@ const QString kSlowName = QStringLiteral("Slowshare, Una");
 const QString kFastName = QStringLiteral("Slowshare, Dos");
 
 // ---- files
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QStringList linesOf(const QString& path)
-{
-    QStringList lines = QString::fromLatin1(readFile(path)).split(QStringLiteral("\r\n"));
-    lines.removeAll(QString());
-    return lines;
-}
 
 /** The files in `folder` whose names match `pattern` (a regular expression, whole name), hidden ones too. */
 QStringList filesMatching(const QString& folder, const QString& pattern)
@@ -77,11 +52,6 @@ QStringList filesMatching(const QString& folder, const QString& pattern)
         if (re.match(name).hasMatch())
             paths << QDir(folder).filePath(name);
     return paths;
-}
-
-QString numberText(int n)
-{
-    return QStringLiteral("%1.%2").arg(n / 100, 2, 10, QLatin1Char('0')).arg(n % 100, 2, 10, QLatin1Char('0'));
 }
 
 /** A log line of `name` whose right-heel reading is `n` / 100, dated `date` at `time`. */
@@ -115,78 +85,6 @@ QByteArray oldLog(int count)
             "\r\n";
     }
     return bytes;
-}
-
-/** The number a line carries in its last reading, -1 when it has none. */
-int numberOf(const QString& line)
-{
-    const qsizetype comma = line.lastIndexOf(QStringLiteral(", "));
-    const QString last = line.mid(comma + 2);
-    const qsizetype dot = last.indexOf(u'.');
-    bool wholeOk = false;
-    bool fracOk = false;
-    const int whole = last.left(dot).toInt(&wholeOk);
-    const int frac = last.mid(dot + 1).toInt(&fracOk);
-    return comma < 0 || dot < 0 || !wholeOk || !fracOk ? -1 : whole * 100 + frac;
-}
-
-/** How often each number of the writer `name` occurs in these files; `offset` is taken off each number. */
-std::map<int, int> tally(const QStringList& files, const QString& name, int offset = 0)
-{
-    std::map<int, int> seen;
-    for (const QString& file : files)
-        for (const QString& line : linesOf(file))
-            if (line.startsWith(name + u' ') || line.startsWith(name + u','))
-                ++seen[numberOf(line) - offset];
-    return seen;
-}
-
-/**
- * Empty when every number of `expected` occurs exactly once in `files`; otherwise which are missing or doubled,
- * and in which of `elsewhere` the missing ones are.
- */
-std::string onceEach(const std::set<int>& expected, const QStringList& files, const QString& name,
-                     const QStringList& elsewhere = {}, int offset = 0)
-{
-    const std::map<int, int> seen = tally(files, name, offset);
-    QStringList missing, doubled;
-    for (const int n : expected) {
-        const auto it = seen.find(n);
-        if (it == seen.end())
-            missing << QString::number(n);
-        else if (it->second > 1)
-            doubled << QStringLiteral("%1 (%2 times)").arg(n).arg(it->second);
-    }
-    if (missing.isEmpty() && doubled.isEmpty())
-        return {};
-    QString report = QStringLiteral("%1: %2 lines expected; %3 missing, %4 doubled")
-                         .arg(name)
-                         .arg(expected.size())
-                         .arg(missing.size())
-                         .arg(doubled.size());
-    if (!missing.isEmpty())
-        report += QStringLiteral("\n  missing: ") + missing.join(u' ');
-    if (!doubled.isEmpty())
-        report += QStringLiteral("\n  doubled: ") + doubled.join(u' ');
-    for (const QString& other : elsewhere) {
-        const std::map<int, int> there = tally({other}, name, offset);
-        QStringList found;
-        for (const QString& m : missing)
-            if (there.count(m.toInt()))
-                found << m;
-        if (!found.isEmpty())
-            report +=
-                QStringLiteral("\n  of the missing, in %1: %2").arg(QFileInfo(other).fileName(), found.join(u' '));
-    }
-    return report.toStdString();
-}
-
-std::set<int> oneTo(int count)
-{
-    std::set<int> all;
-    for (int n = 1; n <= count; ++n)
-        all.insert(n);
-    return all;
 }
 
 // ---- writers
@@ -239,98 +137,6 @@ private:
     QProcess m_process;
     std::set<int> m_written;
     std::set<int> m_lost;
-};
-
-/** Right heel 50.00 + n / 100: over the tester's limit, so each line is answered and the test window re-arms. */
-QByteArray faultLine(int n)
-{
-    return QByteArray("W=05.67M=OK, L=30.12M=OK, R=") + numberText(5000 + n).toLatin1() +
-           "M=OK, 00.50M<W<10.00M, 00.75M<F<50.00M";
-}
-constexpr int kFaultOffset = 5000;
-
-/**
- * A second station on a display of its own, whose tester tests about once a second from another thread: every
- * answer it gets is one judged reading that must reach the log.
- */
-class TestingStation {
-public:
-    ~TestingStation()
-    {
-        stopTesting();
-        station.stop();
-    }
-
-    /** Starts it in a program folder of its own with its log in `logFolder` (ending in "/", as typed). */
-    void start(const QString& logFolder)
-    {
-        QString why;
-        ASSERT_TRUE(x.start(&why)) << why.toStdString();
-        // Retests wait without end; the log lies in the other station's folder.
-        dir.writeSettings({{37, QStringLiteral("0")}, {46, logFolder}});
-        dir.writeNames({employeeLine(QStringLiteral("Roe"), QStringLiteral("Tilda"), QStringLiteral("1-1001"))});
-        ASSERT_TRUE(tester.linkAs(dir.file(QStringLiteral("COM1"))));
-        ASSERT_TRUE(station.start(dir.path()));
-    }
-    void openTest()
-    {
-        ASSERT_TRUE(station.waitForMainWindow()) << "the testing station did not start";
-        ASSERT_TRUE(station.waitForNoWindow(QStringLiteral("GRINTALLO TEST LOG"), 10000));
-        ASSERT_TRUE(station.keys({QStringLiteral("Return")}));
-        ASSERT_TRUE(station.waitForWindow(kTestWindow, 5000)) << "the testing station opened no test";
-    }
-    void startTesting()
-    {
-        m_loop = std::thread([this] {
-            for (int n = 1; !m_stop && n < 4000; ++n) {
-                QDeadlineTimer cadence(1000);
-                tester.drain();
-                if (!tester.write(faultLine(n)))
-                    continue;
-                if (tester.readByte(3000)) {
-                    const std::lock_guard guard(m_mutex);
-                    m_answered.insert(n);
-                }
-                // A box about the log blocks the station until someone answers it.
-                QThread::msleep(300);
-                for (const QString& box : station.windows(kBox)) {
-                    ++m_boxes;
-                    station.focus(box);
-                    station.keys({QStringLiteral("Return")});
-                }
-                while (!cadence.hasExpired())
-                    QThread::msleep(20);
-            }
-        });
-    }
-    /** Stops testing; the numbers of the answered tests. */
-    std::set<int> stopTesting()
-    {
-        m_stop = true;
-        if (m_loop.joinable())
-            m_loop.join();
-        const std::lock_guard guard(m_mutex);
-        return m_answered;
-    }
-    int boxes() const { return m_boxes; }
-    /** How many tests were answered so far. */
-    size_t answeredCount()
-    {
-        const std::lock_guard guard(m_mutex);
-        return m_answered.size();
-    }
-
-    XServer x;
-    ProgramDir dir;
-    TesterPty tester;
-    Station station{x};
-
-private:
-    std::thread m_loop;
-    std::atomic<bool> m_stop = false;
-    std::atomic<int> m_boxes = 0;
-    std::mutex m_mutex;
-    std::set<int> m_answered;
 };
 
 // ---- the station that sorts and resets
