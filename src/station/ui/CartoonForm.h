@@ -32,7 +32,6 @@ public:
 
     /** One 500-ms blink, from the verdicts of the program's TestReading; tests may call it directly. */
     void Timer1_Timer();
-    int blinkPhase() const { return m_phase; }
 
     enum class Strap { Wrist, LeftHeel, RightHeel };
     enum class State { Good, Low, High };
