@@ -1,6 +1,7 @@
 #include "station/ReadingVerdict.h"
 
 #include "records/NumberText.h"
+#include "records/RequiredStraps.h"
 #include "records/StringTable.h"
 
 #include <array>
@@ -276,10 +277,13 @@ Judgement judgeReadingLine(const QString& testerBuffer, const EmployeeRecord& em
     if (!(employee.FootMax > 0))
         j.FootHiLabel = testerLimitLabel(j.FootHiLimit, scale100);
 
-    const qint16 w = employee.WristEnable;
-    const qint16 f = employee.FootEnable;
-    const bool wristUnused = (f == -1 && w == 0) || (w == 0 && f == 0 && r.WristMeasured == 0 && r.FootMeasured == -1);
-    const bool heelsUnused = (w == -1 && f == 0) || (w == 0 && f == 0 && r.WristMeasured == -1 && r.FootMeasured == 0);
+    // With neither strap required, the straps the tester did not measure are the ones not used.
+    const RequiredStraps straps = requiredStraps(employee.WristEnable, employee.FootEnable);
+    const bool neither = straps == RequiredStraps::Neither;
+    const bool wristUnused =
+        straps == RequiredStraps::HeelsOnly || (neither && r.WristMeasured == 0 && r.FootMeasured == -1);
+    const bool heelsUnused =
+        straps == RequiredStraps::WristOnly || (neither && r.WristMeasured == -1 && r.FootMeasured == 0);
 
     judgeStrap({'W', &r.WristReading, j.WristLoLimit, j.WristHiLimit, &r.WristVerdict, &j.WristResultLabel, 1, WristLow,
                 WristHigh},
@@ -297,8 +301,8 @@ Judgement judgeReadingLine(const QString& testerBuffer, const EmployeeRecord& em
                          inRange(r.LeftReading, j.FootLoLimit, j.FootHiLimit) &&
                          inRange(r.RightReading, j.FootLoLimit, j.FootHiLimit);
     if (settings.ShowNonRequiredStrapResults == -1 && allGood) {
-        j.OtherStrapLabel = (f == -1 && w == 0) ? QStringLiteral("Wrist Strap is good also.")
-                                                : QStringLiteral("Foot Straps are good also.");
+        j.OtherStrapLabel = straps == RequiredStraps::HeelsOnly ? QStringLiteral("Wrist Strap is good also.")
+                                                                : QStringLiteral("Foot Straps are good also.");
     }
 
     j.reply = chooseTesterReply(r.WristVerdict, r.LeftVerdict, r.RightVerdict);

@@ -199,6 +199,10 @@ TEST_F(RS232FormTest, RequiredStrapsDecideTheUsedTextsTheGreyedLimitsAndTheInstr
         {-1, 0, "Required", true, "not used", false, "Please plug in wrist strap, Press and hold the button.", false},
         {0, 0, "if switch", true, "if switch", true,
          "Please plug in wrist strap, Step on foot plate, Press and hold the button.", true},
+        // A flag of 1 is neither required nor not: its strap shows no state and the other strap stays in use.
+        {1, 0, "", true, "", true, "Please plug in wrist strap, Step on foot plate, Press and hold the button.", false},
+        {1, -1, "", true, "Required", true,
+         "Please plug in wrist strap, Step on foot plate, Press and hold the button.", false},
     };
     for (const Case& c : cases) {
         person.WristEnable = c.wrist;

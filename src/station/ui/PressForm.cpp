@@ -1,6 +1,7 @@
 #include "station/ui/PressForm.h"
 
 #include "records/Program.h"
+#include "records/RequiredStraps.h"
 #include "records/StringTable.h"
 #include "station/ui/WindowCaption.h"
 
@@ -131,7 +132,7 @@ PressForm::PressForm(qint16 wristEnable, qint16 footEnable, QWidget* parent)
     program().TestActive = 1;
     m_step = 0;
     m_direction = 1;
-    Label168->setVisible(wristEnable == 0 && footEnable == 0);
+    Label168->setVisible(requiredStraps(wristEnable, footEnable) == RequiredStraps::Neither);
     Timer1->start();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -8,6 +8,7 @@
 #include "records/NumberText.h"
 #include "records/Program.h"
 #include "records/RecordsEdit.h"
+#include "records/RequiredStraps.h"
 #include "records/StringTable.h"
 #include "records/ui/ErrMsgFrm.h"
 #include "station/PassLabel.h"
@@ -400,31 +401,30 @@ void RS232Form::showLimitsAndStraps()
     InsLabel->setText(
         instructionOf({strings::PlugInWristStrap, strings::StepOnFootPlate, strings::PressAndHoldButton}));
 
-    const qint16 w = e.WristEnable;
-    const qint16 f = e.FootEnable;
-    if (w == -1) {
+    if (e.WristEnable == -1) {
         WristUsedLabel->setEnabled(true);
         WristUsedLabel->setText(stringText(strings::Required));
     }
-    if (f == -1) {
+    if (e.FootEnable == -1) {
         FootUsedLabel->setEnabled(true);
         FootUsedLabel->setText(stringText(strings::Required));
     }
-    if (w == 0 && f == -1) {
+    const RequiredStraps straps = requiredStraps(e.WristEnable, e.FootEnable);
+    if (straps == RequiredStraps::HeelsOnly) {
         WristLoLabel->setEnabled(false);
         WristHiLabel->setEnabled(false);
         WristUsedLabel->setEnabled(false);
         WristUsedLabel->setText(stringText(strings::NotUsed));
         InsLabel->setText(instructionOf({strings::StepOnFootPlate, strings::PressAndHoldButton}));
     }
-    if (w == -1 && f == 0) {
+    if (straps == RequiredStraps::WristOnly) {
         FootLoLabel->setEnabled(false);
         FootHiLabel->setEnabled(false);
         FootUsedLabel->setEnabled(false);
         FootUsedLabel->setText(stringText(strings::NotUsed));
         InsLabel->setText(instructionOf({strings::PlugInWristStrap, strings::PressAndHoldButton}));
     }
-    if (w == 0 && f == 0) {
+    if (straps == RequiredStraps::Neither) {
         WristUsedLabel->setEnabled(true);
         WristUsedLabel->setText(stringText(strings::IfSwitch));
         FootUsedLabel->setEnabled(true);
