@@ -130,27 +130,6 @@ protected:
     QList<QPointer<RS232Form>> forms;
 };
 
-TEST(LimitTexts, LowLimitsAreCutToHundredthsAndHighLimitsShownAsHeld)
-{
-    struct Case {
-        float limit;
-        const char* low;
-        const char* high;
-    };
-    const Case cases[] = {
-        {0.754f, " .75 Meg", " .754 Meg"},
-        {10.5f, " 10.5 Meg", " 10.5 Meg"},
-        {1.996f, " 2 Meg", " 1.996 Meg"},
-        {0.0001f, " 0 Meg", " .0001 Meg"},
-        {0, "DipSw", "DipSw"},
-        {-1, "DipSw", "DipSw"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(lowLimitText(c.limit), c.low) << c.limit;
-        EXPECT_EQ(highLimitText(c.limit), c.high) << c.limit;
-    }
-}
-
 TEST_F(RS232FormTest, LoadShowsTheEmployeeTheLimitsAndTheInstruction)
 {
     RS232Form* f = openWindow();

@@ -1,40 +1,29 @@
 #include "station/ui/RS232Form.h"
 
 #include "platform/Clock.h"
-#include "platform/ProcessStarter.h"
-#include "platform/TextFile.h"
 #include "platform/ui/Beep.h"
 #include "records/NamesFile.h"
-#include "records/NumberText.h"
 #include "records/Program.h"
 #include "records/RecordsEdit.h"
-#include "records/RequiredStraps.h"
 #include "records/StringTable.h"
 #include "records/ui/ErrMsgFrm.h"
 #include "station/PassLabel.h"
 #include "station/PasswordGates.h"
+#include "station/TestWindowStart.h"
 #include "station/ui/CartoonForm.h"
 #include "station/ui/PressForm.h"
 #include "station/ui/StationQuestionWindows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <cmath>
-
-#ifndef ESD_TIME_SERVER
-#define ESD_TIME_SERVER "pool.ntp.org"
-#endif
 
 namespace {
 
@@ -116,27 +105,6 @@ void setFontSize(QWidget* widget, double points)
     widget->setFont(font);
 }
 
-QString instructionOf(std::initializer_list<int> strings)
-{
-    QStringList parts;
-    for (int number : strings)
-        parts << stringText(number);
-    return parts.join(QStringLiteral(", ")) + u'.';
-}
-
-// The server name is fixed at build time; anything but a plain host name could reach ntpdate as an option.
-bool isHostName(const QString& name)
-{
-    static const QRegularExpression host(
-        QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*$"));
-    return name.size() <= 253 && host.match(name).hasMatch();
-}
-
-bool existsInProgramDir(const QString& name)
-{
-    return QFileInfo(resolveInDir(program().settings.ProgramDir, name)).isFile();
-}
-
 } // namespace
 
 // Modal questions run event loops of their own: a close that happens meanwhile must not delete the window
@@ -155,21 +123,6 @@ public:
 private:
     RS232Form& m_form;
 };
-
-QString lowLimitText(float limit)
-{
-    if (!(limit > 0))
-        return QStringLiteral("DipSw");
-    const double cut = std::floor((double(limit) + 0.005) * 100) / 100;
-    return numtext::basicSingle(float(cut)) + QStringLiteral(" Meg");
-}
-
-QString highLimitText(float limit)
-{
-    if (!(limit > 0))
-        return QStringLiteral("DipSw");
-    return numtext::basicSingle(limit) + QStringLiteral(" Meg");
-}
 
 void SoundAlarm()
 {
@@ -373,63 +326,26 @@ void RS232Form::loadTexts()
     Label143->setText(stringText(strings::RightFootCaption));
 }
 
-void RS232Form::runStartUpBatchFiles()
-{
-    // Failures to start either are of no concern to the test.
-    if (existsInProgramDir(QStringLiteral("SYNCH.BAT")))
-        processStarter().start(resolveInDir(program().settings.ProgramDir, QStringLiteral("SYNCH.BAT")));
-    if (existsInProgramDir(QStringLiteral("NET.BAT")) || existsInProgramDir(QStringLiteral("NET.PIF"))) {
-        const QString server = QStringLiteral(ESD_TIME_SERVER);
-        if (isHostName(server))
-            processStarter().start(QStringLiteral("ntpdate"), {QStringLiteral("-u"), server});
-    }
-}
-
 void RS232Form::showLimitsAndStraps()
 {
-    const EmployeeRecord& e = m_person;
-    WristLoLabel->setText(lowLimitText(e.WristMin));
-    FootLoLabel->setText(lowLimitText(e.FootMin));
-    WristHiLabel->setText(highLimitText(e.WristMax));
-    FootHiLabel->setText(highLimitText(e.FootMax));
+    const StrapsShown shown = strapsShown(m_person);
+    WristLoLabel->setText(shown.wristLo);
+    FootLoLabel->setText(shown.footLo);
+    WristHiLabel->setText(shown.wristHi);
+    FootHiLabel->setText(shown.footHi);
+    WristUsedLabel->setText(shown.wristUsed);
+    FootUsedLabel->setText(shown.footUsed);
+    for (QLabel* wrist : {WristLoLabel, WristHiLabel, WristUsedLabel})
+        wrist->setEnabled(shown.wristEnabled);
+    for (QLabel* foot : {FootLoLabel, FootHiLabel, FootUsedLabel})
+        foot->setEnabled(shown.footEnabled);
 
     setBackground(InsTitleLabel, QApplication::palette("QMenuBar").color(QPalette::Window));
     InsTitleLabel->clear();
     OtherStrapLabel->hide();
     setBackground(InsLabel, kLightYellow);
     setFontSize(InsLabel, 12);
-    InsLabel->setText(
-        instructionOf({strings::PlugInWristStrap, strings::StepOnFootPlate, strings::PressAndHoldButton}));
-
-    if (e.WristEnable == -1) {
-        WristUsedLabel->setEnabled(true);
-        WristUsedLabel->setText(stringText(strings::Required));
-    }
-    if (e.FootEnable == -1) {
-        FootUsedLabel->setEnabled(true);
-        FootUsedLabel->setText(stringText(strings::Required));
-    }
-    const RequiredStraps straps = requiredStraps(e.WristEnable, e.FootEnable);
-    if (straps == RequiredStraps::HeelsOnly) {
-        WristLoLabel->setEnabled(false);
-        WristHiLabel->setEnabled(false);
-        WristUsedLabel->setEnabled(false);
-        WristUsedLabel->setText(stringText(strings::NotUsed));
-        InsLabel->setText(instructionOf({strings::StepOnFootPlate, strings::PressAndHoldButton}));
-    }
-    if (straps == RequiredStraps::WristOnly) {
-        FootLoLabel->setEnabled(false);
-        FootHiLabel->setEnabled(false);
-        FootUsedLabel->setEnabled(false);
-        FootUsedLabel->setText(stringText(strings::NotUsed));
-        InsLabel->setText(instructionOf({strings::PlugInWristStrap, strings::PressAndHoldButton}));
-    }
-    if (straps == RequiredStraps::Neither) {
-        WristUsedLabel->setEnabled(true);
-        WristUsedLabel->setText(stringText(strings::IfSwitch));
-        FootUsedLabel->setEnabled(true);
-        FootUsedLabel->setText(stringText(strings::IfSwitch));
-    }
+    InsLabel->setText(shown.instruction);
 }
 
 void RS232Form::Form_Load()
@@ -437,7 +353,7 @@ void RS232Form::Form_Load()
     Program& p = program();
     const Settings& s = p.settings;
     loadTexts();
-    runStartUpBatchFiles();
+    runStartUpBatchFiles(s.ProgramDir);
     setWindowTitle(s.CompanyName + u' ' + stringText(strings::ResultsTitle));
     if (mainWindowOpened())
         mainWindowOpened()(m_person);
