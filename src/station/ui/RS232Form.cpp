@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/ui/Beep.h"
+#include "platform/ui/Controls.h"
 #include "records/NamesFile.h"
 #include "records/Program.h"
 #include "records/RecordsEdit.h"
@@ -73,23 +74,6 @@ std::function<void()>& mainWindowClosed()
     return hook;
 }
 
-QFont boldFont(const QString& family, double points)
-{
-    QFont font(family);
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    // Names and tester bytes are outside text: never rich text.
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 void setBackground(QWidget* widget, const QColor& color)
 {
     QPalette palette = widget->palette();
@@ -103,6 +87,124 @@ void setFontSize(QWidget* widget, double points)
     QFont font = widget->font();
     font.setPointSizeF(points);
     widget->setFont(font);
+}
+
+// The employee, the date and time, and each strap's state and limits, in pairs of a caption and its value.
+void buildOperatorFrame(RS232Form& w)
+{
+    QGroupBox* frame = w.Frame103 = makeGroupBox(&w, "Frame103", {});
+    w.Label104 = makeLabel(frame, "Label104");
+    w.NameLabel = makeLabel(frame, "NameLabel");
+    w.NameLabel->setAlignment(Qt::AlignCenter);
+    w.NameLabel->setFont(boldFont(QStringLiteral("Times New Roman"), 10.5));
+    w.Label105 = makeLabel(frame, "Label105");
+    w.DateLabel = makeLabel(frame, "DateLabel");
+    w.Label106 = makeLabel(frame, "Label106");
+    w.TimeLabel = makeLabel(frame, "TimeLabel");
+    w.Label107 = makeLabel(frame, "Label107");
+    w.WristUsedLabel = makeLabel(frame, "WristUsedLabel");
+    w.Label108 = makeLabel(frame, "Label108");
+    w.FootUsedLabel = makeLabel(frame, "FootUsedLabel");
+    w.Label109 = makeLabel(frame, "Label109");
+    w.WristLoLabel = makeLabel(frame, "WristLoLabel");
+    w.Label111 = makeLabel(frame, "Label111");
+    w.WristHiLabel = makeLabel(frame, "WristHiLabel");
+    w.Label110 = makeLabel(frame, "Label110");
+    w.FootLoLabel = makeLabel(frame, "FootLoLabel");
+    w.Label112 = makeLabel(frame, "Label112");
+    w.FootHiLabel = makeLabel(frame, "FootHiLabel");
+    auto* info = new QGridLayout(frame);
+    info->addWidget(w.Label104, 0, 0, 1, 4, Qt::AlignCenter);
+    info->addWidget(w.NameLabel, 1, 0, 1, 4);
+    const std::pair<QLabel*, QLabel*> rows[][2] = {
+        {{w.Label105, w.DateLabel}, {w.Label106, w.TimeLabel}},
+        {{w.Label107, w.WristUsedLabel}, {w.Label108, w.FootUsedLabel}},
+        {{w.Label109, w.WristLoLabel}, {w.Label110, w.FootLoLabel}},
+        {{w.Label111, w.WristHiLabel}, {w.Label112, w.FootHiLabel}},
+    };
+    int row = 2;
+    for (const auto& pair : rows) {
+        info->addWidget(pair[0].first, row, 0, Qt::AlignRight);
+        info->addWidget(pair[0].second, row, 1);
+        info->addWidget(pair[1].first, row, 2, Qt::AlignRight);
+        info->addWidget(pair[1].second, row, 3);
+        ++row;
+    }
+}
+
+// The instruction or verdict with its title, and the characters received from the tester.
+void buildActionFrame(RS232Form& w)
+{
+    QGroupBox* frame = w.Frame120 = makeGroupBox(&w, "Frame120", {});
+    w.InsTitleLabel = makeLabel(frame, "InsTitleLabel");
+    w.InsTitleLabel->setAlignment(Qt::AlignCenter);
+    w.InsTitleLabel->setFont(boldFont(QStringLiteral("MS Sans Serif"), 18));
+    w.InsTitleLabel->setMinimumHeight(40);
+    w.InsLabel = makeLabel(frame, "InsLabel");
+    w.InsLabel->setAlignment(Qt::AlignCenter);
+    w.InsLabel->setWordWrap(true);
+    w.InsLabel->setFont(boldFont(QStringLiteral("MS Sans Serif"), 12));
+    w.InsLabel->setMinimumHeight(80);
+    w.Label121 = makeLabel(frame, "Label121");
+    w.RSinLabel = makeLabel(frame, "RSinLabel");
+    w.RSinLabel->setFont(boldFont(QStringLiteral("Times New Roman"), 8.25));
+    w.RSinLabel->setWordWrap(true);
+    auto* action = new QGridLayout(frame);
+    action->addWidget(w.InsTitleLabel, 0, 0, 1, 2);
+    action->addWidget(w.InsLabel, 1, 0, 1, 2);
+    action->addWidget(w.Label121, 2, 0, Qt::AlignTop);
+    action->addWidget(w.RSinLabel, 2, 1);
+    action->setColumnStretch(1, 1);
+}
+
+// Each strap's result, and the good-also message, hidden until a judgement shows it.
+void buildResultsFrame(RS232Form& w)
+{
+    QGroupBox* frame = w.Frame140 = makeGroupBox(&w, "Frame140", {});
+    w.Label141 = makeLabel(frame, "Label141");
+    w.WristResultLabel = makeLabel(frame, "WristResultLabel");
+    w.Label142 = makeLabel(frame, "Label142");
+    w.LeftResultLabel = makeLabel(frame, "LeftResultLabel");
+    w.Label143 = makeLabel(frame, "Label143");
+    w.RightResultLabel = makeLabel(frame, "RightResultLabel");
+    w.OtherStrapLabel = makeLabel(frame, "OtherStrapLabel");
+    w.OtherStrapLabel->setAlignment(Qt::AlignCenter);
+    w.OtherStrapLabel->setFont(boldFont(QStringLiteral("MS Sans Serif"), 12));
+    QPalette green = w.OtherStrapLabel->palette();
+    green.setColor(QPalette::WindowText, kOtherStrapGreen);
+    w.OtherStrapLabel->setPalette(green);
+    w.OtherStrapLabel->hide();
+    auto* results = new QGridLayout(frame);
+    results->addWidget(w.Label141, 0, 0, Qt::AlignRight);
+    results->addWidget(w.WristResultLabel, 0, 1);
+    results->addWidget(w.Label142, 1, 0, Qt::AlignRight);
+    results->addWidget(w.LeftResultLabel, 1, 1);
+    results->addWidget(w.Label143, 2, 0, Qt::AlignRight);
+    results->addWidget(w.RightResultLabel, 2, 1);
+    results->addWidget(w.OtherStrapLabel, 3, 0, 1, 2);
+    results->setColumnStretch(1, 1);
+}
+
+// Cancel is the default button and takes Enter and Esc; the employee's own two commands take neither.
+QHBoxLayout* buildButtons(RS232Form& w)
+{
+    w.CancelButton = makeButton(&w, "CancelButton", QStringLiteral("&Cancel"));
+    w.CancelButton->setDefault(true);
+    QObject::connect(w.CancelButton, &QPushButton::clicked, &w, &RS232Form::CancelButton_Click);
+    w.CancelButton->installEventFilter(&w);
+    w.VacationBut = makeButton(&w, "VacationBut", QStringLiteral("Modify &Sick time"));
+    w.VacationBut->setAutoDefault(false);
+    QObject::connect(w.VacationBut, &QPushButton::clicked, &w, &RS232Form::VacationBut_Click);
+    w.PasswordBut = makeButton(&w, "PasswordBut", QStringLiteral("Modify &Password"));
+    w.PasswordBut->setAutoDefault(false);
+    QObject::connect(w.PasswordBut, &QPushButton::clicked, &w, &RS232Form::PasswordBut_Click);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(w.VacationBut);
+    buttons->addWidget(w.PasswordBut);
+    buttons->addStretch();
+    buttons->addWidget(w.CancelButton);
+    return buttons;
 }
 
 } // namespace
@@ -181,113 +283,10 @@ void RS232Form::buildControls()
 {
     const QFont sansBold = boldFont(QStringLiteral("MS Sans Serif"), 8.25);
     setFont(sansBold);
-
-    Frame103 = new QGroupBox(this);
-    Frame103->setObjectName(QStringLiteral("Frame103"));
-    Label104 = makeLabel(Frame103, "Label104");
-    NameLabel = makeLabel(Frame103, "NameLabel");
-    NameLabel->setAlignment(Qt::AlignCenter);
-    NameLabel->setFont(boldFont(QStringLiteral("Times New Roman"), 10.5));
-    Label105 = makeLabel(Frame103, "Label105");
-    DateLabel = makeLabel(Frame103, "DateLabel");
-    Label106 = makeLabel(Frame103, "Label106");
-    TimeLabel = makeLabel(Frame103, "TimeLabel");
-    Label107 = makeLabel(Frame103, "Label107");
-    WristUsedLabel = makeLabel(Frame103, "WristUsedLabel");
-    Label108 = makeLabel(Frame103, "Label108");
-    FootUsedLabel = makeLabel(Frame103, "FootUsedLabel");
-    Label109 = makeLabel(Frame103, "Label109");
-    WristLoLabel = makeLabel(Frame103, "WristLoLabel");
-    Label111 = makeLabel(Frame103, "Label111");
-    WristHiLabel = makeLabel(Frame103, "WristHiLabel");
-    Label110 = makeLabel(Frame103, "Label110");
-    FootLoLabel = makeLabel(Frame103, "FootLoLabel");
-    Label112 = makeLabel(Frame103, "Label112");
-    FootHiLabel = makeLabel(Frame103, "FootHiLabel");
-    auto* info = new QGridLayout(Frame103);
-    info->addWidget(Label104, 0, 0, 1, 4, Qt::AlignCenter);
-    info->addWidget(NameLabel, 1, 0, 1, 4);
-    const std::pair<QLabel*, QLabel*> rows[][2] = {
-        {{Label105, DateLabel}, {Label106, TimeLabel}},
-        {{Label107, WristUsedLabel}, {Label108, FootUsedLabel}},
-        {{Label109, WristLoLabel}, {Label110, FootLoLabel}},
-        {{Label111, WristHiLabel}, {Label112, FootHiLabel}},
-    };
-    int row = 2;
-    for (const auto& pair : rows) {
-        info->addWidget(pair[0].first, row, 0, Qt::AlignRight);
-        info->addWidget(pair[0].second, row, 1);
-        info->addWidget(pair[1].first, row, 2, Qt::AlignRight);
-        info->addWidget(pair[1].second, row, 3);
-        ++row;
-    }
-
-    Frame120 = new QGroupBox(this);
-    Frame120->setObjectName(QStringLiteral("Frame120"));
-    InsTitleLabel = makeLabel(Frame120, "InsTitleLabel");
-    InsTitleLabel->setAlignment(Qt::AlignCenter);
-    InsTitleLabel->setFont(boldFont(QStringLiteral("MS Sans Serif"), 18));
-    InsTitleLabel->setMinimumHeight(40);
-    InsLabel = makeLabel(Frame120, "InsLabel");
-    InsLabel->setAlignment(Qt::AlignCenter);
-    InsLabel->setWordWrap(true);
-    InsLabel->setFont(boldFont(QStringLiteral("MS Sans Serif"), 12));
-    InsLabel->setMinimumHeight(80);
-    Label121 = makeLabel(Frame120, "Label121");
-    RSinLabel = makeLabel(Frame120, "RSinLabel");
-    RSinLabel->setFont(boldFont(QStringLiteral("Times New Roman"), 8.25));
-    RSinLabel->setWordWrap(true);
-    auto* action = new QGridLayout(Frame120);
-    action->addWidget(InsTitleLabel, 0, 0, 1, 2);
-    action->addWidget(InsLabel, 1, 0, 1, 2);
-    action->addWidget(Label121, 2, 0, Qt::AlignTop);
-    action->addWidget(RSinLabel, 2, 1);
-    action->setColumnStretch(1, 1);
-
-    Frame140 = new QGroupBox(this);
-    Frame140->setObjectName(QStringLiteral("Frame140"));
-    Label141 = makeLabel(Frame140, "Label141");
-    WristResultLabel = makeLabel(Frame140, "WristResultLabel");
-    Label142 = makeLabel(Frame140, "Label142");
-    LeftResultLabel = makeLabel(Frame140, "LeftResultLabel");
-    Label143 = makeLabel(Frame140, "Label143");
-    RightResultLabel = makeLabel(Frame140, "RightResultLabel");
-    OtherStrapLabel = makeLabel(Frame140, "OtherStrapLabel");
-    OtherStrapLabel->setAlignment(Qt::AlignCenter);
-    OtherStrapLabel->setFont(boldFont(QStringLiteral("MS Sans Serif"), 12));
-    QPalette green = OtherStrapLabel->palette();
-    green.setColor(QPalette::WindowText, kOtherStrapGreen);
-    OtherStrapLabel->setPalette(green);
-    OtherStrapLabel->hide();
-    auto* results = new QGridLayout(Frame140);
-    results->addWidget(Label141, 0, 0, Qt::AlignRight);
-    results->addWidget(WristResultLabel, 0, 1);
-    results->addWidget(Label142, 1, 0, Qt::AlignRight);
-    results->addWidget(LeftResultLabel, 1, 1);
-    results->addWidget(Label143, 2, 0, Qt::AlignRight);
-    results->addWidget(RightResultLabel, 2, 1);
-    results->addWidget(OtherStrapLabel, 3, 0, 1, 2);
-    results->setColumnStretch(1, 1);
-
-    CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setDefault(true);
-    connect(CancelButton, &QPushButton::clicked, this, &RS232Form::CancelButton_Click);
-    CancelButton->installEventFilter(this);
-    VacationBut = new QPushButton(QStringLiteral("Modify &Sick time"), this);
-    VacationBut->setObjectName(QStringLiteral("VacationBut"));
-    VacationBut->setAutoDefault(false);
-    connect(VacationBut, &QPushButton::clicked, this, &RS232Form::VacationBut_Click);
-    PasswordBut = new QPushButton(QStringLiteral("Modify &Password"), this);
-    PasswordBut->setObjectName(QStringLiteral("PasswordBut"));
-    PasswordBut->setAutoDefault(false);
-    connect(PasswordBut, &QPushButton::clicked, this, &RS232Form::PasswordBut_Click);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(VacationBut);
-    buttons->addWidget(PasswordBut);
-    buttons->addStretch();
-    buttons->addWidget(CancelButton);
+    buildOperatorFrame(*this);
+    buildActionFrame(*this);
+    buildResultsFrame(*this);
+    QHBoxLayout* buttons = buildButtons(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame103);
