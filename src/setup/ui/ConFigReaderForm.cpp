@@ -1,5 +1,6 @@
 #include "setup/ui/ConFigReaderForm.h"
 
+#include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "records/Program.h"
 
@@ -15,26 +16,11 @@
 
 namespace {
 
-QRadioButton* option(const char* name, const char* caption, QWidget* parent)
+QLineEdit* box(QWidget* parent, const char* name)
 {
-    auto* b = new QRadioButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-QLineEdit* box(const char* name, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
+    QLineEdit* e = makeLineEdit(parent, name);
     e->setMaximumWidth(80);
     return e;
-}
-
-QLabel* label(const char* text, QWidget* parent)
-{
-    auto* l = new QLabel(QString::fromLatin1(text), parent);
-    l->setTextFormat(Qt::PlainText);
-    return l;
 }
 
 } // namespace
@@ -44,16 +30,14 @@ ConFigReaderForm::ConFigReaderForm(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("ConFigReaderForm"));
     setWindowTitle(QStringLiteral("Configure key board wedge and RS232 readers"));
 
-    WedgeFrame = new QGroupBox(QStringLiteral("Keyboard wedge and General RS232 reader parameters"), this);
-    WedgeFrame->setObjectName(QStringLiteral("WedgeFrame"));
+    WedgeFrame = makeGroupBox(this, "WedgeFrame", "Keyboard wedge and General RS232 reader parameters");
 
-    UseFrame = new QGroupBox(QStringLiteral("Characters to use"), WedgeFrame);
-    UseFrame->setObjectName(QStringLiteral("UseFrame"));
-    OptionAll = option("OptionAll", "all", UseFrame);
-    OptionFirst = option("OptionFirst", "first", UseFrame);
-    OptionMiddle = option("OptionMiddle", "middle", UseFrame);
-    OptionLast = option("OptionLast", "last", UseFrame);
-    UseLastCharsTextBox = box("UseLastCharsTextBox", UseFrame);
+    UseFrame = makeGroupBox(WedgeFrame, "UseFrame", "Characters to use");
+    OptionAll = makeRadioButton(UseFrame, "OptionAll", "all");
+    OptionFirst = makeRadioButton(UseFrame, "OptionFirst", "first");
+    OptionMiddle = makeRadioButton(UseFrame, "OptionMiddle", "middle");
+    OptionLast = makeRadioButton(UseFrame, "OptionLast", "last");
+    UseLastCharsTextBox = box(UseFrame, "UseLastCharsTextBox");
     auto* useLayout = new QGridLayout(UseFrame);
     useLayout->addWidget(OptionAll, 0, 0);
     useLayout->addWidget(OptionFirst, 1, 0);
@@ -61,11 +45,10 @@ ConFigReaderForm::ConFigReaderForm(QWidget* parent) : QDialog(parent)
     useLayout->addWidget(OptionLast, 3, 0);
     useLayout->addWidget(UseLastCharsTextBox, 1, 1, 2, 1);
 
-    SkipFrame = new QGroupBox(QStringLiteral("Characters to skip"), WedgeFrame);
-    SkipFrame->setObjectName(QStringLiteral("SkipFrame"));
-    SkipOptionFirst = option("SkipOptionFirst", "first", SkipFrame);
-    SkipOptionLast = option("SkipOptionLast", "last", SkipFrame);
-    SkipCharsTextBox = box("SkipCharsTextBox", SkipFrame);
+    SkipFrame = makeGroupBox(WedgeFrame, "SkipFrame", "Characters to skip");
+    SkipOptionFirst = makeRadioButton(SkipFrame, "SkipOptionFirst", "first");
+    SkipOptionLast = makeRadioButton(SkipFrame, "SkipOptionLast", "last");
+    SkipCharsTextBox = box(SkipFrame, "SkipCharsTextBox");
     auto* skipLayout = new QGridLayout(SkipFrame);
     skipLayout->addWidget(SkipOptionFirst, 0, 0);
     skipLayout->addWidget(SkipOptionLast, 1, 0);
@@ -75,39 +58,35 @@ ConFigReaderForm::ConFigReaderForm(QWidget* parent) : QDialog(parent)
     wedgeLayout->addWidget(UseFrame);
     wedgeLayout->addWidget(SkipFrame);
 
-    ProxComPortTextBox = box("ProxComPortTextBox", this);
+    ProxComPortTextBox = box(this, "ProxComPortTextBox");
     // The hint goes under the port box: beside it the window grew wider than a 1024-pixel screen.
-    auto* portHint = label("( Ususlly 1-4 depending on which comm board.)  Must be a different number than the "
-                           "combo meter port.",
-                           this);
+    QLabel* portHint = plainLabel(this, "( Ususlly 1-4 depending on which comm board.)  Must be a different number "
+                                        "than the combo meter port.");
     portHint->setWordWrap(true);
     auto* portRow = new QHBoxLayout;
-    portRow->addWidget(label("Comm Port for all HID, Cassi Rusco, and general RS232 readers:", this));
+    portRow->addWidget(plainLabel(this, "Comm Port for all HID, Cassi Rusco, and general RS232 readers:"));
     portRow->addWidget(ProxComPortTextBox);
     portRow->addStretch();
     auto* portLayout = new QVBoxLayout;
     portLayout->addLayout(portRow);
     portLayout->addWidget(portHint);
 
-    ProxFrame = new QGroupBox(QStringLiteral("HID and Casi-Rusco reader parameters"), this);
-    ProxFrame->setObjectName(QStringLiteral("ProxFrame"));
-    ProxUseMiddleCharsTextBox = box("ProxUseMiddleCharsTextBox", ProxFrame);
-    ProxSkipCharsTextBox = box("ProxSkipCharsTextBox", ProxFrame);
+    ProxFrame = makeGroupBox(this, "ProxFrame", "HID and Casi-Rusco reader parameters");
+    ProxUseMiddleCharsTextBox = box(ProxFrame, "ProxUseMiddleCharsTextBox");
+    ProxSkipCharsTextBox = box(ProxFrame, "ProxSkipCharsTextBox");
     auto* proxLayout = new QGridLayout(ProxFrame);
-    proxLayout->addWidget(label("Use middle", ProxFrame), 0, 0);
+    proxLayout->addWidget(plainLabel(ProxFrame, "Use middle"), 0, 0);
     proxLayout->addWidget(ProxUseMiddleCharsTextBox, 0, 1);
-    proxLayout->addWidget(label("bits", ProxFrame), 0, 2);
-    proxLayout->addWidget(label("Skip first", ProxFrame), 1, 0);
+    proxLayout->addWidget(plainLabel(ProxFrame, "bits"), 0, 2);
+    proxLayout->addWidget(plainLabel(ProxFrame, "Skip first"), 1, 0);
     proxLayout->addWidget(ProxSkipCharsTextBox, 1, 1);
-    proxLayout->addWidget(label("bits", ProxFrame), 1, 2);
+    proxLayout->addWidget(plainLabel(ProxFrame, "bits"), 1, 2);
     proxLayout->setColumnStretch(3, 1);
 
-    OKBut = new QPushButton(QStringLiteral("OK"), this);
-    OKBut->setObjectName(QStringLiteral("OKBut"));
+    OKBut = makeButton(this, "OKBut", "OK");
     OKBut->setDefault(true);
     connect(OKBut, &QPushButton::clicked, this, &ConFigReaderForm::OKBut_Click);
-    CancelBut = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBut->setObjectName(QStringLiteral("CancelBut"));
+    CancelBut = makeButton(this, "CancelBut", "Cancel");
     CancelBut->setAutoDefault(false);
     connect(CancelBut, &QPushButton::clicked, this, &ConFigReaderForm::CancelBut_Click);
     auto* buttons = new QHBoxLayout;

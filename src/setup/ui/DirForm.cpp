@@ -1,5 +1,6 @@
 #include "setup/ui/DirForm.h"
 
+#include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "records/Program.h"
 #include "setup/DirectoriesConfig.h"
@@ -20,10 +21,8 @@ DirForm::DirForm(QWidget* parent) : QDialog(parent)
     auto* grid = new QGridLayout;
     int row = 0;
     auto addBox = [&](QLineEdit*& box, const char* name, const char* caption) {
-        auto* l = new QLabel(QString::fromLatin1(caption), this);
-        l->setTextFormat(Qt::PlainText);
-        box = new QLineEdit(this);
-        box->setObjectName(QString::fromLatin1(name));
+        QLabel* l = plainLabel(this, QString::fromLatin1(caption));
+        box = makeLineEdit(this, name);
         box->setMinimumWidth(360);
         grid->addWidget(l, row, 0);
         grid->addWidget(box, row, 1);
@@ -34,16 +33,12 @@ DirForm::DirForm(QWidget* parent) : QDialog(parent)
     addBox(ReportTxtText, "ReportTxtText", "Report .txt files");
     addBox(ReportCSVText, "ReportCSVText", "Report .csv  files");
 
-    auto* noteLabel =
-        new QLabel(QStringLiteral("Normally these are left blank to use the local directory on this computer."), this);
-    noteLabel->setTextFormat(Qt::PlainText);
+    QLabel* noteLabel = plainLabel(this, "Normally these are left blank to use the local directory on this computer.");
 
-    OKBut = new QPushButton(QStringLiteral("OK"), this);
-    OKBut->setObjectName(QStringLiteral("OKBut"));
+    OKBut = makeButton(this, "OKBut", "OK");
     OKBut->setDefault(true);
     connect(OKBut, &QPushButton::clicked, this, &DirForm::OKBut_Click);
-    CancelBut = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBut->setObjectName(QStringLiteral("CancelBut"));
+    CancelBut = makeButton(this, "CancelBut", "Cancel");
     CancelBut->setAutoDefault(false);
     connect(CancelBut, &QPushButton::clicked, this, &DirForm::CancelBut_Click);
     auto* buttons = new QHBoxLayout;

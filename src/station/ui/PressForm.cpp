@@ -1,5 +1,6 @@
 #include "station/ui/PressForm.h"
 
+#include "platform/ui/Controls.h"
 #include "records/Program.h"
 #include "records/RequiredStraps.h"
 #include "records/StringTable.h"
@@ -24,9 +25,7 @@ constexpr int kPictureHeight = 140;
 
 QLabel* promptLabel(QWidget* parent, const char* name, int number)
 {
-    auto* label = new QLabel(stringText(number), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = makeLabel(parent, name, stringText(number));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     QFont font = label->font();
