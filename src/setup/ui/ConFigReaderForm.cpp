@@ -1,15 +1,14 @@
 #include "setup/ui/ConFigReaderForm.h"
 
 #include "platform/ui/Controls.h"
-#include "platform/ui/Dialogs.h"
 #include "records/Program.h"
+#include "setup/ui/ConfigWindow.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -30,6 +29,44 @@ ConFigReaderForm::ConFigReaderForm(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("ConFigReaderForm"));
     setWindowTitle(QStringLiteral("Configure key board wedge and RS232 readers"));
 
+    buildWedgeFrame();
+    QLayout* portRows = buildPortRows();
+    buildProxFrame();
+    OKBut = makeButton(this, "OKBut", "OK");
+    OKBut->setDefault(true);
+    connect(OKBut, &QPushButton::clicked, this, &ConFigReaderForm::OKBut_Click);
+    CancelBut = makeButton(this, "CancelBut", "Cancel");
+    CancelBut->setAutoDefault(false);
+    connect(CancelBut, &QPushButton::clicked, this, &ConFigReaderForm::CancelBut_Click);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBut);
+    buttons->addWidget(CancelBut);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(WedgeFrame);
+    layout->addLayout(portRows);
+    layout->addWidget(ProxFrame);
+    layout->addLayout(buttons);
+
+    const std::pair<QRadioButton*, void (ConFigReaderForm::*)()> useOptions[] = {
+        {OptionAll, &ConFigReaderForm::OptionAll_Click},
+        {OptionFirst, &ConFigReaderForm::OptionFirst_Click},
+        {OptionMiddle, &ConFigReaderForm::OptionMiddle_Click},
+        {OptionLast, &ConFigReaderForm::OptionLast_Click},
+    };
+    for (const auto& [option, click] : useOptions) {
+        connect(option, &QRadioButton::toggled, this, [this, click = click](bool on) {
+            if (on)
+                (this->*click)();
+        });
+    }
+
+    showChoices(loadReaderChoices(program().settings));
+}
+
+void ConFigReaderForm::buildWedgeFrame()
+{
     WedgeFrame = makeGroupBox(this, "WedgeFrame", "Keyboard wedge and General RS232 reader parameters");
 
     UseFrame = makeGroupBox(WedgeFrame, "UseFrame", "Characters to use");
@@ -57,7 +94,10 @@ ConFigReaderForm::ConFigReaderForm(QWidget* parent) : QDialog(parent)
     auto* wedgeLayout = new QHBoxLayout(WedgeFrame);
     wedgeLayout->addWidget(UseFrame);
     wedgeLayout->addWidget(SkipFrame);
+}
 
+QLayout* ConFigReaderForm::buildPortRows()
+{
     ProxComPortTextBox = box(this, "ProxComPortTextBox");
     // The hint goes under the port box: beside it the window grew wider than a 1024-pixel screen.
     QLabel* portHint = plainLabel(this, "( Ususlly 1-4 depending on which comm board.)  Must be a different number "
@@ -70,7 +110,11 @@ ConFigReaderForm::ConFigReaderForm(QWidget* parent) : QDialog(parent)
     auto* portLayout = new QVBoxLayout;
     portLayout->addLayout(portRow);
     portLayout->addWidget(portHint);
+    return portLayout;
+}
 
+void ConFigReaderForm::buildProxFrame()
+{
     ProxFrame = makeGroupBox(this, "ProxFrame", "HID and Casi-Rusco reader parameters");
     ProxUseMiddleCharsTextBox = box(ProxFrame, "ProxUseMiddleCharsTextBox");
     ProxSkipCharsTextBox = box(ProxFrame, "ProxSkipCharsTextBox");
@@ -82,42 +126,10 @@ ConFigReaderForm::ConFigReaderForm(QWidget* parent) : QDialog(parent)
     proxLayout->addWidget(ProxSkipCharsTextBox, 1, 1);
     proxLayout->addWidget(plainLabel(ProxFrame, "bits"), 1, 2);
     proxLayout->setColumnStretch(3, 1);
+}
 
-    OKBut = makeButton(this, "OKBut", "OK");
-    OKBut->setDefault(true);
-    connect(OKBut, &QPushButton::clicked, this, &ConFigReaderForm::OKBut_Click);
-    CancelBut = makeButton(this, "CancelBut", "Cancel");
-    CancelBut->setAutoDefault(false);
-    connect(CancelBut, &QPushButton::clicked, this, &ConFigReaderForm::CancelBut_Click);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBut);
-    buttons->addWidget(CancelBut);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(WedgeFrame);
-    layout->addLayout(portLayout);
-    layout->addWidget(ProxFrame);
-    layout->addLayout(buttons);
-
-    connect(OptionAll, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            OptionAll_Click();
-    });
-    connect(OptionFirst, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            OptionFirst_Click();
-    });
-    connect(OptionMiddle, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            OptionMiddle_Click();
-    });
-    connect(OptionLast, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            OptionLast_Click();
-    });
-
-    const ReaderChoices c = loadReaderChoices(program().settings);
+void ConFigReaderForm::showChoices(const ReaderChoices& c)
+{
     UseLastCharsTextBox->setText(c.useCountText);
     SkipCharsTextBox->setText(c.skipCountText);
     switch (c.use) {
@@ -200,12 +212,7 @@ ReaderChoices ConFigReaderForm::choices() const
 
 void ConFigReaderForm::OKBut_Click()
 {
-    const ConfigOutcome out = storeReaderChoices(choices(), program().settings);
-    for (const QString& text : out.messages)
-        Dialogs::message(text);
-    // A refused box keeps the window open so that it can be corrected; the settings are unchanged.
-    if (out.stored)
-        accept();
+    closeWhenStored(*this, storeReaderChoices(choices(), program().settings));
 }
 
 void ConFigReaderForm::CancelBut_Click()
@@ -215,8 +222,5 @@ void ConFigReaderForm::CancelBut_Click()
 
 bool ConFigReaderForm::showModal(QWidget* parent)
 {
-    QPointer<ConFigReaderForm> w = new ConFigReaderForm(parent);
-    const bool ok = w->exec() == QDialog::Accepted;
-    delete w;
-    return ok;
+    return showFreshModal<ConFigReaderForm>(parent);
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/Dialogs.h"
 #include "records/Program.h"
 #include "reports/ui/DialogForm.h"
+#include "setup/ui/ConfigWindow.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -38,6 +39,25 @@ Configform::Configform(SerialPort* testerPort, QWidget* parent) : QDialog(parent
     OKBut = makeButton(this, "OKBut", "OK");
     CancelBut = makeButton(this, "CancelBut", "Cancel");
 
+    QLayout* grid = layOutRows();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBut);
+    buttons->addWidget(CancelBut);
+    auto* whole = new QVBoxLayout(this);
+    whole->addLayout(grid);
+    whole->addLayout(buttons);
+
+    showChoices(loadGeneralChoices(program().settings));
+
+    connect(ChangeFontNameBut, &QPushButton::clicked, this, &Configform::ChangeFontNameBut_Click);
+    connect(OKBut, &QPushButton::clicked, this, &Configform::OKBut_Click);
+    connect(CancelBut, &QPushButton::clicked, this, &Configform::CancelBut_Click);
+}
+
+// A row a setting: its caption, its box and what the box takes.
+QLayout* Configform::layOutRows()
+{
     const struct {
         const char* label;
         QWidget* control;
@@ -73,15 +93,11 @@ Configform::Configform(SerialPort* testerPort, QWidget* parent) : QDialog(parent
             grid->addWidget(plainLabel(this, QString::fromLatin1(r.note)), row, 2);
         ++row;
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBut);
-    buttons->addWidget(CancelBut);
-    auto* whole = new QVBoxLayout(this);
-    whole->addLayout(grid);
-    whole->addLayout(buttons);
+    return grid;
+}
 
-    const GeneralChoices c = loadGeneralChoices(program().settings);
+void Configform::showChoices(const GeneralChoices& c)
+{
     CompanyNameTextBox->setText(c.companyName);
     ComPortTextBox->setText(c.comPort);
     PrinterFontSizeTextBox->setText(c.printerFontSize);
@@ -95,10 +111,6 @@ Configform::Configform(SerialPort* testerPort, QWidget* parent) : QDialog(parent
     ScanBadgeText->setText(c.scanBadge);
     AllowOfflineTestingCheck->setChecked(c.allowOfflineTesting);
     ShowFailedExceptionsCheck->setChecked(c.showFailedExceptions);
-
-    connect(ChangeFontNameBut, &QPushButton::clicked, this, &Configform::ChangeFontNameBut_Click);
-    connect(OKBut, &QPushButton::clicked, this, &Configform::OKBut_Click);
-    connect(CancelBut, &QPushButton::clicked, this, &Configform::CancelBut_Click);
 }
 
 bool Configform::showModal(SerialPort* testerPort, QWidget* parent)
@@ -148,14 +160,10 @@ void Configform::OKBut_Click()
 {
     Settings& s = program().settings;
     const ConfigOutcome outcome = storeGeneralChoices(choices(), s);
-    for (const QString& message : outcome.messages)
-        Dialogs::message(message, Dialogs::Buttons::Ok, outcome.stored ? Dialogs::Icon::None : Dialogs::Icon::Warning);
-    if (!outcome.stored)
-        return;
+    closeWhenStored(*this, outcome, Dialogs::Icon::Warning);
     // The tester powers the door and charges its battery through DTR; offline testing keeps it off.
-    if (m_testerPort && m_testerPort->isOpen())
+    if (outcome.stored && m_testerPort && m_testerPort->isOpen())
         m_testerPort->setDtr(s.AllowOfflineTesting == 0);
-    done(QDialog::Accepted);
 }
 
 void Configform::CancelBut_Click()

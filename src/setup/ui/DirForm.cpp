@@ -1,15 +1,14 @@
 #include "setup/ui/DirForm.h"
 
 #include "platform/ui/Controls.h"
-#include "platform/ui/Dialogs.h"
 #include "records/Program.h"
 #include "setup/DirectoriesConfig.h"
+#include "setup/ui/ConfigWindow.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -60,12 +59,8 @@ DirForm::DirForm(QWidget* parent) : QDialog(parent)
 
 void DirForm::OKBut_Click()
 {
-    const ConfigOutcome out =
-        commitDirectories({NamesText->text(), LogText->text(), ReportTxtText->text(), ReportCSVText->text()});
-    for (const QString& text : out.messages)
-        Dialogs::message(text);
-    if (out.stored)
-        accept();
+    closeWhenStored(
+        *this, commitDirectories({NamesText->text(), LogText->text(), ReportTxtText->text(), ReportCSVText->text()}));
 }
 
 void DirForm::CancelBut_Click()
@@ -75,8 +70,5 @@ void DirForm::CancelBut_Click()
 
 bool DirForm::showModal(QWidget* parent)
 {
-    QPointer<DirForm> w = new DirForm(parent);
-    const bool ok = w->exec() == QDialog::Accepted;
-    delete w;
-    return ok;
+    return showFreshModal<DirForm>(parent);
 }

@@ -3,12 +3,12 @@
 #include "platform/ui/Controls.h"
 #include "records/Program.h"
 #include "setup/ui/ConFigReaderForm.h"
+#include "setup/ui/ConfigWindow.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -18,6 +18,38 @@ SelConfigForm::SelConfigForm(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("SelConfigForm"));
     setWindowTitle(QStringLiteral("Employee selection and test configuration window"));
 
+    buildReaderFrame();
+    buildIdentifyFrame();
+    QLayout* checks = buildChecks();
+
+    EditReaderBut = makeButton(this, "EditReaderBut", "Edit reader params");
+    EditReaderBut->setAutoDefault(false);
+    connect(EditReaderBut, &QPushButton::clicked, this, &SelConfigForm::EditReaderBut_Click);
+    OKBut = makeButton(this, "OKBut", "OK");
+    OKBut->setDefault(true);
+    connect(OKBut, &QPushButton::clicked, this, &SelConfigForm::OKBut_Click);
+    CancelBut = makeButton(this, "CancelBut", "Cancel");
+    CancelBut->setAutoDefault(false);
+    connect(CancelBut, &QPushButton::clicked, this, &SelConfigForm::CancelBut_Click);
+
+    auto* frames = new QHBoxLayout;
+    frames->addWidget(ReaderFrame);
+    frames->addWidget(IdentifyFrame, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(EditReaderBut);
+    buttons->addStretch();
+    buttons->addWidget(OKBut);
+    buttons->addWidget(CancelBut);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(frames);
+    layout->addLayout(checks);
+    layout->addLayout(buttons);
+
+    showChoices(loadSelectionChoices(program().settings));
+}
+
+void SelConfigForm::buildReaderFrame()
+{
     ReaderFrame = makeGroupBox(this, "ReaderFrame", "Enter employee identification via");
     Option1 = makeRadioButton(ReaderFrame, "Option1", "Keyboard");
     Option2 = makeRadioButton(ReaderFrame, "Option2", "BarCode/Mag reader");
@@ -28,7 +60,10 @@ SelConfigForm::SelConfigForm(QWidget* parent) : QDialog(parent)
     auto* readerLayout = new QVBoxLayout(ReaderFrame);
     for (int i = 0; i < 6; ++i)
         readerLayout->addWidget(readerOption(i));
+}
 
+void SelConfigForm::buildIdentifyFrame()
+{
     IdentifyFrame = makeGroupBox(this, "IdentifyFrame", "Identify  Employee");
     const char* const identifyCaptions[5] = {
         "from list of names",
@@ -43,7 +78,11 @@ SelConfigForm::SelConfigForm(QWidget* parent) : QDialog(parent)
         Identify[i]->setObjectName(QStringLiteral("Identify_%1").arg(i));
         identifyLayout->addWidget(Identify[i]);
     }
+}
 
+// A line a switch: its check box, and the rest of its caption right after it.
+QLayout* SelConfigForm::buildChecks()
+{
     auto* checks = new QVBoxLayout;
     auto addCheck = [&](QCheckBox*& box, const char* name, const char* caption, const char* beside) {
         box = makeCheckBox(this, name, QString::fromLatin1(caption));
@@ -70,31 +109,11 @@ SelConfigForm::SelConfigForm(QWidget* parent) : QDialog(parent)
     addCheck(ShowNonRequiredStrapCheck, "ShowNonRequiredStrapCheck", "Show results", "of non required strap.");
     addCheck(ShowLastPersonCheck, "ShowLastPersonCheck", "Show last person", "that tested");
     addCheck(TestPasswordCheck, "TestPasswordCheck", "Ask for password", "before each test");
+    return checks;
+}
 
-    EditReaderBut = makeButton(this, "EditReaderBut", "Edit reader params");
-    EditReaderBut->setAutoDefault(false);
-    connect(EditReaderBut, &QPushButton::clicked, this, &SelConfigForm::EditReaderBut_Click);
-    OKBut = makeButton(this, "OKBut", "OK");
-    OKBut->setDefault(true);
-    connect(OKBut, &QPushButton::clicked, this, &SelConfigForm::OKBut_Click);
-    CancelBut = makeButton(this, "CancelBut", "Cancel");
-    CancelBut->setAutoDefault(false);
-    connect(CancelBut, &QPushButton::clicked, this, &SelConfigForm::CancelBut_Click);
-
-    auto* frames = new QHBoxLayout;
-    frames->addWidget(ReaderFrame);
-    frames->addWidget(IdentifyFrame, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(EditReaderBut);
-    buttons->addStretch();
-    buttons->addWidget(OKBut);
-    buttons->addWidget(CancelBut);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(frames);
-    layout->addLayout(checks);
-    layout->addLayout(buttons);
-
-    const SelectionChoices c = loadSelectionChoices(program().settings);
+void SelConfigForm::showChoices(const SelectionChoices& c)
+{
     readerOption(c.reader)->setChecked(true);
     if (c.identify >= 0)
         Identify[c.identify]->setChecked(true);
@@ -142,8 +161,7 @@ void SelConfigForm::EditReaderBut_Click()
 
 void SelConfigForm::OKBut_Click()
 {
-    storeSelectionChoices(choices(), program().settings);
-    accept();
+    closeWhenStored(*this, storeSelectionChoices(choices(), program().settings));
 }
 
 void SelConfigForm::CancelBut_Click()
@@ -153,8 +171,5 @@ void SelConfigForm::CancelBut_Click()
 
 bool SelConfigForm::showModal(QWidget* parent)
 {
-    QPointer<SelConfigForm> w = new SelConfigForm(parent);
-    const bool ok = w->exec() == QDialog::Accepted;
-    delete w;
-    return ok;
+    return showFreshModal<SelConfigForm>(parent);
 }

@@ -1,9 +1,9 @@
 #include "setup/ui/UnKnowFo.h"
 
 #include "platform/ui/Controls.h"
-#include "platform/ui/Dialogs.h"
 #include "records/Program.h"
 #include "setup/UnknownIdConfig.h"
+#include "setup/ui/ConfigWindow.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -73,7 +72,11 @@ UnKnowFo::UnKnowFo(QWidget* parent) : QDialog(parent)
     layout->addWidget(DefaultsFrame);
     layout->addLayout(buttons);
 
-    const UnknownIdChoices c = loadUnknownIdChoices(program().settings);
+    showChoices(loadUnknownIdChoices(program().settings));
+}
+
+void UnKnowFo::showChoices(const UnknownIdChoices& c)
+{
     EnableUnkownCheck->setChecked(c.enableUnknown);
     AskNameCheck->setChecked(c.askName);
     AllowNameChangeCheck->setChecked(c.allowNameChange);
@@ -108,11 +111,7 @@ void UnKnowFo::OkBut_Click()
     c.wristRequired = WristCheck->isChecked();
     c.footRequired = FootCheck->isChecked();
     c.workGroup = WorkGroupText->text();
-    const ConfigOutcome out = storeUnknownIdChoices(c, program().settings);
-    for (const QString& text : out.messages)
-        Dialogs::message(text);
-    if (out.stored)
-        accept();
+    closeWhenStored(*this, storeUnknownIdChoices(c, program().settings));
 }
 
 void UnKnowFo::CancelBut_Click()
@@ -122,8 +121,5 @@ void UnKnowFo::CancelBut_Click()
 
 bool UnKnowFo::showModal(QWidget* parent)
 {
-    QPointer<UnKnowFo> w = new UnKnowFo(parent);
-    const bool ok = w->exec() == QDialog::Accepted;
-    delete w;
-    return ok;
+    return showFreshModal<UnKnowFo>(parent);
 }

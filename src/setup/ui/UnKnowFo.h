@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/ui/StrapBoxes.h"
+#include "setup/UnknownIdConfig.h"
 
 #include <QDialog>
 
@@ -33,4 +34,7 @@ public:
 
     /** Opens a fresh window modally; true when it was closed with OK. */
     static bool showModal(QWidget* parent = nullptr);
+
+private:
+    void showChoices(const UnknownIdChoices& choices);
 };

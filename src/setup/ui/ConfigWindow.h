@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/ui/Dialogs.h"
+#include "setup/ConfigOutcome.h"
+
+#include <QDialog>
+#include <QPointer>
+
+/**
+ * The end of a configuration window's OK: the outcome's boxes in order (a refusal's with `refusalIcon`), then the
+ * window accepted when the choices were stored. A refusal keeps the window open so that the box can be corrected;
+ * the settings are unchanged.
+ */
+void closeWhenStored(QDialog& window, const ConfigOutcome& outcome, Dialogs::Icon refusalIcon = Dialogs::Icon::None);
+
+/** Opens a fresh `Window` modally; true when it was closed with OK. */
+template <class Window> bool showFreshModal(QWidget* parent)
+{
+    QPointer<Window> window = new Window(parent);
+    const bool ok = window->exec() == QDialog::Accepted;
+    // The parent may have gone while the window was open, taking the window with it.
+    delete window.data();
+    return ok;
+}
