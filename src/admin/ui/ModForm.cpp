@@ -55,6 +55,25 @@ ModForm::ModForm(QWidget* parent) : QDialog(parent), m_editor(askYesNo)
     setWindowTitle(QStringLiteral("Modify Names"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
+    buildUserInfoControls();
+    AppendBut = makeButton(this, "AppendBut", "Append");
+    InsertBut = makeButton(this, "InsertBut", "Insert");
+    ModifyBut = makeButton(this, "ModifyBut", "&Modify");
+    DeleteBut = makeButton(this, "DeleteBut", "Delete");
+    CancelBut = makeButton(this, "CancelBut", "&Cancel");
+    CancelBut->setDefault(true);
+
+    layOutControls();
+    connectControls();
+
+    openEditor() = this;
+    if (leavePanelBuilder())
+        leavePanelBuilder()(*this);
+}
+
+// The record's boxes in their frames: names and line, straps, leave, certification.
+void ModForm::buildUserInfoControls()
+{
     UserInfoFrame = makeGroupBox(this, "UserInfoFrame", "User Information");
     LastNameText = makeLineEdit(UserInfoFrame, "LastNameText");
     FirstNameText = makeLineEdit(UserInfoFrame, "FirstNameText");
@@ -78,14 +97,10 @@ ModForm::ModForm(QWidget* parent) : QDialog(parent), m_editor(askYesNo)
     CertificationFrame = makeGroupBox(UserInfoFrame, "CertificationFrame", "Certification");
     CertificationTypeText = makeLineEdit(CertificationFrame, "CertificationTypeText");
     CertificationDateText = makeLineEdit(CertificationFrame, "CertificationDateText");
+}
 
-    AppendBut = makeButton(this, "AppendBut", "Append");
-    InsertBut = makeButton(this, "InsertBut", "Insert");
-    ModifyBut = makeButton(this, "ModifyBut", "&Modify");
-    DeleteBut = makeButton(this, "DeleteBut", "Delete");
-    CancelBut = makeButton(this, "CancelBut", "&Cancel");
-    CancelBut->setDefault(true);
-
+void ModForm::layOutControls()
+{
     auto* names = new QGridLayout;
     addRow(names, 0, 0, "Last Name:", LastNameText);
     addRow(names, 1, 0, "First Name:", FirstNameText);
@@ -125,7 +140,10 @@ ModForm::ModForm(QWidget* parent) : QDialog(parent), m_editor(askYesNo)
     auto* whole = new QVBoxLayout(this);
     whole->addWidget(UserInfoFrame);
     whole->addLayout(commands);
+}
 
+void ModForm::connectControls()
+{
     connect(UserNumScroll, &QScrollBar::valueChanged, this, [this] {
         if (!m_settingScroll)
             UserNumScroll_Change();
@@ -143,10 +161,6 @@ ModForm::ModForm(QWidget* parent) : QDialog(parent), m_editor(askYesNo)
         m_rereadPending = true;
         QTimer::singleShot(0, this, [this] { afterReread(); });
     });
-
-    openEditor() = this;
-    if (leavePanelBuilder())
-        leavePanelBuilder()(*this);
 }
 
 ModForm::~ModForm()

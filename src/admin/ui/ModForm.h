@@ -70,6 +70,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void buildUserInfoControls();
+    void layOutControls();
+    void connectControls();
     void setScroll(int maximum, int position);
     void afterReread();
 
