@@ -589,7 +589,8 @@ void RS232Form::showResultPictures()
 
 void RS232Form::PrintPassLabel(const EmployeeRecord& person)
 {
-    ::PrintPassLabel(person);
+    const Settings& s = program().settings;
+    ::PrintPassLabel(person, s.TagType, s.LabelTemplatePath);
 }
 
 void RS232Form::ResetTesterInput()
