@@ -32,16 +32,9 @@ ConFigReaderForm::ConFigReaderForm(QWidget* parent) : QDialog(parent)
     buildWedgeFrame();
     QLayout* portRows = buildPortRows();
     buildProxFrame();
-    OKBut = makeButton(this, "OKBut", "OK");
-    OKBut->setDefault(true);
+    QHBoxLayout* buttons = makeOkCancelRow(this, OKBut, CancelBut);
     connect(OKBut, &QPushButton::clicked, this, &ConFigReaderForm::OKBut_Click);
-    CancelBut = makeButton(this, "CancelBut", "Cancel");
-    CancelBut->setAutoDefault(false);
     connect(CancelBut, &QPushButton::clicked, this, &ConFigReaderForm::CancelBut_Click);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBut);
-    buttons->addWidget(CancelBut);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(WedgeFrame);

@@ -34,16 +34,9 @@ DirForm::DirForm(QWidget* parent) : QDialog(parent)
 
     QLabel* noteLabel = plainLabel(this, "Normally these are left blank to use the local directory on this computer.");
 
-    OKBut = makeButton(this, "OKBut", "OK");
-    OKBut->setDefault(true);
+    QHBoxLayout* buttons = makeOkCancelRow(this, OKBut, CancelBut);
     connect(OKBut, &QPushButton::clicked, this, &DirForm::OKBut_Click);
-    CancelBut = makeButton(this, "CancelBut", "Cancel");
-    CancelBut->setAutoDefault(false);
     connect(CancelBut, &QPushButton::clicked, this, &DirForm::CancelBut_Click);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBut);
-    buttons->addWidget(CancelBut);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(noteLabel);

@@ -25,21 +25,13 @@ SelConfigForm::SelConfigForm(QWidget* parent) : QDialog(parent)
     EditReaderBut = makeButton(this, "EditReaderBut", "Edit reader params");
     EditReaderBut->setAutoDefault(false);
     connect(EditReaderBut, &QPushButton::clicked, this, &SelConfigForm::EditReaderBut_Click);
-    OKBut = makeButton(this, "OKBut", "OK");
-    OKBut->setDefault(true);
+    QHBoxLayout* buttons = makeOkCancelRow(this, OKBut, CancelBut, "OKBut", EditReaderBut);
     connect(OKBut, &QPushButton::clicked, this, &SelConfigForm::OKBut_Click);
-    CancelBut = makeButton(this, "CancelBut", "Cancel");
-    CancelBut->setAutoDefault(false);
     connect(CancelBut, &QPushButton::clicked, this, &SelConfigForm::CancelBut_Click);
 
     auto* frames = new QHBoxLayout;
     frames->addWidget(ReaderFrame);
     frames->addWidget(IdentifyFrame, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(EditReaderBut);
-    buttons->addStretch();
-    buttons->addWidget(OKBut);
-    buttons->addWidget(CancelBut);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(frames);
     layout->addLayout(checks);

@@ -48,16 +48,9 @@ UnKnowFo::UnKnowFo(QWidget* parent) : QDialog(parent)
     defaults->addWidget(plainLabel(DefaultsFrame, "Work group prefix"), 4, 0);
     defaults->addWidget(WorkGroupText, 4, 1);
 
-    OkBut = makeButton(this, "OkBut", "OK");
-    OkBut->setDefault(true);
+    QHBoxLayout* buttons = makeOkCancelRow(this, OkBut, CancelBut, "OkBut");
     connect(OkBut, &QPushButton::clicked, this, &UnKnowFo::OkBut_Click);
-    CancelBut = makeButton(this, "CancelBut", "Cancel");
-    CancelBut->setAutoDefault(false);
     connect(CancelBut, &QPushButton::clicked, this, &UnKnowFo::CancelBut_Click);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OkBut);
-    buttons->addWidget(CancelBut);
 
     auto* message = new QHBoxLayout;
     message->addWidget(plainLabel(this, "Unknown ID message"));
