@@ -38,7 +38,7 @@ UnKnowFo::UnKnowFo(QWidget* parent) : QDialog(parent)
     // The wrist's limits on the left, the heels' on the right; the high limits in the first row.
     for (int row = 0; row < 2; ++row) {
         for (int strap = 0; strap < 2; ++strap) {
-            const StrapBoxes::Limit& limit = limits[size_t(strap * 2 + row)];
+            const StrapBoxes::Limit& limit = limits.at(size_t(strap) * 2 + size_t(row));
             defaults->addWidget(plainLabel(DefaultsFrame, limit.caption), row + 1, strap * 2);
             defaults->addWidget(limit.box, row + 1, strap * 2 + 1);
         }
