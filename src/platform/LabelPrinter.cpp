@@ -1,6 +1,7 @@
 #include "platform/LabelPrinter.h"
 
 #include "platform/Cp1252.h"
+#include "platform/Replaceable.h"
 
 #include <cups/cups.h>
 
@@ -13,8 +14,7 @@ constexpr int kConnectMs = 5000;
 constexpr double kRequestSeconds = 10.0;
 constexpr const char* kJobTitle = "Pass label";
 
-CupsLabelPrinter g_cups;
-LabelPrinter* g_printer = &g_cups;
+Replaceable<LabelPrinter, CupsLabelPrinter> g_printer;
 
 http_t* connectToServer()
 {
@@ -103,10 +103,10 @@ bool CupsLabelPrinter::printJob(const QStringList& lines, QString* error)
 
 LabelPrinter& labelPrinter()
 {
-    return *g_printer;
+    return g_printer.current();
 }
 
 void setLabelPrinter(LabelPrinter* printer)
 {
-    g_printer = printer ? printer : &g_cups;
+    g_printer.replace(printer);
 }

@@ -4,6 +4,7 @@
 #include "platform/Mail.h"
 
 #include "platform/Cp1252.h"
+#include "platform/Replaceable.h"
 
 #include <QDateTime>
 #include <QEventLoop>
@@ -214,16 +215,15 @@ bool SendmailSender::send(const MailMessage& message, QString* error)
 }
 
 namespace {
-SendmailSender g_sendmail;
-MailSender* g_sender = &g_sendmail;
+Replaceable<MailSender, SendmailSender> g_sender;
 } // namespace
 
 MailSender& mailSender()
 {
-    return *g_sender;
+    return g_sender.current();
 }
 
 void setMailSender(MailSender* sender)
 {
-    g_sender = sender ? sender : &g_sendmail;
+    g_sender.replace(sender);
 }

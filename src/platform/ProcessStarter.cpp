@@ -1,5 +1,6 @@
 #include "platform/ProcessStarter.h"
 
+#include "platform/Replaceable.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -92,16 +93,15 @@ void ProcessStarter::startOpener(const QString& program, const QStringList& argu
 }
 
 namespace {
-ProcessStarter g_real;
-ProcessStarter* g_starter = &g_real;
+Replaceable<ProcessStarter> g_starter;
 } // namespace
 
 ProcessStarter& processStarter()
 {
-    return *g_starter;
+    return g_starter.current();
 }
 
 void setProcessStarter(ProcessStarter* starter)
 {
-    g_starter = starter ? starter : &g_real;
+    g_starter.replace(starter);
 }

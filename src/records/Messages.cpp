@@ -1,5 +1,7 @@
 #include "records/Messages.h"
 
+#include "platform/Replaceable.h"
+
 namespace {
 class QuietMessages final : public Messages {
 public:
@@ -7,16 +9,15 @@ public:
     void warningBox(const QString&) override {}
 };
 
-QuietMessages g_quiet;
-Messages* g_sink = &g_quiet;
+Replaceable<Messages, QuietMessages> g_sink;
 } // namespace
 
 Messages& messages()
 {
-    return *g_sink;
+    return g_sink.current();
 }
 
 void setMessages(Messages* sink)
 {
-    g_sink = sink ? sink : &g_quiet;
+    g_sink.replace(sink);
 }

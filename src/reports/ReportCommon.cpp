@@ -8,6 +8,7 @@
 #include "records/NamesFile.h"
 #include "records/Program.h"
 #include "records/ReportParameters.h"
+#include "records/RequiredStraps.h"
 #include "records/Settings.h"
 #include "reports/ReportRequest.h"
 
@@ -234,9 +235,10 @@ char ResultCode(QByteArrayView verdictCode, char strap)
 
 void dropUnneededHighs(char* wlr, qint16 wristEnable, qint16 footEnable)
 {
-    if (footEnable == -1 && wristEnable == 0 && wlr[0] == 'H')
+    const RequiredStraps straps = requiredStraps(wristEnable, footEnable);
+    if (straps == RequiredStraps::HeelsOnly && wlr[0] == 'H')
         wlr[0] = '-';
-    if (wristEnable == -1 && footEnable == 0) {
+    if (straps == RequiredStraps::WristOnly) {
         for (int k = 1; k < 3; ++k)
             if (wlr[k] == 'H')
                 wlr[k] = '-';

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Blanks.h"
 #include "setup/LogSort.h"
 
 #include <QByteArray>
@@ -24,17 +25,13 @@ inline bool lessBytes(QByteArrayView a, QByteArrayView b)
 /** The sort key of a line, as a piece of it. */
 inline QByteArrayView keyOf(QByteArrayView line)
 {
-    const char* from = line.data();
-    const char* end = from + line.size();
-    for (int i = 0; i < 3 && from < end; ++i) {
-        if (const void* comma = std::memchr(from, ',', size_t(end - from)))
-            from = static_cast<const char*>(comma) + 1;
-        while (from < end && *from == ' ')
-            ++from;
-        while (end > from && end[-1] == ' ')
-            --end;
+    QByteArrayView rest = line;
+    for (int i = 0; i < 3 && !rest.isEmpty(); ++i) {
+        if (const void* comma = std::memchr(rest.data(), ',', size_t(rest.size())))
+            rest = rest.sliced(static_cast<const char*>(comma) + 1 - rest.data());
+        rest = trimBlanks(rest);
     }
-    return QByteArrayView(from, end - from);
+    return rest;
 }
 
 /**

@@ -54,7 +54,7 @@ SelectionChoices loadSelectionChoices(Settings& s)
     return c;
 }
 
-void storeSelectionChoices(const SelectionChoices& c, Settings& s)
+ConfigOutcome storeSelectionChoices(const SelectionChoices& c, Settings& s)
 {
     s.NoMonitorFlag = flag(c.noMonitor);
     s.Simulation = flag(c.simulate);
@@ -67,6 +67,7 @@ void storeSelectionChoices(const SelectionChoices& c, Settings& s)
     s.EmployeeSelectionType = static_cast<qint16>((c.identify >= 0 && c.identify <= 3) ? c.identify : 4);
     qint16 type = s.EmployeeSelectionType;
     ApplyEmployeeSelectionType(type);
+    return {true, {}};
 }
 
 ReaderChoices loadReaderChoices(const Settings& s)

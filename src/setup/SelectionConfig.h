@@ -27,9 +27,10 @@ SelectionChoices loadSelectionChoices(Settings& settings);
 /**
  * OK: the device, the identification mode and the seven switches. True flags are held as -1, as the station
  * compares them. No identify option among 0 to 3 stores 4. The identification flags of the program's settings
- * are then derived from a copy of the type.
+ * are then derived from a copy of the type. Every choice can be stored, so the outcome is always stored, with no
+ * boxes.
  */
-void storeSelectionChoices(const SelectionChoices& choices, Settings& settings);
+ConfigOutcome storeSelectionChoices(const SelectionChoices& choices, Settings& settings);
 
 /** The "Characters to use" and "Characters to skip" options of the reader window. */
 enum class UseChoice { All, First, Middle, Last };

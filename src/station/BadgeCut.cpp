@@ -1,10 +1,8 @@
 #include "station/BadgeCut.h"
 
-#include "records/Program.h"
-
 #include <algorithm>
 
-QString cutBadgePart(QStringView text, qsizetype length, int useCount, int skipCount)
+QString CutBadgePart(QStringView text, qsizetype length, int useCount, int skipCount)
 {
     const qsizetype len = std::clamp<qsizetype>(length, 0, text.size());
     text = text.left(len);
@@ -23,10 +21,4 @@ QString cutBadgePart(QStringView text, qsizetype length, int useCount, int skipC
         return text.mid(start - 1, use).toString();
     }
     return text.mid(len - use, use).toString();
-}
-
-QString CutBadgePart(QStringView text, qsizetype length)
-{
-    const Settings& s = program().settings;
-    return cutBadgePart(text, length, s.BarcodeUseCount, s.BarcodeSkipCount);
 }

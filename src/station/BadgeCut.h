@@ -9,7 +9,4 @@
  * a negative `useCount` keeps the first -`useCount`. A code too short for the rule is kept whole, or cut
  * as far as it can be. `length` is the length of `text`; only the first `length` characters are cut.
  */
-QString cutBadgePart(QStringView text, qsizetype length, int useCount, int skipCount);
-
-/** cutBadgePart with the station's BarcodeUseCount and BarcodeSkipCount. */
-QString CutBadgePart(QStringView text, qsizetype length);
+QString CutBadgePart(QStringView text, qsizetype length, int useCount, int skipCount);

@@ -1,5 +1,6 @@
 #include "station/BadgeDecode.h"
 
+#include "platform/Blanks.h"
 #include "platform/Cp1252.h"
 #include "records/NumberText.h"
 #include "records/StringTable.h"
@@ -43,12 +44,9 @@ bool endsLine(QByteArrayView bytes)
 
 QByteArray cleanReaderLine(QByteArrayView line)
 {
+    line = trimBlanks(line);
     qsizetype begin = 0;
     qsizetype end = line.size();
-    while (begin < end && line[begin] == ' ')
-        ++begin;
-    while (end > begin && line[end - 1] == ' ')
-        --end;
     for (int i = 0; i < 2; ++i)
         if (end > begin && code(line[end - 1]) <= 33)
             --end;

@@ -219,7 +219,7 @@ BadgeResult handleGeneral(ReaderBuffer& buffer, const BadgeDecodeSettings& s)
     r.source = BadgeSource::General;
     r.closesTestWindow = true;
     r.entryText = text;
-    r.code = cutBadgePart(text, text.size(), s.barcodeUseCount, s.barcodeSkipCount);
+    r.code = CutBadgePart(text, text.size(), s.barcodeUseCount, s.barcodeSkipCount);
     return r;
 }
 

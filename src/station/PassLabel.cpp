@@ -6,7 +6,6 @@
 #include "platform/TextFile.h"
 #include "records/DateText.h"
 #include "records/Messages.h"
-#include "records/Program.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -68,9 +67,9 @@ namespace {
 
 const QString kPrintError = QStringLiteral("Error printing to Zebra printer");
 
-void printTemplateLabel(const QString& stamp, const QString& name)
+void printTemplateLabel(const QString& templatePath, const QString& stamp, const QString& name)
 {
-    const QString path = QFileInfo(resolveFileNoCase(program().settings.LabelTemplatePath)).absoluteFilePath();
+    const QString path = QFileInfo(resolveFileNoCase(templatePath)).absoluteFilePath();
     TextLineReader reader(path);
     if (!reader.open()) {
         messages().showTimedMessage(QStringLiteral("Error opening file") + path);
@@ -96,15 +95,14 @@ void printTemplateLabel(const QString& stamp, const QString& name)
 
 } // namespace
 
-void PrintPassLabel(const EmployeeRecord& person)
+void PrintPassLabel(const EmployeeRecord& person, qint16 tagType, const QString& templatePath)
 {
-    const qint16 tagType = program().settings.TagType;
     if (tagType != 1 && tagType != 2)
         return;
     const QString stamp = passlabel::stampText(Clock::now());
     const QString name = passlabel::nameText(person);
     if (tagType == 1) {
-        printTemplateLabel(stamp, name);
+        printTemplateLabel(templatePath, stamp, name);
         return;
     }
     // The built-in tag has no message of its own; the one printing message tells the operator the tag is missing.

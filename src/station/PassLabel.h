@@ -33,8 +33,8 @@ QStringList builtInLines(const QString& stamp, const QString& name);
 } // namespace passlabel
 
 /**
- * Prints the pass tag that the TagType setting selects for `person` (the employee of the test window): 1 the
- * label template, 2 the built-in tag, anything else nothing. Failures are shown in the timed message window and
- * never stop the test.
+ * Prints the pass tag that `tagType` selects for `person` (the employee of the test window): 1 the label
+ * template at `templatePath`, 2 the built-in tag, anything else nothing. Failures are shown in the timed message
+ * window and never stop the test.
  */
-void PrintPassLabel(const EmployeeRecord& person);
+void PrintPassLabel(const EmployeeRecord& person, qint16 tagType, const QString& templatePath);

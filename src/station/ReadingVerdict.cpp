@@ -1,6 +1,7 @@
 #include "station/ReadingVerdict.h"
 
 #include "records/NumberText.h"
+#include "records/RequiredStraps.h"
 #include "records/StringTable.h"
 
 #include <array>
@@ -203,18 +204,13 @@ void setFaultMessage(Judgement& j)
     j.messageText = text;
 }
 
-} // namespace
-
-Judgement judgeReadingLine(const QString& testerBuffer, const EmployeeRecord& employee, const Settings& settings,
-                           const TestReading& previous)
+// The readings and the limits in force, and whether the line has the tester's form: ReadingError 0 and the scale
+// when it has, -1 when it has not.
+void parseLine(const QString& line, const EmployeeRecord& employee, Judgement& j)
 {
-    Judgement j;
     TestReading& r = j.reading;
-    r = previous;
     r.ReadingError = -1;
     r.ReadingScale100 = -1;
-    const QString& line = testerBuffer;
-
     r.WristReading = fieldNumber(line, 3);
     r.LeftReading = fieldNumber(line, 16);
     r.RightReading = fieldNumber(line, 29);
@@ -252,20 +248,21 @@ Judgement judgeReadingLine(const QString& testerBuffer, const EmployeeRecord& em
     if (line.size() < kReadingLineLength - 1)
         r.ReadingError = -1;
     r.FailFlags = 0;
+}
 
-    if (r.ReadingError != 0) {
-        r.FailFlags = ComFail;
-        r.TestState = 16;
-        j.WristResultLabel = j.LeftResultLabel = j.RightResultLabel = QStringLiteral("    -    ");
-        j.passMessage = false;
-        j.messageText = stringText(strings::CommunicationsFailureText);
-        j.messageTitle = stringText(strings::CommunicationsFailureTitle);
-        return j;
-    }
+void setCommunicationFailure(Judgement& j)
+{
+    j.reading.FailFlags = ComFail;
+    j.reading.TestState = 16;
+    j.WristResultLabel = j.LeftResultLabel = j.RightResultLabel = QStringLiteral("    -    ");
+    j.passMessage = false;
+    j.messageText = stringText(strings::CommunicationsFailureText);
+    j.messageTitle = stringText(strings::CommunicationsFailureTitle);
+}
 
-    r.TestState = 0;
-    const bool scale100 = r.ReadingScale100 != 0;
-
+// The labels of the limits that the employee's record leaves to the tester.
+void setTesterLimitLabels(const EmployeeRecord& employee, bool scale100, Judgement& j)
+{
     if (!(employee.WristMin > 0))
         j.WristLoLabel = testerLimitLabel(j.WristLoLimit, scale100);
     if (!(employee.WristMax > 0))
@@ -274,11 +271,18 @@ Judgement judgeReadingLine(const QString& testerBuffer, const EmployeeRecord& em
         j.FootLoLabel = testerLimitLabel(j.FootLoLimit, scale100);
     if (!(employee.FootMax > 0))
         j.FootHiLabel = testerLimitLabel(j.FootHiLimit, scale100);
+}
 
-    const qint16 w = employee.WristEnable;
-    const qint16 f = employee.FootEnable;
-    const bool wristUnused = (f == -1 && w == 0) || (w == 0 && f == 0 && r.WristMeasured == 0 && r.FootMeasured == -1);
-    const bool heelsUnused = (w == -1 && f == 0) || (w == 0 && f == 0 && r.WristMeasured == -1 && r.FootMeasured == 0);
+// The wrist, then the left and the right heel; a strap not used gets its "not used" verdict.
+void judgeStraps(RequiredStraps straps, bool scale100, Judgement& j)
+{
+    TestReading& r = j.reading;
+    // With neither strap required, the straps the tester did not measure are the ones not used.
+    const bool neither = straps == RequiredStraps::Neither;
+    const bool wristUnused =
+        straps == RequiredStraps::HeelsOnly || (neither && r.WristMeasured == 0 && r.FootMeasured == -1);
+    const bool heelsUnused =
+        straps == RequiredStraps::WristOnly || (neither && r.WristMeasured == -1 && r.FootMeasured == 0);
 
     judgeStrap({'W', &r.WristReading, j.WristLoLimit, j.WristHiLimit, &r.WristVerdict, &j.WristResultLabel, 1, WristLow,
                 WristHigh},
@@ -289,15 +293,40 @@ Judgement judgeReadingLine(const QString& testerBuffer, const EmployeeRecord& em
     judgeStrap({'R', &r.RightReading, j.FootLoLimit, j.FootHiLimit, &r.RightVerdict, &j.RightResultLabel, 3, RightLow,
                 RightHigh},
                !heelsUnused, scale100, r);
+}
 
-    // Stricter than the verdicts: a reading at its high limit does not count, and every low limit is tested.
+// Stricter than the verdicts: a reading at its high limit does not count, and every low limit is tested.
+bool allGood(const Judgement& j)
+{
+    const TestReading& r = j.reading;
     const auto inRange = [](float reading, float lo, float hi) { return reading >= lo && reading < hi; };
-    const bool allGood = r.TestState == 0 && inRange(r.WristReading, j.WristLoLimit, j.WristHiLimit) &&
-                         inRange(r.LeftReading, j.FootLoLimit, j.FootHiLimit) &&
-                         inRange(r.RightReading, j.FootLoLimit, j.FootHiLimit);
-    if (settings.ShowNonRequiredStrapResults == -1 && allGood) {
-        j.OtherStrapLabel = (f == -1 && w == 0) ? QStringLiteral("Wrist Strap is good also.")
-                                                : QStringLiteral("Foot Straps are good also.");
+    return r.TestState == 0 && inRange(r.WristReading, j.WristLoLimit, j.WristHiLimit) &&
+           inRange(r.LeftReading, j.FootLoLimit, j.FootHiLimit) &&
+           inRange(r.RightReading, j.FootLoLimit, j.FootHiLimit);
+}
+
+} // namespace
+
+Judgement judgeReadingLine(const QString& testerBuffer, const EmployeeRecord& employee, const Settings& settings,
+                           const TestReading& previous)
+{
+    Judgement j;
+    TestReading& r = j.reading;
+    r = previous;
+    parseLine(testerBuffer, employee, j);
+    if (r.ReadingError != 0) {
+        setCommunicationFailure(j);
+        return j;
+    }
+
+    r.TestState = 0;
+    const bool scale100 = r.ReadingScale100 != 0;
+    setTesterLimitLabels(employee, scale100, j);
+    const RequiredStraps straps = requiredStraps(employee.WristEnable, employee.FootEnable);
+    judgeStraps(straps, scale100, j);
+    if (settings.ShowNonRequiredStrapResults == -1 && allGood(j)) {
+        j.OtherStrapLabel = straps == RequiredStraps::HeelsOnly ? QStringLiteral("Wrist Strap is good also.")
+                                                                : QStringLiteral("Foot Straps are good also.");
     }
 
     j.reply = chooseTesterReply(r.WristVerdict, r.LeftVerdict, r.RightVerdict);

@@ -44,7 +44,7 @@ QString typedEntryCut(const QString& typed, const Settings& s)
 {
     if (!wedgeStation(s))
         return typed;
-    return cutBadgePart(typed, typed.size(), s.BarcodeUseCount, s.BarcodeSkipCount);
+    return CutBadgePart(typed, typed.size(), s.BarcodeUseCount, s.BarcodeSkipCount);
 }
 
 bool isCodeLike(const QString& cut, const QString& typed)

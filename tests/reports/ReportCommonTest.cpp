@@ -169,8 +169,16 @@ TEST(ResultCode, UnneededStrapsLoseTheirHighAndALeaveLetterStandsForTheDay)
         const char* before;
         const char* after;
     } const highs[] = {
-        {0, -1, "HHH", "-HH"},  {-1, 0, "HHH", "H--"}, {0, 0, "HHH", "HHH"},
-        {-1, -1, "HHH", "HHH"}, {-1, 0, "LgH", "Lg-"}, {0, -1, "gLL", "gLL"},
+        {0, -1, "HHH", "-HH"},
+        {-1, 0, "HHH", "H--"},
+        {0, 0, "HHH", "HHH"},
+        {-1, -1, "HHH", "HHH"},
+        {-1, 0, "LgH", "Lg-"},
+        {0, -1, "gLL", "gLL"},
+        // A flag of 1 is neither required nor not: nothing is dropped beside it.
+        {1, 0, "HHH", "HHH"},
+        {0, 1, "HHH", "HHH"},
+        {1, -1, "HHH", "HHH"},
     };
     for (const auto& c : highs) {
         char wlr[3] = {c.before[0], c.before[1], c.before[2]};

@@ -174,7 +174,9 @@ TEST_F(SelectionConfigTest, SelectionStoresDeviceModeAndSwitchesAsTrueFlags)
     c.identify = 3;
     c.noNumbers = c.noMonitor = c.simulate = c.selfChange = true;
     c.showNonRequiredStrap = c.showLastPerson = c.testPassword = true;
-    storeSelectionChoices(c, s());
+    const ConfigOutcome out = storeSelectionChoices(c, s());
+    EXPECT_TRUE(out.stored);
+    EXPECT_TRUE(out.messages.isEmpty());
     EXPECT_EQ(s().BarCodeFlag, 5);
     EXPECT_EQ(s().EmployeeSelectionType, 3);
     EXPECT_EQ(s().TypeIDAllowed, kTrue);

@@ -1,7 +1,6 @@
 #include "station/BadgeCut.h"
 
-#include "records/Program.h"
-#include "support/TestSupport.h"
+#include "station/TypedEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -34,18 +33,20 @@ TEST(BadgeCut, CutRulesOverTenCharacterScan)
     };
     for (const Case& c : cases) {
         const QString text = QString::fromLatin1(c.text);
-        EXPECT_EQ(cutBadgePart(text, text.size(), c.use, c.skip), QString::fromLatin1(c.cut))
+        EXPECT_EQ(CutBadgePart(text, text.size(), c.use, c.skip), QString::fromLatin1(c.cut))
             << c.text << " use " << c.use << " skip " << c.skip;
     }
 }
 
-TEST(BadgeCut, LengthLimitsTheCutAndSettingsAreRead)
+TEST(BadgeCut, LengthLimitsTheCutAndTheStationsCountsReachIt)
 {
-    EXPECT_EQ(cutBadgePart(u"ABCDEFGHIJ", 6, 4, 0), "CDEF");
-    EXPECT_EQ(cutBadgePart(u"ABC", 99, 2, 0), "BC");
+    EXPECT_EQ(CutBadgePart(u"ABCDEFGHIJ", 6, 4, 0), "CDEF");
+    EXPECT_EQ(CutBadgePart(u"ABC", 99, 2, 0), "BC");
 
-    ScratchDir dir;
-    program().settings.BarcodeUseCount = 4;
-    program().settings.BarcodeSkipCount = -1;
-    EXPECT_EQ(CutBadgePart(u"ABCDEFGHIJ", 10), "FGHI");
+    // A wedge station cuts what is typed or scanned by its own use and skip counts.
+    Settings s;
+    s.BarCodeFlag = 0;
+    s.BarcodeUseCount = 4;
+    s.BarcodeSkipCount = -1;
+    EXPECT_EQ(typedEntryCut("ABCDEFGHIJ", s), "FGHI");
 }

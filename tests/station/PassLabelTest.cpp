@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/LabelPrinter.h"
 #include "records/Program.h"
+#include "station/ui/RS232Form.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -37,7 +38,6 @@ protected:
     PassLabelTest()
     {
         Clock::setFixed(QDateTime(QDate(2024, 3, 7), QTime(13, 5, 9)));
-        program().settings.LabelTemplatePath = dir.file(QStringLiteral("ZEBRA.TXT"));
         person.FirstName = QStringLiteral("Jane");
         person.LastName = QStringLiteral("Doe");
     }
@@ -51,6 +51,7 @@ protected:
     }
 
     ScratchDir dir;
+    const QString templatePath = dir.file(QStringLiteral("ZEBRA.TXT"));
     FakeMessages shown;
     FakeLabelPrinter printer;
     EmployeeRecord person;
@@ -94,9 +95,8 @@ TEST_F(PassLabelTest, PrinterCommandsInTheNameReachTheJobAsBlanks)
     person.LastName = QStringLiteral("~Doe^");
     dir.write(QStringLiteral("ZEBRA.TXT"), QByteArray("^XA\r\n^FO30,70^FD---name---^FS\r\n^XZ\r\n"));
     for (const qint16 tagType : {1, 2}) {
-        program().settings.TagType = tagType;
         printer.jobs.clear();
-        PrintPassLabel(person);
+        PrintPassLabel(person, tagType, templatePath);
         ASSERT_EQ(printer.jobs.size(), 1u) << tagType;
         const QByteArray job = labelJobBytes(printer.jobs[0]);
         EXPECT_TRUE(job.contains("Ana XA JR  Doe ")) << tagType << ": " << job.toStdString();
@@ -109,9 +109,8 @@ TEST_F(PassLabelTest, PrinterCommandsInTheNameReachTheJobAsBlanks)
 
 TEST_F(PassLabelTest, TemplateFixturePrintsOneJob)
 {
-    program().settings.TagType = 1;
     useTemplate(QStringLiteral("ZebraS600Label.txt"), QStringLiteral("Zebra.txt"));
-    PrintPassLabel(person);
+    PrintPassLabel(person, 1, templatePath);
     ASSERT_EQ(printer.jobs.size(), 1u);
     const QStringList expected = {
         "^XA",
@@ -130,11 +129,10 @@ TEST_F(PassLabelTest, TemplateFixturePrintsOneJob)
 
 TEST_F(PassLabelTest, TemplateWithoutPrintableLinesEndsAnEmptyJob)
 {
-    program().settings.TagType = 1;
     for (const char* fixture : {"ZebraEmpty.txt", "ZebraCommentsOnly.txt"}) {
         printer.jobs.clear();
         useTemplate(QString::fromLatin1(fixture));
-        PrintPassLabel(person);
+        PrintPassLabel(person, 1, templatePath);
         ASSERT_EQ(printer.jobs.size(), 1u) << fixture;
         EXPECT_TRUE(printer.jobs[0].isEmpty()) << fixture;
     }
@@ -143,8 +141,7 @@ TEST_F(PassLabelTest, TemplateWithoutPrintableLinesEndsAnEmptyJob)
 
 TEST_F(PassLabelTest, MissingTemplateShowsItsPathAndPrintsNothing)
 {
-    program().settings.TagType = 1;
-    PrintPassLabel(person);
+    PrintPassLabel(person, 1, templatePath);
     EXPECT_TRUE(printer.jobs.empty());
     ASSERT_EQ(shown.shown.size(), 1u);
     EXPECT_EQ(shown.shown[0].text, "Error opening file" + dir.file(QStringLiteral("ZEBRA.TXT")));
@@ -157,9 +154,8 @@ TEST_F(PassLabelTest, FailedJobShowsThePrintingMessage)
     printer.fail = true;
     for (qint16 tagType : {1, 2}) {
         shown.shown.clear();
-        program().settings.TagType = tagType;
         useTemplate(QStringLiteral("ZebraS600Label.txt"));
-        PrintPassLabel(person);
+        PrintPassLabel(person, tagType, templatePath);
         ASSERT_EQ(shown.shown.size(), 1u) << tagType;
         EXPECT_EQ(shown.shown[0].text, QStringLiteral("Error printing to Zebra printer"));
         EXPECT_EQ(shown.shown[0].seconds, 2);
@@ -168,9 +164,8 @@ TEST_F(PassLabelTest, FailedJobShowsThePrintingMessage)
 
 TEST_F(PassLabelTest, BuiltInTagHasSixLines)
 {
-    program().settings.TagType = 2;
     person.FirstName = QStringLiteral("Ana\x07");
-    PrintPassLabel(person);
+    PrintPassLabel(person, 2, templatePath);
     ASSERT_EQ(printer.jobs.size(), 1u);
     EXPECT_EQ(printer.jobs[0], QStringList({"ESD FOOTWEAR TEST", "   PASS", kStamp, "Ana Doe", "", ""}));
     EXPECT_TRUE(shown.shown.empty());
@@ -179,11 +174,27 @@ TEST_F(PassLabelTest, BuiltInTagHasSixLines)
 TEST_F(PassLabelTest, OtherTagTypesPrintNothing)
 {
     useTemplate(QStringLiteral("ZebraS600Label.txt"));
-    for (qint16 tagType : {0, 3, -1, 29}) {
-        program().settings.TagType = tagType;
-        PrintPassLabel(person);
-    }
+    for (qint16 tagType : {0, 3, -1, 29})
+        PrintPassLabel(person, tagType, templatePath);
     EXPECT_TRUE(printer.jobs.empty());
+    EXPECT_TRUE(shown.shown.empty());
+}
+
+TEST_F(PassLabelTest, TheTestWindowPrintsTheTagTheSettingsChoose)
+{
+    dir.write(QStringLiteral("gate.txt"), QByteArray("^XA\r\n^FD---name---^FS\r\n^XZ\r\n"));
+    program().settings.LabelTemplatePath = dir.file(QStringLiteral("GATE.TXT"));
+    RS232Form window(person);
+    for (const qint16 tagType : {1, 2, 0}) {
+        program().settings.TagType = tagType;
+        printer.jobs.clear();
+        window.PrintPassLabel(person);
+        const std::vector<QStringList> expected =
+            tagType == 1   ? std::vector<QStringList>{{"^XA", "^FDJane Doe^FS", "^XZ"}}
+            : tagType == 2 ? std::vector<QStringList>{passlabel::builtInLines(kStamp, "Jane Doe")}
+                           : std::vector<QStringList>{};
+        EXPECT_EQ(printer.jobs, expected) << tagType;
+    }
     EXPECT_TRUE(shown.shown.empty());
 }
 

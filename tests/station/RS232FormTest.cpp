@@ -130,27 +130,6 @@ protected:
     QList<QPointer<RS232Form>> forms;
 };
 
-TEST(LimitTexts, LowLimitsAreCutToHundredthsAndHighLimitsShownAsHeld)
-{
-    struct Case {
-        float limit;
-        const char* low;
-        const char* high;
-    };
-    const Case cases[] = {
-        {0.754f, " .75 Meg", " .754 Meg"},
-        {10.5f, " 10.5 Meg", " 10.5 Meg"},
-        {1.996f, " 2 Meg", " 1.996 Meg"},
-        {0.0001f, " 0 Meg", " .0001 Meg"},
-        {0, "DipSw", "DipSw"},
-        {-1, "DipSw", "DipSw"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(lowLimitText(c.limit), c.low) << c.limit;
-        EXPECT_EQ(highLimitText(c.limit), c.high) << c.limit;
-    }
-}
-
 TEST_F(RS232FormTest, LoadShowsTheEmployeeTheLimitsAndTheInstruction)
 {
     RS232Form* f = openWindow();
@@ -199,6 +178,10 @@ TEST_F(RS232FormTest, RequiredStrapsDecideTheUsedTextsTheGreyedLimitsAndTheInstr
         {-1, 0, "Required", true, "not used", false, "Please plug in wrist strap, Press and hold the button.", false},
         {0, 0, "if switch", true, "if switch", true,
          "Please plug in wrist strap, Step on foot plate, Press and hold the button.", true},
+        // A flag of 1 is neither required nor not: its strap shows no state and the other strap stays in use.
+        {1, 0, "", true, "", true, "Please plug in wrist strap, Step on foot plate, Press and hold the button.", false},
+        {1, -1, "", true, "Required", true,
+         "Please plug in wrist strap, Step on foot plate, Press and hold the button.", false},
     };
     for (const Case& c : cases) {
         person.WristEnable = c.wrist;

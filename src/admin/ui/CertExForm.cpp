@@ -1,6 +1,7 @@
 #include "admin/ui/CertExForm.h"
 
 #include "admin/CertificationSettings.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "records/Program.h"
 #include "records/SettingsFile.h"
@@ -19,8 +20,7 @@ namespace {
 
 QLabel* wrappedLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = plainLabel(parent, text);
     label->setWordWrap(true);
     return label;
 }

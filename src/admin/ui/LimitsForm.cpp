@@ -1,6 +1,7 @@
 #include "admin/ui/LimitsForm.h"
 
 #include "admin/ChangeAllLimits.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "records/NamesFile.h"
 #include "records/Program.h"
@@ -20,16 +21,7 @@ QPointer<LimitsForm> g_open;
 
 QCheckBox* useThisSetting(QWidget* parent, const char* name)
 {
-    auto* box = new QCheckBox(QStringLiteral("Use this setting"), parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
-}
-
-QLineEdit* limitBox(QWidget* parent, const char* name)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
+    return makeCheckBox(parent, name, "Use this setting");
 }
 
 } // namespace
@@ -40,14 +32,7 @@ LimitsForm::LimitsForm(QWidget* parent)
     setObjectName(QStringLiteral("LimitsForm"));
     setWindowTitle(QStringLiteral("Change all limits"));
 
-    WristHiText = limitBox(this, "WristHiText");
-    WristLoText = limitBox(this, "WristLoText");
-    FootHiText = limitBox(this, "FootHiText");
-    FootLoText = limitBox(this, "FootLoText");
-    WristCheck = new QCheckBox(QStringLiteral("Wrist strap required?"), this);
-    WristCheck->setObjectName(QStringLiteral("WristCheck"));
-    FootCheck = new QCheckBox(QStringLiteral("Foot straps required?"), this);
-    FootCheck->setObjectName(QStringLiteral("FootCheck"));
+    buildStrapBoxes(*this, this, LimitOrder::HighFirst);
     ChangeWristHiCheck = useThisSetting(this, "ChangeWristHiCheck");
     ChangeWristLoCheck = useThisSetting(this, "ChangeWristLoCheck");
     ChangeFootHiCheck = useThisSetting(this, "ChangeFootHiCheck");
@@ -55,35 +40,29 @@ LimitsForm::LimitsForm(QWidget* parent)
     ChangeWristStrapCheck = useThisSetting(this, "ChangeWristStrapCheck");
     ChangeFootStrapCheck = useThisSetting(this, "ChangeFootStrapCheck");
 
-    SetDefaultsBut = new QPushButton(QStringLiteral("Use default combo tester limits"), this);
-    SetDefaultsBut->setObjectName(QStringLiteral("SetDefaultsBut"));
+    SetDefaultsBut = makeButton(this, "SetDefaultsBut", "Use default combo tester limits");
     SetDefaultsBut->setDefault(true);
-    OKBut = new QPushButton(QStringLiteral("OK"), this);
-    OKBut->setObjectName(QStringLiteral("OKBut"));
+    OKBut = makeButton(this, "OKBut", "OK");
     OKBut->setAutoDefault(false);
-    CancelBut = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBut->setObjectName(QStringLiteral("CancelBut"));
+    CancelBut = makeButton(this, "CancelBut", "Cancel");
     CancelBut->setAutoDefault(false);
 
+    // A row a setting: its value, then its "Use this setting" box; the limits first, in the order they were made.
     auto* grid = new QGridLayout;
-    const struct {
-        const char* label;
-        QWidget* value;
-        QCheckBox* use;
-    } rows[] = {
-        {"Wrist Hi Megs:", WristHiText, ChangeWristHiCheck}, {"Wrist Low Megs:", WristLoText, ChangeWristLoCheck},
-        {"Foot Hi Megs:", FootHiText, ChangeFootHiCheck},    {"Foot Low Megs:", FootLoText, ChangeFootLoCheck},
-        {nullptr, WristCheck, ChangeWristStrapCheck},        {nullptr, FootCheck, ChangeFootStrapCheck},
-    };
     int row = 0;
-    for (const auto& r : rows) {
-        if (r.label)
-            grid->addWidget(new QLabel(QLatin1String(r.label), this), row, 0);
-        grid->addWidget(r.value, row, 1);
-        grid->addWidget(r.use, row, 2);
-        connect(r.use, &QCheckBox::clicked, this, &LimitsForm::ChangeCheck_Click);
+    const auto addRow = [&](const char* caption, QWidget* value, QCheckBox* use) {
+        if (caption)
+            grid->addWidget(new QLabel(QLatin1String(caption), this), row, 0);
+        grid->addWidget(value, row, 1);
+        grid->addWidget(use, row, 2);
+        connect(use, &QCheckBox::clicked, this, &LimitsForm::ChangeCheck_Click);
         ++row;
-    }
+    };
+    QCheckBox* const limitUses[] = {ChangeWristHiCheck, ChangeWristLoCheck, ChangeFootHiCheck, ChangeFootLoCheck};
+    for (size_t i = 0; i < limits.size(); ++i)
+        addRow(limits[i].caption, limits[i].box, limitUses[i]);
+    addRow(nullptr, WristCheck, ChangeWristStrapCheck);
+    addRow(nullptr, FootCheck, ChangeFootStrapCheck);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(SetDefaultsBut);
     buttons->addStretch();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/ui/StrapBoxes.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -12,17 +14,11 @@ class QPushButton;
  * starts from the first record's values; only the values whose "Use this setting" box is ticked are applied.
  * Modeless, one at a time.
  */
-class LimitsForm : public QDialog {
+class LimitsForm : public QDialog, public StrapBoxes {
     Q_OBJECT
 public:
     explicit LimitsForm(QWidget* parent = nullptr);
 
-    QLineEdit* WristHiText;
-    QLineEdit* WristLoText;
-    QLineEdit* FootHiText;
-    QLineEdit* FootLoText;
-    QCheckBox* WristCheck;
-    QCheckBox* FootCheck;
     QCheckBox* ChangeWristHiCheck;
     QCheckBox* ChangeWristLoCheck;
     QCheckBox* ChangeFootHiCheck;

@@ -1,5 +1,6 @@
 #include "admin/ui/ModForm.h"
 
+#include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "records/NameListModel.h"
 #include "records/NamesFile.h"
@@ -37,32 +38,10 @@ bool askYesNo(const QString& question)
     return Dialogs::message(question, Dialogs::Buttons::YesNo, Dialogs::Icon::Question) != Dialogs::Button::No;
 }
 
-QLineEdit* lineEdit(QWidget* parent, const char* name)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    return edit;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-QGroupBox* frame(QWidget* parent, const char* name, const char* caption)
-{
-    auto* f = new QGroupBox(QString::fromLatin1(caption), parent);
-    f->setObjectName(QLatin1String(name));
-    return f;
-}
-
 // A label and its box in one row of a grid.
-void addRow(QGridLayout* grid, int row, int column, const char* label, QWidget* box)
+void addRow(QGridLayout* grid, int row, int column, const QString& label, QWidget* box)
 {
-    auto* l = new QLabel(QString::fromLatin1(label));
-    l->setTextFormat(Qt::PlainText);
+    QLabel* l = plainLabel(nullptr, label);
     l->setBuddy(box);
     grid->addWidget(l, row, column);
     grid->addWidget(box, row, column + 1);
@@ -76,13 +55,32 @@ ModForm::ModForm(QWidget* parent) : QDialog(parent), m_editor(program().table, a
     setWindowTitle(QStringLiteral("Modify Names"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    UserInfoFrame = frame(this, "UserInfoFrame", "User Information");
-    LastNameText = lineEdit(UserInfoFrame, "LastNameText");
-    FirstNameText = lineEdit(UserInfoFrame, "FirstNameText");
-    GroupText = lineEdit(UserInfoFrame, "GroupText");
-    IDText = lineEdit(UserInfoFrame, "IDText");
-    BadgeText = lineEdit(UserInfoFrame, "BadgeText");
-    UserNumText = lineEdit(UserInfoFrame, "UserNumText");
+    buildUserInfoControls();
+    AppendBut = makeButton(this, "AppendBut", "Append");
+    InsertBut = makeButton(this, "InsertBut", "Insert");
+    ModifyBut = makeButton(this, "ModifyBut", "&Modify");
+    DeleteBut = makeButton(this, "DeleteBut", "Delete");
+    CancelBut = makeButton(this, "CancelBut", "&Cancel");
+    CancelBut->setDefault(true);
+
+    layOutControls();
+    connectControls();
+
+    openEditor() = this;
+    if (leavePanelBuilder())
+        leavePanelBuilder()(*this);
+}
+
+// The record's boxes in their frames: names and line, straps, leave, certification.
+void ModForm::buildUserInfoControls()
+{
+    UserInfoFrame = makeGroupBox(this, "UserInfoFrame", "User Information");
+    LastNameText = makeLineEdit(UserInfoFrame, "LastNameText");
+    FirstNameText = makeLineEdit(UserInfoFrame, "FirstNameText");
+    GroupText = makeLineEdit(UserInfoFrame, "GroupText");
+    IDText = makeLineEdit(UserInfoFrame, "IDText");
+    BadgeText = makeLineEdit(UserInfoFrame, "BadgeText");
+    UserNumText = makeLineEdit(UserInfoFrame, "UserNumText");
     UserNumScroll = new QScrollBar(Qt::Vertical, UserInfoFrame);
     UserNumScroll->setObjectName(QStringLiteral("UserNumScroll"));
     UserNumScroll->setRange(0, 0);
@@ -91,34 +89,18 @@ ModForm::ModForm(QWidget* parent) : QDialog(parent), m_editor(program().table, a
     // A drag moves the record once, when it ends.
     UserNumScroll->setTracking(false);
 
-    StrapFrame = frame(UserInfoFrame, "StrapFrame", "Strap Parameters");
-    WristLoText = lineEdit(StrapFrame, "WristLoText");
-    WristHiText = lineEdit(StrapFrame, "WristHiText");
-    FootLoText = lineEdit(StrapFrame, "FootLoText");
-    FootHiText = lineEdit(StrapFrame, "FootHiText");
-    WristCheck = new QCheckBox(QStringLiteral("Wrist Strap?"), StrapFrame);
-    WristCheck->setObjectName(QStringLiteral("WristCheck"));
-    FootCheck = new QCheckBox(QStringLiteral("Foot straps?"), StrapFrame);
-    FootCheck->setObjectName(QStringLiteral("FootCheck"));
+    StrapFrame = makeGroupBox(UserInfoFrame, "StrapFrame", "Strap Parameters");
+    buildStrapBoxes(*this, StrapFrame, LimitOrder::LowFirst, "Wrist Strap?", "Foot straps?");
 
-    LeaveFrame = frame(UserInfoFrame, "LeaveFrame", "Leave Status");
-    StatusText = lineEdit(LeaveFrame, "StatusText");
-    StatusStartDateText = lineEdit(LeaveFrame, "StatusStartDateText");
-    StatusStopDateText = lineEdit(LeaveFrame, "StatusStopDateText");
-    UseBut = button(LeaveFrame, "UseBut", "&Update");
-    SummaryBut = button(LeaveFrame, "SummaryBut", "&Yearly summary");
+    buildLeaveFrame(*this, UserInfoFrame, LeaveCommandsRow::UnderAll);
 
-    CertificationFrame = frame(UserInfoFrame, "CertificationFrame", "Certification");
-    CertificationTypeText = lineEdit(CertificationFrame, "CertificationTypeText");
-    CertificationDateText = lineEdit(CertificationFrame, "CertificationDateText");
+    CertificationFrame = makeGroupBox(UserInfoFrame, "CertificationFrame", "Certification");
+    CertificationTypeText = makeLineEdit(CertificationFrame, "CertificationTypeText");
+    CertificationDateText = makeLineEdit(CertificationFrame, "CertificationDateText");
+}
 
-    AppendBut = button(this, "AppendBut", "Append");
-    InsertBut = button(this, "InsertBut", "Insert");
-    ModifyBut = button(this, "ModifyBut", "&Modify");
-    DeleteBut = button(this, "DeleteBut", "Delete");
-    CancelBut = button(this, "CancelBut", "&Cancel");
-    CancelBut->setDefault(true);
-
+void ModForm::layOutControls()
+{
     auto* names = new QGridLayout;
     addRow(names, 0, 0, "Last Name:", LastNameText);
     addRow(names, 1, 0, "First Name:", FirstNameText);
@@ -133,24 +115,11 @@ ModForm::ModForm(QWidget* parent) : QDialog(parent), m_editor(program().table, a
     line->addWidget(UserNumScroll, 1, Qt::AlignHCenter);
 
     auto* straps = new QGridLayout(StrapFrame);
-    addRow(straps, 0, 0, "Wrist Low Megs:", WristLoText);
-    addRow(straps, 1, 0, "Wrist Hi Megs:", WristHiText);
-    addRow(straps, 0, 2, "Foot Low Megs:", FootLoText);
-    addRow(straps, 1, 2, "Foot Hi Megs:", FootHiText);
+    // The wrist's limits in the first column, the heels' in the second.
+    for (int i = 0; i < int(limits.size()); ++i)
+        addRow(straps, i % 2, i / 2 * 2, limits[i].caption, limits[i].box);
     straps->addWidget(WristCheck, 2, 1);
     straps->addWidget(FootCheck, 2, 3);
-
-    auto* leave = new QGridLayout(LeaveFrame);
-    addRow(leave, 0, 0, "Status =", StatusText);
-    addRow(leave, 1, 0, "Leave date from:", StatusStartDateText);
-    addRow(leave, 2, 0, "through date:", StatusStopDateText);
-    LeaveButtonsLayout = new QGridLayout;
-    LeaveButtonsLayout->setObjectName(QStringLiteral("LeaveButtonsLayout"));
-    leave->addLayout(LeaveButtonsLayout, 0, 2, 3, 1);
-    auto* leaveCommands = new QHBoxLayout;
-    leaveCommands->addWidget(UseBut);
-    leaveCommands->addWidget(SummaryBut);
-    leave->addLayout(leaveCommands, 3, 0, 1, 3);
 
     auto* certification = new QGridLayout(CertificationFrame);
     addRow(certification, 0, 0, "Type", CertificationTypeText);
@@ -171,7 +140,10 @@ ModForm::ModForm(QWidget* parent) : QDialog(parent), m_editor(program().table, a
     auto* whole = new QVBoxLayout(this);
     whole->addWidget(UserInfoFrame);
     whole->addLayout(commands);
+}
 
+void ModForm::connectControls()
+{
     connect(UserNumScroll, &QScrollBar::valueChanged, this, [this] {
         if (!m_settingScroll)
             UserNumScroll_Change();
@@ -189,10 +161,6 @@ ModForm::ModForm(QWidget* parent) : QDialog(parent), m_editor(program().table, a
         m_rereadPending = true;
         QTimer::singleShot(0, this, [this] { afterReread(); });
     });
-
-    openEditor() = this;
-    if (leavePanelBuilder())
-        leavePanelBuilder()(*this);
 }
 
 ModForm::~ModForm()

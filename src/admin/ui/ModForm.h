@@ -1,13 +1,13 @@
 #pragma once
 
 #include "admin/UserEditor.h"
+#include "admin/ui/LeaveFrame.h"
+#include "admin/ui/StrapBoxes.h"
 
 #include <QDialog>
 
 #include <functional>
 
-class QCheckBox;
-class QGridLayout;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -19,7 +19,7 @@ class QScrollBar;
  * The "Leave Status" frame holds the status and date boxes and the Update and Yearly summary buttons; the leave
  * panel adds its status buttons to LeaveButtonsLayout and connects UseBut and SummaryBut.
  */
-class ModForm : public QDialog {
+class ModForm : public QDialog, public LeaveFrameControls, public StrapBoxes {
     Q_OBJECT
 public:
     explicit ModForm(QWidget* parent = nullptr);
@@ -57,19 +57,6 @@ public:
     QLineEdit* UserNumText = nullptr;
     QScrollBar* UserNumScroll = nullptr;
     QGroupBox* StrapFrame = nullptr;
-    QLineEdit* WristLoText = nullptr;
-    QLineEdit* WristHiText = nullptr;
-    QLineEdit* FootLoText = nullptr;
-    QLineEdit* FootHiText = nullptr;
-    QCheckBox* WristCheck = nullptr;
-    QCheckBox* FootCheck = nullptr;
-    QGroupBox* LeaveFrame = nullptr;
-    QLineEdit* StatusText = nullptr;
-    QLineEdit* StatusStartDateText = nullptr;
-    QLineEdit* StatusStopDateText = nullptr;
-    QGridLayout* LeaveButtonsLayout = nullptr;
-    QPushButton* UseBut = nullptr;
-    QPushButton* SummaryBut = nullptr;
     QGroupBox* CertificationFrame = nullptr;
     QLineEdit* CertificationTypeText = nullptr;
     QLineEdit* CertificationDateText = nullptr;
@@ -83,6 +70,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void buildUserInfoControls();
+    void layOutControls();
+    void connectControls();
     void setScroll(int maximum, int position);
     void afterReread();
 

@@ -2,75 +2,31 @@
 
 #include "admin/ui/LeavePanel.h"
 #include "platform/TextFile.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "records/DateText.h"
 #include "records/Program.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QLineEdit* lineEdit(QWidget* parent, const char* name)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    return edit;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-void addRow(QGridLayout* grid, int row, const char* label, QWidget* box)
-{
-    auto* l = new QLabel(QString::fromLatin1(label));
-    l->setTextFormat(Qt::PlainText);
-    l->setBuddy(box);
-    grid->addWidget(l, row, 0);
-    grid->addWidget(box, row, 1);
-}
-
-} // namespace
 
 SickForm::SickForm(const EmployeeRecord& person, QWidget* parent) : QDialog(parent), m_editor(program().table, person)
 {
     setObjectName(QStringLiteral("SickForm"));
     setWindowTitle(QStringLiteral("Modify sick and vacation time"));
 
-    LeaveFrame = new QGroupBox(QStringLiteral("Leave Status"), this);
-    LeaveFrame->setObjectName(QStringLiteral("LeaveFrame"));
-    StatusText = lineEdit(LeaveFrame, "StatusText");
-    StatusStartDateText = lineEdit(LeaveFrame, "StatusStartDateText");
-    StatusStopDateText = lineEdit(LeaveFrame, "StatusStopDateText");
-    UseBut = button(LeaveFrame, "UseBut", "&Update");
-    SummaryBut = button(LeaveFrame, "SummaryBut", "&Yearly summary");
-    OKBut = button(this, "OKBut", "OK");
-    CancelBut = button(this, "CancelBut", "Cancel");
-    HelpBut = button(this, "HelpBut", "Help");
-
-    auto* leave = new QGridLayout(LeaveFrame);
-    addRow(leave, 0, "Status =", StatusText);
-    addRow(leave, 1, "Leave date from:", StatusStartDateText);
-    addRow(leave, 2, "through date:", StatusStopDateText);
-    LeaveButtonsLayout = new QGridLayout;
-    LeaveButtonsLayout->setObjectName(QStringLiteral("LeaveButtonsLayout"));
-    leave->addLayout(LeaveButtonsLayout, 0, 2, 4, 1);
-    auto* leaveCommands = new QHBoxLayout;
-    leaveCommands->addWidget(UseBut);
-    leaveCommands->addWidget(SummaryBut);
-    leave->addLayout(leaveCommands, 3, 0, 1, 2);
+    buildLeaveFrame(*this, this, LeaveCommandsRow::UnderBoxes);
+    OKBut = makeButton(this, "OKBut", "OK");
+    CancelBut = makeButton(this, "CancelBut", "Cancel");
+    HelpBut = makeButton(this, "HelpBut", "Help");
+    // No button answers Enter here.
+    for (QPushButton* b : {UseBut, SummaryBut, OKBut, CancelBut, HelpBut})
+        b->setAutoDefault(false);
     addLeaveStatusButtons(LeaveFrame, LeaveButtonsLayout, StatusText, StatusStartDateText, StatusStopDateText);
 
     auto* commands = new QHBoxLayout;

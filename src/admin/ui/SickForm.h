@@ -1,12 +1,10 @@
 #pragma once
 
 #include "admin/LeaveStatus.h"
+#include "admin/ui/LeaveFrame.h"
 
 #include <QDialog>
 
-class QGridLayout;
-class QGroupBox;
-class QLineEdit;
 class QPushButton;
 
 /**
@@ -15,7 +13,7 @@ class QPushButton;
  * read; OK stores, Cancel and the close box store nothing. No button is the default or the cancel button, so
  * neither Enter nor Esc closes it.
  */
-class SickForm : public QDialog {
+class SickForm : public QDialog, public LeaveFrameControls {
     Q_OBJECT
 public:
     SickForm(const EmployeeRecord& person, QWidget* parent = nullptr);
@@ -36,13 +34,6 @@ public:
 
     LeaveEditor& editor() { return m_editor; }
 
-    QGroupBox* LeaveFrame = nullptr;
-    QLineEdit* StatusText = nullptr;
-    QLineEdit* StatusStartDateText = nullptr;
-    QLineEdit* StatusStopDateText = nullptr;
-    QGridLayout* LeaveButtonsLayout = nullptr;
-    QPushButton* UseBut = nullptr;
-    QPushButton* SummaryBut = nullptr;
     QPushButton* OKBut = nullptr;
     QPushButton* CancelBut = nullptr;
     QPushButton* HelpBut = nullptr;

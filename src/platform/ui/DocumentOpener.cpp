@@ -1,6 +1,7 @@
 #include "platform/ui/DocumentOpener.h"
 
 #include "platform/ProcessStarter.h"
+#include "platform/Replaceable.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -51,16 +52,15 @@ void DocumentOpener::open(const QString& target, std::function<void(Result)> don
 }
 
 namespace {
-DocumentOpener g_real;
-DocumentOpener* g_opener = &g_real;
+Replaceable<DocumentOpener> g_opener;
 } // namespace
 
 DocumentOpener& documentOpener()
 {
-    return *g_opener;
+    return g_opener.current();
 }
 
 void setDocumentOpener(DocumentOpener* opener)
 {
-    g_opener = opener ? opener : &g_real;
+    g_opener.replace(opener);
 }

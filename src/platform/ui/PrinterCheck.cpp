@@ -1,5 +1,7 @@
 #include "platform/ui/PrinterCheck.h"
 
+#include "platform/Replaceable.h"
+
 #include <QPrinterInfo>
 
 bool PrinterCheck::defaultPrinterReady() const
@@ -10,16 +12,15 @@ bool PrinterCheck::defaultPrinterReady() const
 }
 
 namespace {
-PrinterCheck g_real;
-PrinterCheck* g_check = &g_real;
+Replaceable<PrinterCheck> g_check;
 } // namespace
 
 PrinterCheck& printerCheck()
 {
-    return *g_check;
+    return g_check.current();
 }
 
 void setPrinterCheck(PrinterCheck* check)
 {
-    g_check = check ? check : &g_real;
+    g_check.replace(check);
 }

@@ -5,6 +5,7 @@
 #include "platform/Blanks.h"
 #include "platform/Clock.h"
 #include "platform/TextFile.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "records/Program.h"
 #include "records/SettingsFile.h"
@@ -55,20 +56,6 @@ bool adminCheck()
     return askAdministratorPassword(questions);
 }
 
-QPushButton* makeButton(const char* name, const QString& text, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-QCheckBox* makeCheck(const char* name, const QString& text, QWidget* parent)
-{
-    auto* c = new QCheckBox(text, parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
-
 /**
  * The window's own caption. A window manager gives every framed window a close button (openbox keeps it
  * whatever the window asks), so the window goes without a frame and shows its caption here, whole; dragging
@@ -108,8 +95,7 @@ public:
         const std::pair<const char*, int> headings[] = {
             {"Days", 1}, {"Time", 16}, {"Report", 22}, {"WorkGroup", 34}, {"Email Address", 43}, {"Last Executed", 57}};
         for (const auto& [text, column] : headings) {
-            auto* label = new QLabel(QString::fromLatin1(text), this);
-            label->setTextFormat(Qt::PlainText);
+            QLabel* label = plainLabel(this, text);
             label->setFont(box->font());
             label->setContentsMargins(0, 0, 0, 0);
             label->adjustSize();
@@ -198,15 +184,15 @@ AutoFrm::AutoFrm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
     font.setPointSizeF(9.75);
     GenEdit->setFont(font);
 
-    StartBut = makeButton("StartBut", QStringLiteral("Start"), this);
-    PauseBut = makeButton("PauseBut", QStringLiteral("Pause / Edit"), this);
-    SaveBut = makeButton("SaveBut", QStringLiteral("Save"), this);
-    UndoBut = makeButton("UndoBut", QStringLiteral("Undo"), this);
-    CancelBut = makeButton("CancelBut", QStringLiteral("Cancel"), this);
-    HelpBut = makeButton("HelpBut", QStringLiteral("Help"), this);
-    AttachBodyCheck = makeCheck("AttachBodyCheck", QStringLiteral("Include message"), this);
-    AttachCsvFileCheck = makeCheck("AttachCsvFileCheck", QStringLiteral("Attach .csv file"), this);
-    AttachTxtFileCheck = makeCheck("AttachTxtFileCheck", QStringLiteral("Attach .txt file"), this);
+    StartBut = makeButton(this, "StartBut", QStringLiteral("Start"));
+    PauseBut = makeButton(this, "PauseBut", QStringLiteral("Pause / Edit"));
+    SaveBut = makeButton(this, "SaveBut", QStringLiteral("Save"));
+    UndoBut = makeButton(this, "UndoBut", QStringLiteral("Undo"));
+    CancelBut = makeButton(this, "CancelBut", QStringLiteral("Cancel"));
+    HelpBut = makeButton(this, "HelpBut", QStringLiteral("Help"));
+    AttachBodyCheck = makeCheckBox(this, "AttachBodyCheck", QStringLiteral("Include message"));
+    AttachCsvFileCheck = makeCheckBox(this, "AttachCsvFileCheck", QStringLiteral("Attach .csv file"));
+    AttachTxtFileCheck = makeCheckBox(this, "AttachTxtFileCheck", QStringLiteral("Attach .txt file"));
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);

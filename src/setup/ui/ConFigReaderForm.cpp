@@ -1,40 +1,25 @@
 #include "setup/ui/ConFigReaderForm.h"
 
-#include "platform/ui/Dialogs.h"
+#include "platform/ui/Controls.h"
 #include "records/Program.h"
+#include "setup/ui/ConfigWindow.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace {
 
-QRadioButton* option(const char* name, const char* caption, QWidget* parent)
+QLineEdit* box(QWidget* parent, const char* name)
 {
-    auto* b = new QRadioButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-QLineEdit* box(const char* name, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
+    QLineEdit* e = makeLineEdit(parent, name);
     e->setMaximumWidth(80);
     return e;
-}
-
-QLabel* label(const char* text, QWidget* parent)
-{
-    auto* l = new QLabel(QString::fromLatin1(text), parent);
-    l->setTextFormat(Qt::PlainText);
-    return l;
 }
 
 } // namespace
@@ -44,16 +29,45 @@ ConFigReaderForm::ConFigReaderForm(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("ConFigReaderForm"));
     setWindowTitle(QStringLiteral("Configure key board wedge and RS232 readers"));
 
-    WedgeFrame = new QGroupBox(QStringLiteral("Keyboard wedge and General RS232 reader parameters"), this);
-    WedgeFrame->setObjectName(QStringLiteral("WedgeFrame"));
+    buildWedgeFrame();
+    QLayout* portRows = buildPortRows();
+    buildProxFrame();
+    QHBoxLayout* buttons = makeOkCancelRow(this, OKBut, CancelBut);
+    connect(OKBut, &QPushButton::clicked, this, &ConFigReaderForm::OKBut_Click);
+    connect(CancelBut, &QPushButton::clicked, this, &ConFigReaderForm::CancelBut_Click);
 
-    UseFrame = new QGroupBox(QStringLiteral("Characters to use"), WedgeFrame);
-    UseFrame->setObjectName(QStringLiteral("UseFrame"));
-    OptionAll = option("OptionAll", "all", UseFrame);
-    OptionFirst = option("OptionFirst", "first", UseFrame);
-    OptionMiddle = option("OptionMiddle", "middle", UseFrame);
-    OptionLast = option("OptionLast", "last", UseFrame);
-    UseLastCharsTextBox = box("UseLastCharsTextBox", UseFrame);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(WedgeFrame);
+    layout->addLayout(portRows);
+    layout->addWidget(ProxFrame);
+    layout->addLayout(buttons);
+
+    const std::pair<QRadioButton*, void (ConFigReaderForm::*)()> useOptions[] = {
+        {OptionAll, &ConFigReaderForm::OptionAll_Click},
+        {OptionFirst, &ConFigReaderForm::OptionFirst_Click},
+        {OptionMiddle, &ConFigReaderForm::OptionMiddle_Click},
+        {OptionLast, &ConFigReaderForm::OptionLast_Click},
+    };
+    for (const auto& [option, click] : useOptions) {
+        connect(option, &QRadioButton::toggled, this, [this, click = click](bool on) {
+            if (on)
+                (this->*click)();
+        });
+    }
+
+    showChoices(loadReaderChoices(program().settings));
+}
+
+void ConFigReaderForm::buildWedgeFrame()
+{
+    WedgeFrame = makeGroupBox(this, "WedgeFrame", "Keyboard wedge and General RS232 reader parameters");
+
+    UseFrame = makeGroupBox(WedgeFrame, "UseFrame", "Characters to use");
+    OptionAll = makeRadioButton(UseFrame, "OptionAll", "all");
+    OptionFirst = makeRadioButton(UseFrame, "OptionFirst", "first");
+    OptionMiddle = makeRadioButton(UseFrame, "OptionMiddle", "middle");
+    OptionLast = makeRadioButton(UseFrame, "OptionLast", "last");
+    UseLastCharsTextBox = box(UseFrame, "UseLastCharsTextBox");
     auto* useLayout = new QGridLayout(UseFrame);
     useLayout->addWidget(OptionAll, 0, 0);
     useLayout->addWidget(OptionFirst, 1, 0);
@@ -61,11 +75,10 @@ ConFigReaderForm::ConFigReaderForm(QWidget* parent) : QDialog(parent)
     useLayout->addWidget(OptionLast, 3, 0);
     useLayout->addWidget(UseLastCharsTextBox, 1, 1, 2, 1);
 
-    SkipFrame = new QGroupBox(QStringLiteral("Characters to skip"), WedgeFrame);
-    SkipFrame->setObjectName(QStringLiteral("SkipFrame"));
-    SkipOptionFirst = option("SkipOptionFirst", "first", SkipFrame);
-    SkipOptionLast = option("SkipOptionLast", "last", SkipFrame);
-    SkipCharsTextBox = box("SkipCharsTextBox", SkipFrame);
+    SkipFrame = makeGroupBox(WedgeFrame, "SkipFrame", "Characters to skip");
+    SkipOptionFirst = makeRadioButton(SkipFrame, "SkipOptionFirst", "first");
+    SkipOptionLast = makeRadioButton(SkipFrame, "SkipOptionLast", "last");
+    SkipCharsTextBox = box(SkipFrame, "SkipCharsTextBox");
     auto* skipLayout = new QGridLayout(SkipFrame);
     skipLayout->addWidget(SkipOptionFirst, 0, 0);
     skipLayout->addWidget(SkipOptionLast, 1, 0);
@@ -74,71 +87,42 @@ ConFigReaderForm::ConFigReaderForm(QWidget* parent) : QDialog(parent)
     auto* wedgeLayout = new QHBoxLayout(WedgeFrame);
     wedgeLayout->addWidget(UseFrame);
     wedgeLayout->addWidget(SkipFrame);
+}
 
-    ProxComPortTextBox = box("ProxComPortTextBox", this);
+QLayout* ConFigReaderForm::buildPortRows()
+{
+    ProxComPortTextBox = box(this, "ProxComPortTextBox");
     // The hint goes under the port box: beside it the window grew wider than a 1024-pixel screen.
-    auto* portHint = label("( Ususlly 1-4 depending on which comm board.)  Must be a different number than the "
-                           "combo meter port.",
-                           this);
+    QLabel* portHint = plainLabel(this, "( Ususlly 1-4 depending on which comm board.)  Must be a different number "
+                                        "than the combo meter port.");
     portHint->setWordWrap(true);
     auto* portRow = new QHBoxLayout;
-    portRow->addWidget(label("Comm Port for all HID, Cassi Rusco, and general RS232 readers:", this));
+    portRow->addWidget(plainLabel(this, "Comm Port for all HID, Cassi Rusco, and general RS232 readers:"));
     portRow->addWidget(ProxComPortTextBox);
     portRow->addStretch();
     auto* portLayout = new QVBoxLayout;
     portLayout->addLayout(portRow);
     portLayout->addWidget(portHint);
+    return portLayout;
+}
 
-    ProxFrame = new QGroupBox(QStringLiteral("HID and Casi-Rusco reader parameters"), this);
-    ProxFrame->setObjectName(QStringLiteral("ProxFrame"));
-    ProxUseMiddleCharsTextBox = box("ProxUseMiddleCharsTextBox", ProxFrame);
-    ProxSkipCharsTextBox = box("ProxSkipCharsTextBox", ProxFrame);
+void ConFigReaderForm::buildProxFrame()
+{
+    ProxFrame = makeGroupBox(this, "ProxFrame", "HID and Casi-Rusco reader parameters");
+    ProxUseMiddleCharsTextBox = box(ProxFrame, "ProxUseMiddleCharsTextBox");
+    ProxSkipCharsTextBox = box(ProxFrame, "ProxSkipCharsTextBox");
     auto* proxLayout = new QGridLayout(ProxFrame);
-    proxLayout->addWidget(label("Use middle", ProxFrame), 0, 0);
+    proxLayout->addWidget(plainLabel(ProxFrame, "Use middle"), 0, 0);
     proxLayout->addWidget(ProxUseMiddleCharsTextBox, 0, 1);
-    proxLayout->addWidget(label("bits", ProxFrame), 0, 2);
-    proxLayout->addWidget(label("Skip first", ProxFrame), 1, 0);
+    proxLayout->addWidget(plainLabel(ProxFrame, "bits"), 0, 2);
+    proxLayout->addWidget(plainLabel(ProxFrame, "Skip first"), 1, 0);
     proxLayout->addWidget(ProxSkipCharsTextBox, 1, 1);
-    proxLayout->addWidget(label("bits", ProxFrame), 1, 2);
+    proxLayout->addWidget(plainLabel(ProxFrame, "bits"), 1, 2);
     proxLayout->setColumnStretch(3, 1);
+}
 
-    OKBut = new QPushButton(QStringLiteral("OK"), this);
-    OKBut->setObjectName(QStringLiteral("OKBut"));
-    OKBut->setDefault(true);
-    connect(OKBut, &QPushButton::clicked, this, &ConFigReaderForm::OKBut_Click);
-    CancelBut = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBut->setObjectName(QStringLiteral("CancelBut"));
-    CancelBut->setAutoDefault(false);
-    connect(CancelBut, &QPushButton::clicked, this, &ConFigReaderForm::CancelBut_Click);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBut);
-    buttons->addWidget(CancelBut);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(WedgeFrame);
-    layout->addLayout(portLayout);
-    layout->addWidget(ProxFrame);
-    layout->addLayout(buttons);
-
-    connect(OptionAll, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            OptionAll_Click();
-    });
-    connect(OptionFirst, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            OptionFirst_Click();
-    });
-    connect(OptionMiddle, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            OptionMiddle_Click();
-    });
-    connect(OptionLast, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            OptionLast_Click();
-    });
-
-    const ReaderChoices c = loadReaderChoices(program().settings);
+void ConFigReaderForm::showChoices(const ReaderChoices& c)
+{
     UseLastCharsTextBox->setText(c.useCountText);
     SkipCharsTextBox->setText(c.skipCountText);
     switch (c.use) {
@@ -221,12 +205,7 @@ ReaderChoices ConFigReaderForm::choices() const
 
 void ConFigReaderForm::OKBut_Click()
 {
-    const ConfigOutcome out = storeReaderChoices(choices(), program().settings);
-    for (const QString& text : out.messages)
-        Dialogs::message(text);
-    // A refused box keeps the window open so that it can be corrected; the settings are unchanged.
-    if (out.stored)
-        accept();
+    closeWhenStored(*this, storeReaderChoices(choices(), program().settings));
 }
 
 void ConFigReaderForm::CancelBut_Click()
@@ -236,8 +215,5 @@ void ConFigReaderForm::CancelBut_Click()
 
 bool ConFigReaderForm::showModal(QWidget* parent)
 {
-    QPointer<ConFigReaderForm> w = new ConFigReaderForm(parent);
-    const bool ok = w->exec() == QDialog::Accepted;
-    delete w;
-    return ok;
+    return showFreshModal<ConFigReaderForm>(parent);
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QGroupBox;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -47,6 +48,10 @@ public:
     static bool showModal(QWidget* parent = nullptr);
 
 private:
+    void buildWedgeFrame();
+    QLayout* buildPortRows();
+    void buildProxFrame();
+    void showChoices(const ReaderChoices& choices);
     void enableSkip(bool enabled);
     ReaderChoices choices() const;
 };

@@ -1,9 +1,11 @@
 #include "setup/ui/Configform.h"
 
 #include "platform/SerialPort.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "records/Program.h"
 #include "reports/ui/DialogForm.h"
+#include "setup/ui/ConfigWindow.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -13,53 +15,49 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel* plainLabel(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
-QLineEdit* lineEdit(const char* name, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
-} // namespace
-
 Configform::Configform(SerialPort* testerPort, QWidget* parent) : QDialog(parent), m_testerPort(testerPort)
 {
     setObjectName(QStringLiteral("Configform"));
     setWindowTitle(QStringLiteral("Configuration Window"));
 
-    CompanyNameTextBox = lineEdit("CompanyNameTextBox", this);
-    ComPortTextBox = lineEdit("ComPortTextBox", this);
-    PrinterFontSizeTextBox = lineEdit("PrinterFontSizeTextBox", this);
-    PrinterFontNameLabel = plainLabel(QString(), this);
-    PrinterFontNameLabel->setObjectName(QStringLiteral("PrinterFontNameLabel"));
-    ChangeFontNameBut = new QPushButton(QStringLiteral("Change Font Name"), this);
-    ChangeFontNameBut->setObjectName(QStringLiteral("ChangeFontNameBut"));
+    CompanyNameTextBox = makeLineEdit(this, "CompanyNameTextBox");
+    ComPortTextBox = makeLineEdit(this, "ComPortTextBox");
+    PrinterFontSizeTextBox = makeLineEdit(this, "PrinterFontSizeTextBox");
+    PrinterFontNameLabel = makeLabel(this, "PrinterFontNameLabel");
+    ChangeFontNameBut = makeButton(this, "ChangeFontNameBut", "Change Font Name");
     ChangeFontNameBut->setAutoDefault(false);
-    IgnoreWorkGroupTextBox = lineEdit("IgnoreWorkGroupTextBox", this);
-    TagText = lineEdit("TagText", this);
-    PasswordExpirationTimeText = lineEdit("PasswordExpirationTimeText", this);
-    AltViewerText = lineEdit("AltViewerText", this);
-    RetestTimeText = lineEdit("RetestTimeText", this);
-    WelcomeText = lineEdit("WelcomeText", this);
-    ScanBadgeText = lineEdit("ScanBadgeText", this);
-    AllowOfflineTestingCheck = new QCheckBox(QStringLiteral("Allow offline testing"), this);
-    AllowOfflineTestingCheck->setObjectName(QStringLiteral("AllowOfflineTestingCheck"));
-    ShowFailedExceptionsCheck = new QCheckBox(QStringLiteral("Show failures only on exception reports."), this);
-    ShowFailedExceptionsCheck->setObjectName(QStringLiteral("ShowFailedExceptionsCheck"));
-    OKBut = new QPushButton(QStringLiteral("OK"), this);
-    OKBut->setObjectName(QStringLiteral("OKBut"));
-    CancelBut = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBut->setObjectName(QStringLiteral("CancelBut"));
+    IgnoreWorkGroupTextBox = makeLineEdit(this, "IgnoreWorkGroupTextBox");
+    TagText = makeLineEdit(this, "TagText");
+    PasswordExpirationTimeText = makeLineEdit(this, "PasswordExpirationTimeText");
+    AltViewerText = makeLineEdit(this, "AltViewerText");
+    RetestTimeText = makeLineEdit(this, "RetestTimeText");
+    WelcomeText = makeLineEdit(this, "WelcomeText");
+    ScanBadgeText = makeLineEdit(this, "ScanBadgeText");
+    AllowOfflineTestingCheck = makeCheckBox(this, "AllowOfflineTestingCheck", "Allow offline testing");
+    ShowFailedExceptionsCheck =
+        makeCheckBox(this, "ShowFailedExceptionsCheck", "Show failures only on exception reports.");
+    OKBut = makeButton(this, "OKBut", "OK");
+    CancelBut = makeButton(this, "CancelBut", "Cancel");
 
+    QLayout* grid = layOutRows();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBut);
+    buttons->addWidget(CancelBut);
+    auto* whole = new QVBoxLayout(this);
+    whole->addLayout(grid);
+    whole->addLayout(buttons);
+
+    showChoices(loadGeneralChoices(program().settings));
+
+    connect(ChangeFontNameBut, &QPushButton::clicked, this, &Configform::ChangeFontNameBut_Click);
+    connect(OKBut, &QPushButton::clicked, this, &Configform::OKBut_Click);
+    connect(CancelBut, &QPushButton::clicked, this, &Configform::CancelBut_Click);
+}
+
+// A row a setting: its caption, its box and what the box takes.
+QLayout* Configform::layOutRows()
+{
     const struct {
         const char* label;
         QWidget* control;
@@ -84,7 +82,7 @@ Configform::Configform(SerialPort* testerPort, QWidget* parent) : QDialog(parent
     int row = 0;
     for (const auto& r : rows) {
         if (r.label) {
-            QLabel* label = plainLabel(QString::fromLatin1(r.label), this);
+            QLabel* label = plainLabel(this, QString::fromLatin1(r.label));
             label->setBuddy(r.control);
             grid->addWidget(label, row, 0);
         }
@@ -92,18 +90,14 @@ Configform::Configform(SerialPort* testerPort, QWidget* parent) : QDialog(parent
         if (r.control == PrinterFontNameLabel)
             grid->addWidget(ChangeFontNameBut, row, 2);
         else if (r.note)
-            grid->addWidget(plainLabel(QString::fromLatin1(r.note), this), row, 2);
+            grid->addWidget(plainLabel(this, QString::fromLatin1(r.note)), row, 2);
         ++row;
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBut);
-    buttons->addWidget(CancelBut);
-    auto* whole = new QVBoxLayout(this);
-    whole->addLayout(grid);
-    whole->addLayout(buttons);
+    return grid;
+}
 
-    const GeneralChoices c = loadGeneralChoices(program().settings);
+void Configform::showChoices(const GeneralChoices& c)
+{
     CompanyNameTextBox->setText(c.companyName);
     ComPortTextBox->setText(c.comPort);
     PrinterFontSizeTextBox->setText(c.printerFontSize);
@@ -117,10 +111,6 @@ Configform::Configform(SerialPort* testerPort, QWidget* parent) : QDialog(parent
     ScanBadgeText->setText(c.scanBadge);
     AllowOfflineTestingCheck->setChecked(c.allowOfflineTesting);
     ShowFailedExceptionsCheck->setChecked(c.showFailedExceptions);
-
-    connect(ChangeFontNameBut, &QPushButton::clicked, this, &Configform::ChangeFontNameBut_Click);
-    connect(OKBut, &QPushButton::clicked, this, &Configform::OKBut_Click);
-    connect(CancelBut, &QPushButton::clicked, this, &Configform::CancelBut_Click);
 }
 
 bool Configform::showModal(SerialPort* testerPort, QWidget* parent)
@@ -170,14 +160,10 @@ void Configform::OKBut_Click()
 {
     Settings& s = program().settings;
     const ConfigOutcome outcome = storeGeneralChoices(choices(), s);
-    for (const QString& message : outcome.messages)
-        Dialogs::message(message, Dialogs::Buttons::Ok, outcome.stored ? Dialogs::Icon::None : Dialogs::Icon::Warning);
-    if (!outcome.stored)
-        return;
+    closeWhenStored(*this, outcome, Dialogs::Icon::Warning);
     // The tester powers the door and charges its battery through DTR; offline testing keeps it off.
-    if (m_testerPort && m_testerPort->isOpen())
+    if (outcome.stored && m_testerPort && m_testerPort->isOpen())
         m_testerPort->setDtr(s.AllowOfflineTesting == 0);
-    done(QDialog::Accepted);
 }
 
 void Configform::CancelBut_Click()

@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class SerialPort;
@@ -46,6 +47,8 @@ public:
     QPushButton* CancelBut = nullptr;
 
 private:
+    QLayout* layOutRows();
+    void showChoices(const GeneralChoices& choices);
     GeneralChoices choices() const;
 
     SerialPort* m_testerPort;

@@ -1,14 +1,14 @@
 #include "setup/ui/DirForm.h"
 
-#include "platform/ui/Dialogs.h"
+#include "platform/ui/Controls.h"
 #include "records/Program.h"
 #include "setup/DirectoriesConfig.h"
+#include "setup/ui/ConfigWindow.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -20,10 +20,8 @@ DirForm::DirForm(QWidget* parent) : QDialog(parent)
     auto* grid = new QGridLayout;
     int row = 0;
     auto addBox = [&](QLineEdit*& box, const char* name, const char* caption) {
-        auto* l = new QLabel(QString::fromLatin1(caption), this);
-        l->setTextFormat(Qt::PlainText);
-        box = new QLineEdit(this);
-        box->setObjectName(QString::fromLatin1(name));
+        QLabel* l = plainLabel(this, QString::fromLatin1(caption));
+        box = makeLineEdit(this, name);
         box->setMinimumWidth(360);
         grid->addWidget(l, row, 0);
         grid->addWidget(box, row, 1);
@@ -34,22 +32,11 @@ DirForm::DirForm(QWidget* parent) : QDialog(parent)
     addBox(ReportTxtText, "ReportTxtText", "Report .txt files");
     addBox(ReportCSVText, "ReportCSVText", "Report .csv  files");
 
-    auto* noteLabel =
-        new QLabel(QStringLiteral("Normally these are left blank to use the local directory on this computer."), this);
-    noteLabel->setTextFormat(Qt::PlainText);
+    QLabel* noteLabel = plainLabel(this, "Normally these are left blank to use the local directory on this computer.");
 
-    OKBut = new QPushButton(QStringLiteral("OK"), this);
-    OKBut->setObjectName(QStringLiteral("OKBut"));
-    OKBut->setDefault(true);
+    QHBoxLayout* buttons = makeOkCancelRow(this, OKBut, CancelBut);
     connect(OKBut, &QPushButton::clicked, this, &DirForm::OKBut_Click);
-    CancelBut = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBut->setObjectName(QStringLiteral("CancelBut"));
-    CancelBut->setAutoDefault(false);
     connect(CancelBut, &QPushButton::clicked, this, &DirForm::CancelBut_Click);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBut);
-    buttons->addWidget(CancelBut);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(noteLabel);
@@ -65,12 +52,8 @@ DirForm::DirForm(QWidget* parent) : QDialog(parent)
 
 void DirForm::OKBut_Click()
 {
-    const ConfigOutcome out =
-        commitDirectories({NamesText->text(), LogText->text(), ReportTxtText->text(), ReportCSVText->text()});
-    for (const QString& text : out.messages)
-        Dialogs::message(text);
-    if (out.stored)
-        accept();
+    closeWhenStored(
+        *this, commitDirectories({NamesText->text(), LogText->text(), ReportTxtText->text(), ReportCSVText->text()}));
 }
 
 void DirForm::CancelBut_Click()
@@ -80,8 +63,5 @@ void DirForm::CancelBut_Click()
 
 bool DirForm::showModal(QWidget* parent)
 {
-    QPointer<DirForm> w = new DirForm(parent);
-    const bool ok = w->exec() == QDialog::Accepted;
-    delete w;
-    return ok;
+    return showFreshModal<DirForm>(parent);
 }

@@ -1,5 +1,7 @@
 #include "setup/ui/LogSortForm.h"
 
+#include "platform/ui/Controls.h"
+
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,17 +18,13 @@ constexpr int kStartDelayMs = 500;
 
 bool g_running = false;
 
-QLabel* makeLabel(const char* name, const QString& text, QWidget* parent, const char* background = nullptr)
+// A boxed label on a coloured ground, for the names and counts the run fills in.
+QLabel* boxedLabel(QWidget* parent, const char* name, const char* background)
 {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setTextFormat(Qt::PlainText);
-    if (background) {
-        l->setFrameShape(QFrame::Box);
-        l->setMinimumWidth(120);
-        l->setStyleSheet(
-            QStringLiteral("QLabel { background-color: %1; color: black; }").arg(QLatin1String(background)));
-    }
+    QLabel* l = makeLabel(parent, name);
+    l->setFrameShape(QFrame::Box);
+    l->setMinimumWidth(120);
+    l->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: black; }").arg(QLatin1String(background)));
     return l;
 }
 
@@ -39,24 +37,23 @@ LogSortForm::LogSortForm(QWidget* parent) : QDialog(parent)
 
     const char* const paleCyan = "#C0FFFF";
     const char* const paleYellow = "#FFFFC0";
-    Label7 = makeLabel("Label7", QStringLiteral("Combining two log files."), this);
-    Label9 = makeLabel("Label9", QStringLiteral("File Name"), this);
-    Label10 = makeLabel("Label10", QStringLiteral("Lines Processed"), this);
-    Label1 = makeLabel("Label1", QStringLiteral("Input file 1"), this);
-    Label2 = makeLabel("Label2", QStringLiteral("Input File 2"), this);
-    Label3 = makeLabel("Label3", QStringLiteral("Output file"), this);
-    Label4 = makeLabel("Label4", QString(), this, paleCyan);
-    Label5 = makeLabel("Label5", QString(), this, paleCyan);
-    Label6 = makeLabel("Label6", QString(), this, paleCyan);
+    Label7 = makeLabel(this, "Label7", QStringLiteral("Combining two log files."));
+    Label9 = makeLabel(this, "Label9", QStringLiteral("File Name"));
+    Label10 = makeLabel(this, "Label10", QStringLiteral("Lines Processed"));
+    Label1 = makeLabel(this, "Label1", QStringLiteral("Input file 1"));
+    Label2 = makeLabel(this, "Label2", QStringLiteral("Input File 2"));
+    Label3 = makeLabel(this, "Label3", QStringLiteral("Output file"));
+    Label4 = boxedLabel(this, "Label4", paleCyan);
+    Label5 = boxedLabel(this, "Label5", paleCyan);
+    Label6 = boxedLabel(this, "Label6", paleCyan);
     Label4->setMinimumWidth(320);
-    Label11 = makeLabel("Label11", QString(), this, paleYellow);
-    Label12 = makeLabel("Label12", QString(), this, paleYellow);
-    Label13 = makeLabel("Label13", QString(), this, paleYellow);
-    DuplicateLab = makeLabel("DuplicateLab", QStringLiteral("*** Duplicate lines were removed ***"), this);
+    Label11 = boxedLabel(this, "Label11", paleYellow);
+    Label12 = boxedLabel(this, "Label12", paleYellow);
+    Label13 = boxedLabel(this, "Label13", paleYellow);
+    DuplicateLab = makeLabel(this, "DuplicateLab", QStringLiteral("*** Duplicate lines were removed ***"));
     DuplicateLab->setVisible(false);
 
-    Command1 = new QPushButton(QStringLiteral("OK"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1 = makeButton(this, "Command1", QStringLiteral("OK"));
     Command1->setDefault(true);
     connect(Command1, &QPushButton::clicked, this, &LogSortForm::Command1_Click);
 

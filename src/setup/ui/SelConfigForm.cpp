@@ -1,54 +1,62 @@
 #include "setup/ui/SelConfigForm.h"
 
+#include "platform/ui/Controls.h"
 #include "records/Program.h"
 #include "setup/ui/ConFigReaderForm.h"
+#include "setup/ui/ConfigWindow.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QRadioButton* option(const char* name, const char* caption, QWidget* parent)
-{
-    auto* b = new QRadioButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-QLabel* note(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
-} // namespace
 
 SelConfigForm::SelConfigForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SelConfigForm"));
     setWindowTitle(QStringLiteral("Employee selection and test configuration window"));
 
-    ReaderFrame = new QGroupBox(QStringLiteral("Enter employee identification via"), this);
-    ReaderFrame->setObjectName(QStringLiteral("ReaderFrame"));
-    Option1 = option("Option1", "Keyboard", ReaderFrame);
-    Option2 = option("Option2", "BarCode/Mag reader", ReaderFrame);
-    Option3 = option("Option3", "HID Prox card reader", ReaderFrame);
-    Option4 = option("Option4", "Casi-Rusco or Wiegand", ReaderFrame);
-    Option5 = option("Option5", "General RS232 reader", ReaderFrame);
-    Option6 = option("Option6", "HID RW-400 reader", ReaderFrame);
+    buildReaderFrame();
+    buildIdentifyFrame();
+    QLayout* checks = buildChecks();
+
+    EditReaderBut = makeButton(this, "EditReaderBut", "Edit reader params");
+    EditReaderBut->setAutoDefault(false);
+    connect(EditReaderBut, &QPushButton::clicked, this, &SelConfigForm::EditReaderBut_Click);
+    QHBoxLayout* buttons = makeOkCancelRow(this, OKBut, CancelBut, "OKBut", EditReaderBut);
+    connect(OKBut, &QPushButton::clicked, this, &SelConfigForm::OKBut_Click);
+    connect(CancelBut, &QPushButton::clicked, this, &SelConfigForm::CancelBut_Click);
+
+    auto* frames = new QHBoxLayout;
+    frames->addWidget(ReaderFrame);
+    frames->addWidget(IdentifyFrame, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(frames);
+    layout->addLayout(checks);
+    layout->addLayout(buttons);
+
+    showChoices(loadSelectionChoices(program().settings));
+}
+
+void SelConfigForm::buildReaderFrame()
+{
+    ReaderFrame = makeGroupBox(this, "ReaderFrame", "Enter employee identification via");
+    Option1 = makeRadioButton(ReaderFrame, "Option1", "Keyboard");
+    Option2 = makeRadioButton(ReaderFrame, "Option2", "BarCode/Mag reader");
+    Option3 = makeRadioButton(ReaderFrame, "Option3", "HID Prox card reader");
+    Option4 = makeRadioButton(ReaderFrame, "Option4", "Casi-Rusco or Wiegand");
+    Option5 = makeRadioButton(ReaderFrame, "Option5", "General RS232 reader");
+    Option6 = makeRadioButton(ReaderFrame, "Option6", "HID RW-400 reader");
     auto* readerLayout = new QVBoxLayout(ReaderFrame);
     for (int i = 0; i < 6; ++i)
         readerLayout->addWidget(readerOption(i));
+}
 
-    IdentifyFrame = new QGroupBox(QStringLiteral("Identify  Employee"), this);
-    IdentifyFrame->setObjectName(QStringLiteral("IdentifyFrame"));
+void SelConfigForm::buildIdentifyFrame()
+{
+    IdentifyFrame = makeGroupBox(this, "IdentifyFrame", "Identify  Employee");
     const char* const identifyCaptions[5] = {
         "from list of names",
         "by scanning badge number or typing name or badge number",
@@ -62,18 +70,21 @@ SelConfigForm::SelConfigForm(QWidget* parent) : QDialog(parent)
         Identify[i]->setObjectName(QStringLiteral("Identify_%1").arg(i));
         identifyLayout->addWidget(Identify[i]);
     }
+}
 
+// A line a switch: its check box, and the rest of its caption right after it.
+QLayout* SelConfigForm::buildChecks()
+{
     auto* checks = new QVBoxLayout;
     auto addCheck = [&](QCheckBox*& box, const char* name, const char* caption, const char* beside) {
-        box = new QCheckBox(QString::fromLatin1(caption), this);
-        box->setObjectName(QString::fromLatin1(name));
+        box = makeCheckBox(this, name, QString::fromLatin1(caption));
         // The label ends the check box's caption ("Allow employee" "to change own sick time"): it stands
         // right after it, not in a column of its own.
         auto* line = new QHBoxLayout;
         line->setSpacing(0);
         line->addWidget(box);
         if (beside) {
-            QLabel* rest = note(QString::fromLatin1(beside), this);
+            QLabel* rest = plainLabel(this, QString::fromLatin1(beside));
             rest->setObjectName(QString::fromLatin1(name) + QStringLiteral("Note"));
             rest->setContentsMargins(4, 0, 0, 0);
             line->addWidget(rest);
@@ -90,34 +101,11 @@ SelConfigForm::SelConfigForm(QWidget* parent) : QDialog(parent)
     addCheck(ShowNonRequiredStrapCheck, "ShowNonRequiredStrapCheck", "Show results", "of non required strap.");
     addCheck(ShowLastPersonCheck, "ShowLastPersonCheck", "Show last person", "that tested");
     addCheck(TestPasswordCheck, "TestPasswordCheck", "Ask for password", "before each test");
+    return checks;
+}
 
-    EditReaderBut = new QPushButton(QStringLiteral("Edit reader params"), this);
-    EditReaderBut->setObjectName(QStringLiteral("EditReaderBut"));
-    EditReaderBut->setAutoDefault(false);
-    connect(EditReaderBut, &QPushButton::clicked, this, &SelConfigForm::EditReaderBut_Click);
-    OKBut = new QPushButton(QStringLiteral("OK"), this);
-    OKBut->setObjectName(QStringLiteral("OKBut"));
-    OKBut->setDefault(true);
-    connect(OKBut, &QPushButton::clicked, this, &SelConfigForm::OKBut_Click);
-    CancelBut = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBut->setObjectName(QStringLiteral("CancelBut"));
-    CancelBut->setAutoDefault(false);
-    connect(CancelBut, &QPushButton::clicked, this, &SelConfigForm::CancelBut_Click);
-
-    auto* frames = new QHBoxLayout;
-    frames->addWidget(ReaderFrame);
-    frames->addWidget(IdentifyFrame, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(EditReaderBut);
-    buttons->addStretch();
-    buttons->addWidget(OKBut);
-    buttons->addWidget(CancelBut);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(frames);
-    layout->addLayout(checks);
-    layout->addLayout(buttons);
-
-    const SelectionChoices c = loadSelectionChoices(program().settings);
+void SelConfigForm::showChoices(const SelectionChoices& c)
+{
     readerOption(c.reader)->setChecked(true);
     if (c.identify >= 0)
         Identify[c.identify]->setChecked(true);
@@ -165,8 +153,7 @@ void SelConfigForm::EditReaderBut_Click()
 
 void SelConfigForm::OKBut_Click()
 {
-    storeSelectionChoices(choices(), program().settings);
-    accept();
+    closeWhenStored(*this, storeSelectionChoices(choices(), program().settings));
 }
 
 void SelConfigForm::CancelBut_Click()
@@ -176,8 +163,5 @@ void SelConfigForm::CancelBut_Click()
 
 bool SelConfigForm::showModal(QWidget* parent)
 {
-    QPointer<SelConfigForm> w = new SelConfigForm(parent);
-    const bool ok = w->exec() == QDialog::Accepted;
-    delete w;
-    return ok;
+    return showFreshModal<SelConfigForm>(parent);
 }

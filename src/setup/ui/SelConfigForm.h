@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLayout;
 class QPushButton;
 class QRadioButton;
 
@@ -46,6 +47,10 @@ public:
     static bool showModal(QWidget* parent = nullptr);
 
 private:
+    void buildReaderFrame();
+    void buildIdentifyFrame();
+    QLayout* buildChecks();
+    void showChoices(const SelectionChoices& choices);
     QRadioButton* readerOption(int index) const;
     SelectionChoices choices() const;
 };

@@ -1,8 +1,9 @@
 #include "setup/ui/UnKnowFo.h"
 
-#include "platform/ui/Dialogs.h"
+#include "platform/ui/Controls.h"
 #include "records/Program.h"
 #include "setup/UnknownIdConfig.h"
+#include "setup/ui/ConfigWindow.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -10,89 +11,49 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-namespace {
-
-QLabel* label(const char* text, QWidget* parent)
-{
-    auto* l = new QLabel(QString::fromLatin1(text), parent);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
-QCheckBox* check(const char* name, const char* caption, QWidget* parent)
-{
-    auto* c = new QCheckBox(QString::fromLatin1(caption), parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
-
-QLineEdit* box(const char* name, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-}
-
-} // namespace
 
 UnKnowFo::UnKnowFo(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("UnKnowFo"));
     setWindowTitle(QStringLiteral("UnRecognized Employee Configuration Window"));
 
-    EnableUnkownCheck = check("EnableUnkownCheck", "Allow unrecognized employee IDs to be added", this);
-    AskNameCheck = check("AskNameCheck", "Ask for new name on new Badges", this);
-    AllowNameChangeCheck = check("AllowNameChangeCheck", "Allow for name change on old Badges", this);
-    AllowIdChangeOnNameCheck = check("AllowIdChangeOnNameCheck", "Allow for new Badge# change on old name", this);
-    UnknownIDmessageText = box("UnknownIDmessageText", this);
+    EnableUnkownCheck = makeCheckBox(this, "EnableUnkownCheck", "Allow unrecognized employee IDs to be added");
+    AskNameCheck = makeCheckBox(this, "AskNameCheck", "Ask for new name on new Badges");
+    AllowNameChangeCheck = makeCheckBox(this, "AllowNameChangeCheck", "Allow for name change on old Badges");
+    AllowIdChangeOnNameCheck =
+        makeCheckBox(this, "AllowIdChangeOnNameCheck", "Allow for new Badge# change on old name");
+    UnknownIDmessageText = makeLineEdit(this, "UnknownIDmessageText");
     UnknownIDmessageText->setMinimumWidth(360);
 
-    DefaultsFrame = new QGroupBox(QStringLiteral("Default values"), this);
-    DefaultsFrame->setObjectName(QStringLiteral("DefaultsFrame"));
-    WristHiText = box("WristHiText", DefaultsFrame);
-    WristLoText = box("WristLoText", DefaultsFrame);
-    FootHiText = box("FootHiText", DefaultsFrame);
-    FootLoText = box("FootLoText", DefaultsFrame);
-    WristCheck = check("WristCheck", "Wrist strap required?", DefaultsFrame);
-    FootCheck = check("FootCheck", "Foot straps required?", DefaultsFrame);
-    WorkGroupText = box("WorkGroupText", DefaultsFrame);
+    DefaultsFrame = makeGroupBox(this, "DefaultsFrame", "Default values");
+    buildStrapBoxes(*this, DefaultsFrame, LimitOrder::HighFirst);
+    WorkGroupText = makeLineEdit(DefaultsFrame, "WorkGroupText");
     auto* defaults = new QGridLayout(DefaultsFrame);
-    defaults->addWidget(label("(Set limits to DIP to automatically read test box settings.)", DefaultsFrame), 0, 0, 1,
-                        4);
-    defaults->addWidget(label("Wrist Hi Megs:", DefaultsFrame), 1, 0);
-    defaults->addWidget(WristHiText, 1, 1);
-    defaults->addWidget(label("Foot Hi Megs:", DefaultsFrame), 1, 2);
-    defaults->addWidget(FootHiText, 1, 3);
-    defaults->addWidget(label("Wrist Low Megs:", DefaultsFrame), 2, 0);
-    defaults->addWidget(WristLoText, 2, 1);
-    defaults->addWidget(label("Foot Low Megs:", DefaultsFrame), 2, 2);
-    defaults->addWidget(FootLoText, 2, 3);
+    defaults->addWidget(plainLabel(DefaultsFrame, "(Set limits to DIP to automatically read test box settings.)"), 0, 0,
+                        1, 4);
+    // The wrist's limits on the left, the heels' on the right; the high limits in the first row.
+    for (int row = 0; row < 2; ++row) {
+        for (int strap = 0; strap < 2; ++strap) {
+            const StrapBoxes::Limit& limit = limits.at(size_t(strap) * 2 + size_t(row));
+            defaults->addWidget(plainLabel(DefaultsFrame, limit.caption), row + 1, strap * 2);
+            defaults->addWidget(limit.box, row + 1, strap * 2 + 1);
+        }
+    }
     defaults->addWidget(WristCheck, 3, 0, 1, 2);
     defaults->addWidget(FootCheck, 3, 2, 1, 2);
-    defaults->addWidget(label("Work group prefix", DefaultsFrame), 4, 0);
+    defaults->addWidget(plainLabel(DefaultsFrame, "Work group prefix"), 4, 0);
     defaults->addWidget(WorkGroupText, 4, 1);
 
-    OkBut = new QPushButton(QStringLiteral("OK"), this);
-    OkBut->setObjectName(QStringLiteral("OkBut"));
-    OkBut->setDefault(true);
+    QHBoxLayout* buttons = makeOkCancelRow(this, OkBut, CancelBut, "OkBut");
     connect(OkBut, &QPushButton::clicked, this, &UnKnowFo::OkBut_Click);
-    CancelBut = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBut->setObjectName(QStringLiteral("CancelBut"));
-    CancelBut->setAutoDefault(false);
     connect(CancelBut, &QPushButton::clicked, this, &UnKnowFo::CancelBut_Click);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OkBut);
-    buttons->addWidget(CancelBut);
 
     auto* message = new QHBoxLayout;
-    message->addWidget(label("Unknown ID message", this));
+    message->addWidget(plainLabel(this, "Unknown ID message"));
     message->addWidget(UnknownIDmessageText, 1);
 
     auto* layout = new QVBoxLayout(this);
@@ -104,7 +65,11 @@ UnKnowFo::UnKnowFo(QWidget* parent) : QDialog(parent)
     layout->addWidget(DefaultsFrame);
     layout->addLayout(buttons);
 
-    const UnknownIdChoices c = loadUnknownIdChoices(program().settings);
+    showChoices(loadUnknownIdChoices(program().settings));
+}
+
+void UnKnowFo::showChoices(const UnknownIdChoices& c)
+{
     EnableUnkownCheck->setChecked(c.enableUnknown);
     AskNameCheck->setChecked(c.askName);
     AllowNameChangeCheck->setChecked(c.allowNameChange);
@@ -139,11 +104,7 @@ void UnKnowFo::OkBut_Click()
     c.wristRequired = WristCheck->isChecked();
     c.footRequired = FootCheck->isChecked();
     c.workGroup = WorkGroupText->text();
-    const ConfigOutcome out = storeUnknownIdChoices(c, program().settings);
-    for (const QString& text : out.messages)
-        Dialogs::message(text);
-    if (out.stored)
-        accept();
+    closeWhenStored(*this, storeUnknownIdChoices(c, program().settings));
 }
 
 void UnKnowFo::CancelBut_Click()
@@ -153,8 +114,5 @@ void UnKnowFo::CancelBut_Click()
 
 bool UnKnowFo::showModal(QWidget* parent)
 {
-    QPointer<UnKnowFo> w = new UnKnowFo(parent);
-    const bool ok = w->exec() == QDialog::Accepted;
-    delete w;
-    return ok;
+    return showFreshModal<UnKnowFo>(parent);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "admin/ui/StrapBoxes.h"
+#include "setup/UnknownIdConfig.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -11,7 +14,7 @@ class QPushButton;
  * The unrecognized employee configuration window: whether unknown badges may be enrolled, what is asked, the
  * message shown and the defaults of a new record. It changes the settings in memory only.
  */
-class UnKnowFo : public QDialog {
+class UnKnowFo : public QDialog, public StrapBoxes {
     Q_OBJECT
 public:
     explicit UnKnowFo(QWidget* parent = nullptr);
@@ -22,12 +25,6 @@ public:
     QCheckBox* AllowIdChangeOnNameCheck;
     QLineEdit* UnknownIDmessageText;
     QGroupBox* DefaultsFrame;
-    QLineEdit* WristHiText;
-    QLineEdit* WristLoText;
-    QLineEdit* FootHiText;
-    QLineEdit* FootLoText;
-    QCheckBox* WristCheck;
-    QCheckBox* FootCheck;
     QLineEdit* WorkGroupText;
     QPushButton* OkBut;
     QPushButton* CancelBut;
@@ -37,4 +34,7 @@ public:
 
     /** Opens a fresh window modally; true when it was closed with OK. */
     static bool showModal(QWidget* parent = nullptr);
+
+private:
+    void showChoices(const UnknownIdChoices& choices);
 };

@@ -34,7 +34,6 @@ public:
     void setVerdicts(const QString& wrist, const QString& left, const QString& right);
     /** One 500-ms blink; tests may call it directly. */
     void Timer1_Timer();
-    int blinkPhase() const { return m_phase; }
 
     enum class Strap { Wrist, LeftHeel, RightHeel };
     enum class State { Good, Low, High };

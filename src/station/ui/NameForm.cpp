@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PrinterCheck.h"
 #include "platform/ui/ScreenSaver.h"
@@ -50,14 +51,6 @@ const QColor kBlue(0, 0, 255);
 const QColor kBrown(128, 64, 0);
 const QColor kBlinkRed(255, 0, 0);
 
-QFont boldFont(const QString& family, double points)
-{
-    QFont font(family);
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
-
 void setTextColor(QWidget* widget, const QColor& color)
 {
     QPalette palette = widget->palette();
@@ -66,11 +59,10 @@ void setTextColor(QWidget* widget, const QColor& color)
     widget->setPalette(palette);
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, double points, const QColor& color)
+// A centred, wrapped prompt of the main screen.
+QLabel* promptLabel(QWidget* parent, const char* name, double points, const QColor& color)
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = makeLabel(parent, name);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setFont(boldFont(QStringLiteral("MS Sans Serif"), points));
@@ -192,7 +184,7 @@ void NameForm::buildControls()
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    SelectYourNameLabel = makeLabel(central, "SelectYourNameLabel", 9, kDarkRed);
+    SelectYourNameLabel = promptLabel(central, "SelectYourNameLabel", 9, kDarkRed);
     SelectYourNameLabel->setFont(boldFont(QStringLiteral("Times New Roman"), 9));
     SelectYourNameLabel->setText(QStringLiteral("Please Select Your Name (click with mouse, or use arrow keys, or type "
                                                 "in name or line number, and press Enter)"));
@@ -201,12 +193,12 @@ void NameForm::buildControls()
     NameOrIDText->setObjectName(QStringLiteral("NameOrIDText"));
     NameOrIDText->setFont(boldFont(QStringLiteral("MS Sans Serif"), 13.5));
 
-    TimeLabel = makeLabel(central, "TimeLabel", 13.5, kBlue);
-    WelcomeLabel = makeLabel(central, "WelcomeLabel", 13.5, kBlue);
-    TypeYourNameLabel = makeLabel(central, "TypeYourNameLabel", 24, kBlue);
-    MoreNameLabel = makeLabel(central, "MoreNameLabel", 9.75, kBlue);
+    TimeLabel = promptLabel(central, "TimeLabel", 13.5, kBlue);
+    WelcomeLabel = promptLabel(central, "WelcomeLabel", 13.5, kBlue);
+    TypeYourNameLabel = promptLabel(central, "TypeYourNameLabel", 24, kBlue);
+    MoreNameLabel = promptLabel(central, "MoreNameLabel", 9.75, kBlue);
     MoreNameLabel->hide();
-    LastPersonLabel = makeLabel(central, "LastPersonLabel", 12, kBrown);
+    LastPersonLabel = promptLabel(central, "LastPersonLabel", 12, kBrown);
     LastPersonLabel->hide();
 
     Timer2 = new QTimer(this);

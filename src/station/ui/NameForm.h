@@ -63,7 +63,6 @@ public:
 
     /** The clock's tick (Timer2), public so that the tick can be driven directly. */
     void Timer2_Timer();
-    int promptBlink() const { return m_promptBlink; }
 
     // Controls, named as the station names them.
     QLabel* SelectYourNameLabel = nullptr;

@@ -1,6 +1,8 @@
 #include "station/ui/PressForm.h"
 
+#include "platform/ui/Controls.h"
 #include "records/Program.h"
+#include "records/RequiredStraps.h"
 #include "records/StringTable.h"
 #include "station/ui/WindowCaption.h"
 
@@ -23,9 +25,7 @@ constexpr int kPictureHeight = 140;
 
 QLabel* promptLabel(QWidget* parent, const char* name, int number)
 {
-    auto* label = new QLabel(stringText(number), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = makeLabel(parent, name, stringText(number));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     QFont font = label->font();
@@ -131,7 +131,7 @@ PressForm::PressForm(qint16 wristEnable, qint16 footEnable, QWidget* parent)
     program().TestActive = 1;
     m_step = 0;
     m_direction = 1;
-    Label168->setVisible(wristEnable == 0 && footEnable == 0);
+    Label168->setVisible(requiredStraps(wristEnable, footEnable) == RequiredStraps::Neither);
     Timer1->start();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())

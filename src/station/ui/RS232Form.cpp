@@ -1,39 +1,30 @@
 #include "station/ui/RS232Form.h"
 
 #include "platform/Clock.h"
-#include "platform/ProcessStarter.h"
-#include "platform/TextFile.h"
 #include "platform/ui/Beep.h"
+#include "platform/ui/Controls.h"
 #include "records/NamesFile.h"
-#include "records/NumberText.h"
 #include "records/Program.h"
 #include "records/RecordsEdit.h"
 #include "records/StringTable.h"
 #include "records/ui/ErrMsgFrm.h"
 #include "station/PassLabel.h"
 #include "station/PasswordGates.h"
+#include "station/TestWindowStart.h"
 #include "station/ui/CartoonForm.h"
 #include "station/ui/PressForm.h"
 #include "station/ui/StationQuestionWindows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <cmath>
-
-#ifndef ESD_TIME_SERVER
-#define ESD_TIME_SERVER "pool.ntp.org"
-#endif
 
 namespace {
 
@@ -83,23 +74,6 @@ std::function<void()>& mainWindowClosed()
     return hook;
 }
 
-QFont boldFont(const QString& family, double points)
-{
-    QFont font(family);
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    // Names and tester bytes are outside text: never rich text.
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 void setBackground(QWidget* widget, const QColor& color)
 {
     QPalette palette = widget->palette();
@@ -115,25 +89,122 @@ void setFontSize(QWidget* widget, double points)
     widget->setFont(font);
 }
 
-QString instructionOf(std::initializer_list<int> strings)
+// The employee, the date and time, and each strap's state and limits, in pairs of a caption and its value.
+void buildOperatorFrame(RS232Form& w)
 {
-    QStringList parts;
-    for (int number : strings)
-        parts << stringText(number);
-    return parts.join(QStringLiteral(", ")) + u'.';
+    QGroupBox* frame = w.Frame103 = makeGroupBox(&w, "Frame103", {});
+    w.Label104 = makeLabel(frame, "Label104");
+    w.NameLabel = makeLabel(frame, "NameLabel");
+    w.NameLabel->setAlignment(Qt::AlignCenter);
+    w.NameLabel->setFont(boldFont(QStringLiteral("Times New Roman"), 10.5));
+    w.Label105 = makeLabel(frame, "Label105");
+    w.DateLabel = makeLabel(frame, "DateLabel");
+    w.Label106 = makeLabel(frame, "Label106");
+    w.TimeLabel = makeLabel(frame, "TimeLabel");
+    w.Label107 = makeLabel(frame, "Label107");
+    w.WristUsedLabel = makeLabel(frame, "WristUsedLabel");
+    w.Label108 = makeLabel(frame, "Label108");
+    w.FootUsedLabel = makeLabel(frame, "FootUsedLabel");
+    w.Label109 = makeLabel(frame, "Label109");
+    w.WristLoLabel = makeLabel(frame, "WristLoLabel");
+    w.Label111 = makeLabel(frame, "Label111");
+    w.WristHiLabel = makeLabel(frame, "WristHiLabel");
+    w.Label110 = makeLabel(frame, "Label110");
+    w.FootLoLabel = makeLabel(frame, "FootLoLabel");
+    w.Label112 = makeLabel(frame, "Label112");
+    w.FootHiLabel = makeLabel(frame, "FootHiLabel");
+    auto* info = new QGridLayout(frame);
+    info->addWidget(w.Label104, 0, 0, 1, 4, Qt::AlignCenter);
+    info->addWidget(w.NameLabel, 1, 0, 1, 4);
+    const std::pair<QLabel*, QLabel*> rows[][2] = {
+        {{w.Label105, w.DateLabel}, {w.Label106, w.TimeLabel}},
+        {{w.Label107, w.WristUsedLabel}, {w.Label108, w.FootUsedLabel}},
+        {{w.Label109, w.WristLoLabel}, {w.Label110, w.FootLoLabel}},
+        {{w.Label111, w.WristHiLabel}, {w.Label112, w.FootHiLabel}},
+    };
+    int row = 2;
+    for (const auto& pair : rows) {
+        info->addWidget(pair[0].first, row, 0, Qt::AlignRight);
+        info->addWidget(pair[0].second, row, 1);
+        info->addWidget(pair[1].first, row, 2, Qt::AlignRight);
+        info->addWidget(pair[1].second, row, 3);
+        ++row;
+    }
 }
 
-// The server name is fixed at build time; anything but a plain host name could reach ntpdate as an option.
-bool isHostName(const QString& name)
+// The instruction or verdict with its title, and the characters received from the tester.
+void buildActionFrame(RS232Form& w)
 {
-    static const QRegularExpression host(
-        QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*$"));
-    return name.size() <= 253 && host.match(name).hasMatch();
+    QGroupBox* frame = w.Frame120 = makeGroupBox(&w, "Frame120", {});
+    w.InsTitleLabel = makeLabel(frame, "InsTitleLabel");
+    w.InsTitleLabel->setAlignment(Qt::AlignCenter);
+    w.InsTitleLabel->setFont(boldFont(QStringLiteral("MS Sans Serif"), 18));
+    w.InsTitleLabel->setMinimumHeight(40);
+    w.InsLabel = makeLabel(frame, "InsLabel");
+    w.InsLabel->setAlignment(Qt::AlignCenter);
+    w.InsLabel->setWordWrap(true);
+    w.InsLabel->setFont(boldFont(QStringLiteral("MS Sans Serif"), 12));
+    w.InsLabel->setMinimumHeight(80);
+    w.Label121 = makeLabel(frame, "Label121");
+    w.RSinLabel = makeLabel(frame, "RSinLabel");
+    w.RSinLabel->setFont(boldFont(QStringLiteral("Times New Roman"), 8.25));
+    w.RSinLabel->setWordWrap(true);
+    auto* action = new QGridLayout(frame);
+    action->addWidget(w.InsTitleLabel, 0, 0, 1, 2);
+    action->addWidget(w.InsLabel, 1, 0, 1, 2);
+    action->addWidget(w.Label121, 2, 0, Qt::AlignTop);
+    action->addWidget(w.RSinLabel, 2, 1);
+    action->setColumnStretch(1, 1);
 }
 
-bool existsInProgramDir(const QString& name)
+// Each strap's result, and the good-also message, hidden until a judgement shows it.
+void buildResultsFrame(RS232Form& w)
 {
-    return QFileInfo(resolveInDir(program().settings.ProgramDir, name)).isFile();
+    QGroupBox* frame = w.Frame140 = makeGroupBox(&w, "Frame140", {});
+    w.Label141 = makeLabel(frame, "Label141");
+    w.WristResultLabel = makeLabel(frame, "WristResultLabel");
+    w.Label142 = makeLabel(frame, "Label142");
+    w.LeftResultLabel = makeLabel(frame, "LeftResultLabel");
+    w.Label143 = makeLabel(frame, "Label143");
+    w.RightResultLabel = makeLabel(frame, "RightResultLabel");
+    w.OtherStrapLabel = makeLabel(frame, "OtherStrapLabel");
+    w.OtherStrapLabel->setAlignment(Qt::AlignCenter);
+    w.OtherStrapLabel->setFont(boldFont(QStringLiteral("MS Sans Serif"), 12));
+    QPalette green = w.OtherStrapLabel->palette();
+    green.setColor(QPalette::WindowText, kOtherStrapGreen);
+    w.OtherStrapLabel->setPalette(green);
+    w.OtherStrapLabel->hide();
+    auto* results = new QGridLayout(frame);
+    results->addWidget(w.Label141, 0, 0, Qt::AlignRight);
+    results->addWidget(w.WristResultLabel, 0, 1);
+    results->addWidget(w.Label142, 1, 0, Qt::AlignRight);
+    results->addWidget(w.LeftResultLabel, 1, 1);
+    results->addWidget(w.Label143, 2, 0, Qt::AlignRight);
+    results->addWidget(w.RightResultLabel, 2, 1);
+    results->addWidget(w.OtherStrapLabel, 3, 0, 1, 2);
+    results->setColumnStretch(1, 1);
+}
+
+// Cancel is the default button and takes Enter and Esc; the employee's own two commands take neither.
+QHBoxLayout* buildButtons(RS232Form& w)
+{
+    w.CancelButton = makeButton(&w, "CancelButton", QStringLiteral("&Cancel"));
+    w.CancelButton->setDefault(true);
+    QObject::connect(w.CancelButton, &QPushButton::clicked, &w, &RS232Form::CancelButton_Click);
+    w.CancelButton->installEventFilter(&w);
+    w.VacationBut = makeButton(&w, "VacationBut", QStringLiteral("Modify &Sick time"));
+    w.VacationBut->setAutoDefault(false);
+    QObject::connect(w.VacationBut, &QPushButton::clicked, &w, &RS232Form::VacationBut_Click);
+    w.PasswordBut = makeButton(&w, "PasswordBut", QStringLiteral("Modify &Password"));
+    w.PasswordBut->setAutoDefault(false);
+    QObject::connect(w.PasswordBut, &QPushButton::clicked, &w, &RS232Form::PasswordBut_Click);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(w.VacationBut);
+    buttons->addWidget(w.PasswordBut);
+    buttons->addStretch();
+    buttons->addWidget(w.CancelButton);
+    return buttons;
 }
 
 } // namespace
@@ -154,21 +225,6 @@ public:
 private:
     RS232Form& m_form;
 };
-
-QString lowLimitText(float limit)
-{
-    if (!(limit > 0))
-        return QStringLiteral("DipSw");
-    const double cut = std::floor((double(limit) + 0.005) * 100) / 100;
-    return numtext::basicSingle(float(cut)) + QStringLiteral(" Meg");
-}
-
-QString highLimitText(float limit)
-{
-    if (!(limit > 0))
-        return QStringLiteral("DipSw");
-    return numtext::basicSingle(limit) + QStringLiteral(" Meg");
-}
 
 void SoundAlarm()
 {
@@ -227,113 +283,10 @@ void RS232Form::buildControls()
 {
     const QFont sansBold = boldFont(QStringLiteral("MS Sans Serif"), 8.25);
     setFont(sansBold);
-
-    Frame103 = new QGroupBox(this);
-    Frame103->setObjectName(QStringLiteral("Frame103"));
-    Label104 = makeLabel(Frame103, "Label104");
-    NameLabel = makeLabel(Frame103, "NameLabel");
-    NameLabel->setAlignment(Qt::AlignCenter);
-    NameLabel->setFont(boldFont(QStringLiteral("Times New Roman"), 10.5));
-    Label105 = makeLabel(Frame103, "Label105");
-    DateLabel = makeLabel(Frame103, "DateLabel");
-    Label106 = makeLabel(Frame103, "Label106");
-    TimeLabel = makeLabel(Frame103, "TimeLabel");
-    Label107 = makeLabel(Frame103, "Label107");
-    WristUsedLabel = makeLabel(Frame103, "WristUsedLabel");
-    Label108 = makeLabel(Frame103, "Label108");
-    FootUsedLabel = makeLabel(Frame103, "FootUsedLabel");
-    Label109 = makeLabel(Frame103, "Label109");
-    WristLoLabel = makeLabel(Frame103, "WristLoLabel");
-    Label111 = makeLabel(Frame103, "Label111");
-    WristHiLabel = makeLabel(Frame103, "WristHiLabel");
-    Label110 = makeLabel(Frame103, "Label110");
-    FootLoLabel = makeLabel(Frame103, "FootLoLabel");
-    Label112 = makeLabel(Frame103, "Label112");
-    FootHiLabel = makeLabel(Frame103, "FootHiLabel");
-    auto* info = new QGridLayout(Frame103);
-    info->addWidget(Label104, 0, 0, 1, 4, Qt::AlignCenter);
-    info->addWidget(NameLabel, 1, 0, 1, 4);
-    const std::pair<QLabel*, QLabel*> rows[][2] = {
-        {{Label105, DateLabel}, {Label106, TimeLabel}},
-        {{Label107, WristUsedLabel}, {Label108, FootUsedLabel}},
-        {{Label109, WristLoLabel}, {Label110, FootLoLabel}},
-        {{Label111, WristHiLabel}, {Label112, FootHiLabel}},
-    };
-    int row = 2;
-    for (const auto& pair : rows) {
-        info->addWidget(pair[0].first, row, 0, Qt::AlignRight);
-        info->addWidget(pair[0].second, row, 1);
-        info->addWidget(pair[1].first, row, 2, Qt::AlignRight);
-        info->addWidget(pair[1].second, row, 3);
-        ++row;
-    }
-
-    Frame120 = new QGroupBox(this);
-    Frame120->setObjectName(QStringLiteral("Frame120"));
-    InsTitleLabel = makeLabel(Frame120, "InsTitleLabel");
-    InsTitleLabel->setAlignment(Qt::AlignCenter);
-    InsTitleLabel->setFont(boldFont(QStringLiteral("MS Sans Serif"), 18));
-    InsTitleLabel->setMinimumHeight(40);
-    InsLabel = makeLabel(Frame120, "InsLabel");
-    InsLabel->setAlignment(Qt::AlignCenter);
-    InsLabel->setWordWrap(true);
-    InsLabel->setFont(boldFont(QStringLiteral("MS Sans Serif"), 12));
-    InsLabel->setMinimumHeight(80);
-    Label121 = makeLabel(Frame120, "Label121");
-    RSinLabel = makeLabel(Frame120, "RSinLabel");
-    RSinLabel->setFont(boldFont(QStringLiteral("Times New Roman"), 8.25));
-    RSinLabel->setWordWrap(true);
-    auto* action = new QGridLayout(Frame120);
-    action->addWidget(InsTitleLabel, 0, 0, 1, 2);
-    action->addWidget(InsLabel, 1, 0, 1, 2);
-    action->addWidget(Label121, 2, 0, Qt::AlignTop);
-    action->addWidget(RSinLabel, 2, 1);
-    action->setColumnStretch(1, 1);
-
-    Frame140 = new QGroupBox(this);
-    Frame140->setObjectName(QStringLiteral("Frame140"));
-    Label141 = makeLabel(Frame140, "Label141");
-    WristResultLabel = makeLabel(Frame140, "WristResultLabel");
-    Label142 = makeLabel(Frame140, "Label142");
-    LeftResultLabel = makeLabel(Frame140, "LeftResultLabel");
-    Label143 = makeLabel(Frame140, "Label143");
-    RightResultLabel = makeLabel(Frame140, "RightResultLabel");
-    OtherStrapLabel = makeLabel(Frame140, "OtherStrapLabel");
-    OtherStrapLabel->setAlignment(Qt::AlignCenter);
-    OtherStrapLabel->setFont(boldFont(QStringLiteral("MS Sans Serif"), 12));
-    QPalette green = OtherStrapLabel->palette();
-    green.setColor(QPalette::WindowText, kOtherStrapGreen);
-    OtherStrapLabel->setPalette(green);
-    OtherStrapLabel->hide();
-    auto* results = new QGridLayout(Frame140);
-    results->addWidget(Label141, 0, 0, Qt::AlignRight);
-    results->addWidget(WristResultLabel, 0, 1);
-    results->addWidget(Label142, 1, 0, Qt::AlignRight);
-    results->addWidget(LeftResultLabel, 1, 1);
-    results->addWidget(Label143, 2, 0, Qt::AlignRight);
-    results->addWidget(RightResultLabel, 2, 1);
-    results->addWidget(OtherStrapLabel, 3, 0, 1, 2);
-    results->setColumnStretch(1, 1);
-
-    CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setDefault(true);
-    connect(CancelButton, &QPushButton::clicked, this, &RS232Form::CancelButton_Click);
-    CancelButton->installEventFilter(this);
-    VacationBut = new QPushButton(QStringLiteral("Modify &Sick time"), this);
-    VacationBut->setObjectName(QStringLiteral("VacationBut"));
-    VacationBut->setAutoDefault(false);
-    connect(VacationBut, &QPushButton::clicked, this, &RS232Form::VacationBut_Click);
-    PasswordBut = new QPushButton(QStringLiteral("Modify &Password"), this);
-    PasswordBut->setObjectName(QStringLiteral("PasswordBut"));
-    PasswordBut->setAutoDefault(false);
-    connect(PasswordBut, &QPushButton::clicked, this, &RS232Form::PasswordBut_Click);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(VacationBut);
-    buttons->addWidget(PasswordBut);
-    buttons->addStretch();
-    buttons->addWidget(CancelButton);
+    buildOperatorFrame(*this);
+    buildActionFrame(*this);
+    buildResultsFrame(*this);
+    QHBoxLayout* buttons = buildButtons(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame103);
@@ -372,64 +325,26 @@ void RS232Form::loadTexts()
     Label143->setText(stringText(strings::RightFootCaption));
 }
 
-void RS232Form::runStartUpBatchFiles()
-{
-    // Failures to start either are of no concern to the test.
-    if (existsInProgramDir(QStringLiteral("SYNCH.BAT")))
-        processStarter().start(resolveInDir(program().settings.ProgramDir, QStringLiteral("SYNCH.BAT")));
-    if (existsInProgramDir(QStringLiteral("NET.BAT")) || existsInProgramDir(QStringLiteral("NET.PIF"))) {
-        const QString server = QStringLiteral(ESD_TIME_SERVER);
-        if (isHostName(server))
-            processStarter().start(QStringLiteral("ntpdate"), {QStringLiteral("-u"), server});
-    }
-}
-
 void RS232Form::showLimitsAndStraps()
 {
-    const EmployeeRecord& e = m_person;
-    WristLoLabel->setText(lowLimitText(e.WristMin));
-    FootLoLabel->setText(lowLimitText(e.FootMin));
-    WristHiLabel->setText(highLimitText(e.WristMax));
-    FootHiLabel->setText(highLimitText(e.FootMax));
+    const StrapsShown shown = strapsShown(m_person);
+    WristLoLabel->setText(shown.wristLo);
+    FootLoLabel->setText(shown.footLo);
+    WristHiLabel->setText(shown.wristHi);
+    FootHiLabel->setText(shown.footHi);
+    WristUsedLabel->setText(shown.wristUsed);
+    FootUsedLabel->setText(shown.footUsed);
+    for (QLabel* wrist : {WristLoLabel, WristHiLabel, WristUsedLabel})
+        wrist->setEnabled(shown.wristEnabled);
+    for (QLabel* foot : {FootLoLabel, FootHiLabel, FootUsedLabel})
+        foot->setEnabled(shown.footEnabled);
 
     setBackground(InsTitleLabel, QApplication::palette("QMenuBar").color(QPalette::Window));
     InsTitleLabel->clear();
     OtherStrapLabel->hide();
     setBackground(InsLabel, kLightYellow);
     setFontSize(InsLabel, 12);
-    InsLabel->setText(
-        instructionOf({strings::PlugInWristStrap, strings::StepOnFootPlate, strings::PressAndHoldButton}));
-
-    const qint16 w = e.WristEnable;
-    const qint16 f = e.FootEnable;
-    if (w == -1) {
-        WristUsedLabel->setEnabled(true);
-        WristUsedLabel->setText(stringText(strings::Required));
-    }
-    if (f == -1) {
-        FootUsedLabel->setEnabled(true);
-        FootUsedLabel->setText(stringText(strings::Required));
-    }
-    if (w == 0 && f == -1) {
-        WristLoLabel->setEnabled(false);
-        WristHiLabel->setEnabled(false);
-        WristUsedLabel->setEnabled(false);
-        WristUsedLabel->setText(stringText(strings::NotUsed));
-        InsLabel->setText(instructionOf({strings::StepOnFootPlate, strings::PressAndHoldButton}));
-    }
-    if (w == -1 && f == 0) {
-        FootLoLabel->setEnabled(false);
-        FootHiLabel->setEnabled(false);
-        FootUsedLabel->setEnabled(false);
-        FootUsedLabel->setText(stringText(strings::NotUsed));
-        InsLabel->setText(instructionOf({strings::PlugInWristStrap, strings::PressAndHoldButton}));
-    }
-    if (w == 0 && f == 0) {
-        WristUsedLabel->setEnabled(true);
-        WristUsedLabel->setText(stringText(strings::IfSwitch));
-        FootUsedLabel->setEnabled(true);
-        FootUsedLabel->setText(stringText(strings::IfSwitch));
-    }
+    InsLabel->setText(shown.instruction);
 }
 
 void RS232Form::Form_Load()
@@ -437,7 +352,7 @@ void RS232Form::Form_Load()
     Program& p = program();
     const Settings& s = p.settings;
     loadTexts();
-    runStartUpBatchFiles();
+    runStartUpBatchFiles(s.ProgramDir);
     setWindowTitle(s.CompanyName + u' ' + stringText(strings::ResultsTitle));
     if (mainWindowOpened())
         mainWindowOpened()(m_person);
@@ -681,7 +596,8 @@ void RS232Form::showResultPictures(const TestReading& reading)
 
 void RS232Form::PrintPassLabel(const EmployeeRecord& person)
 {
-    ::PrintPassLabel(person);
+    const Settings& s = program().settings;
+    ::PrintPassLabel(person, s.TagType, s.LabelTemplatePath);
 }
 
 void RS232Form::ResetTesterInput()

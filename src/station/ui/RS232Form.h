@@ -141,7 +141,6 @@ private:
     void buildControls();
     void loadTexts();
     void showLimitsAndStraps();
-    void runStartUpBatchFiles();
     void unload();
     void resumeLeaveTimer();
     void placeResultPictures();
@@ -165,7 +164,3 @@ void SoundAlarm();
  * to try again. The administrator log-in survives the question.
  */
 bool CheckVacationPassword();
-
-/** The limit texts of the test window: a low limit cut to hundredths, a high limit as held; "DipSw" for none. */
-QString lowLimitText(float limit);
-QString highLimitText(float limit);

@@ -1,5 +1,6 @@
 #include "station/ui/TitleForm.h"
 
+#include "platform/ui/Controls.h"
 #include "records/Program.h"
 #include "station/ui/TitleOrvane.h"
 
@@ -45,9 +46,7 @@ const VendorBlock kEditionBlocks[] = {
 
 QLabel* addLabel(QWidget* parent, QVBoxLayout* layout, const char* name)
 {
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);
+    QLabel* l = makeLabel(parent, name);
     l->setAlignment(Qt::AlignCenter);
     layout->addWidget(l);
     return l;

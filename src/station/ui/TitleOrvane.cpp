@@ -1,5 +1,6 @@
 #include "station/ui/TitleOrvane.h"
 
+#include "platform/ui/Controls.h"
 #include "records/Program.h"
 
 #include <QLabel>
@@ -12,9 +13,7 @@ namespace {
 
 QLabel* addLabel(QWidget* parent, QVBoxLayout* layout, const char* name, const char* text)
 {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);
+    QLabel* l = makeLabel(parent, name, text);
     l->setAlignment(Qt::AlignCenter);
     layout->addWidget(l);
     return l;
