@@ -112,7 +112,7 @@ void appendLetters(QByteArray& row, const Letters& l)
         if (static_cast<unsigned char>(c) < 0x80)
             row += c;
         else
-            appendCp1252(row, QString(QLatin1Char(c)));
+            cp1252::encodeAppend(QString(QLatin1Char(c)), row);
     }
 }
 

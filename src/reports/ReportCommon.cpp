@@ -54,11 +54,11 @@ void appendNameCell(QByteArray& row, QStringView last, QStringView first, QStrin
 {
     const NameCellCut cut = cutNameCell(last.size(), first.size(), id.size());
     row += ' ';
-    appendCp1252(row, last.first(cut.last));
+    cp1252::encodeAppend(last.first(cut.last), row);
     row += ", ";
-    appendCp1252(row, first.first(cut.first));
+    cp1252::encodeAppend(first.first(cut.first), row);
     row.append(kNameRoom + 1 - cut.first - cut.last - cut.id, ' ');
-    appendCp1252(row, id.first(cut.id));
+    cp1252::encodeAppend(id.first(cut.id), row);
     row += ' ';
 }
 
@@ -129,9 +129,9 @@ void appendCsvRowStart(QByteArray& row, qint64 number, const EmployeeRecord& r)
 {
     appendRowNumber(row, number);
     row += ", ";
-    appendCp1252(row, r.FullName);
+    cp1252::encodeAppend(r.FullName, row);
     row += ", ";
-    appendCp1252(row, r.EmployeeID);
+    cp1252::encodeAppend(r.EmployeeID, row);
     row += ", ";
 }
 
@@ -141,7 +141,7 @@ void appendMonthCsvTitle(QByteArray& row, int month, int year, const QString& st
     row += ", =Month, ";
     appendRowNumber(row, year);
     row += ", =Year, as of ";
-    appendCp1252(row, stamp);
+    cp1252::encodeAppend(stamp, row);
 }
 
 void appendZeroPadded(QByteArray& row, qint64 value, int width)

@@ -51,7 +51,7 @@ ReportOutcome writeCertificationReport(const ReportRequest& request)
     const ReportParameters& report = request.report;
     const QString stamp = reportStamp(request.now);
     QByteArray sep;
-    appendCp1252(sep, dateSeparator());
+    cp1252::encodeAppend(dateSeparator(), sep);
     const EmployeeTable& table = *request.table;
     const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
 
@@ -73,7 +73,7 @@ ReportOutcome writeCertificationReport(const ReportRequest& request)
             const auto [month, day, year] = expiration(i);
             appendCount(row, number, 3);
             FormatEmployeeNameCell(row, table, i);
-            appendCp1252(row, table[i].CertificationType);
+            cp1252::encodeAppend(table[i].CertificationType, row);
             row += ", ";
             appendJoinedDate(row, {month, day, year}, {1, 1, 1}, sep);
         });
@@ -89,7 +89,7 @@ ReportOutcome writeCertificationReport(const ReportRequest& request)
         writeRows(file, count, listed, [&](qint32 i, qint64 number, QByteArray& row) {
             const auto [month, day, year] = expiration(i);
             appendCsvRowStart(row, number, table[i]);
-            appendCp1252(row, table[i].CertificationType);
+            cp1252::encodeAppend(table[i].CertificationType, row);
             row += ", ";
             appendJoinedDate(row, {month, day, year % 100}, {1, 1, 2}, sep);
         });
