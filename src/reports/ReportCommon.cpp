@@ -49,19 +49,6 @@ NameCellCut cutNameCell(qsizetype last, qsizetype first, qsizetype id)
     return {last, first, id};
 }
 
-/** The name cell of a table entry's texts; writeNameCell cuts the log's bytes alike, a byte being one character. */
-void appendNameCell(QByteArray& row, QStringView last, QStringView first, QStringView id)
-{
-    const NameCellCut cut = cutNameCell(last.size(), first.size(), id.size());
-    row += ' ';
-    cp1252::encodeAppend(last.first(cut.last), row);
-    row += ", ";
-    cp1252::encodeAppend(first.first(cut.first), row);
-    row.append(kNameRoom + 1 - cut.first - cut.last - cut.id, ' ');
-    cp1252::encodeAppend(id.first(cut.id), row);
-    row += ' ';
-}
-
 /** The decimal digits of `value`, `pad` before them up to `width`. */
 void appendNumber(QByteArray& row, qint64 value, int width, char pad)
 {
@@ -74,14 +61,7 @@ void appendNumber(QByteArray& row, qint64 value, int width, char pad)
 
 } // namespace
 
-void FormatNameCell(QByteArray& row, QByteArrayView last, QByteArrayView first, QByteArrayView id)
-{
-    const qsizetype at = row.size();
-    row.resize(at + kNameCellWidth);
-    writeNameCell(row.data() + at, last, first, id);
-}
-
-char* writeNameCell(char* out, QByteArrayView last, QByteArrayView first, QByteArrayView id)
+char* FormatNameCell(char* out, QByteArrayView last, QByteArrayView first, QByteArrayView id)
 {
     const NameCellCut cut = cutNameCell(last.size(), first.size(), id.size());
     const auto put = [&out](QByteArrayView bytes, qsizetype n) {
@@ -104,12 +84,24 @@ char* writeNameCell(char* out, QByteArrayView last, QByteArrayView first, QByteA
 
 void FormatEmployeeNameCell(QByteArray& row, const EmployeeTable& table, qint32 i)
 {
-    if (i < 0 || i >= table.NameCount || static_cast<size_t>(i) >= table.records.size()) {
-        appendNameCell(row, QStringView(), QStringView(), QStringView());
-        return;
+    // The entry's texts as the file's bytes, a byte for each character, so that they are cut as the log's are.
+    QByteArray parts;
+    qsizetype lastEnd = 0;
+    qsizetype firstEnd = 0;
+    if (i >= 0 && i < table.NameCount && static_cast<size_t>(i) < table.records.size()) {
+        const EmployeeRecord& r = table[i];
+        parts.reserve(r.LastName.size() + r.FirstName.size() + r.EmployeeID.size());
+        cp1252::encodeAppend(r.LastName, parts);
+        lastEnd = parts.size();
+        cp1252::encodeAppend(r.FirstName, parts);
+        firstEnd = parts.size();
+        cp1252::encodeAppend(r.EmployeeID, parts);
     }
-    const EmployeeRecord& r = table[i];
-    appendNameCell(row, QStringView(r.LastName), QStringView(r.FirstName), QStringView(r.EmployeeID));
+    const QByteArrayView bytes(parts);
+    const qsizetype at = row.size();
+    row.resize(at + kNameCellWidth);
+    FormatNameCell(row.data() + at, bytes.first(lastEnd), bytes.sliced(lastEnd, firstEnd - lastEnd),
+                   bytes.sliced(firstEnd));
 }
 
 void appendCount(QByteArray& row, qint64 count, int width)

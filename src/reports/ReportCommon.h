@@ -20,19 +20,16 @@ struct Settings;
 
 /** What every report writer shares: the name column, work-group rules, result letters, text forms. */
 
-/**
- * The 39-character name column, appended to a row's Windows-1252 bytes: a blank, "last, first", at least one
- * blank, the ID right-aligned to column 38, and a final blank. Over-long parts are cut (the ID to 17 characters
- * first, then the first name to 9, then the last name) so that the cell is 39 characters for every input. This
- * form takes the fields of a log line as they stand in the log.
- */
-void FormatNameCell(QByteArray& row, QByteArrayView last, QByteArrayView first, QByteArrayView id);
-
 /** The name cell's width, whatever its parts. */
 inline constexpr qsizetype kNameCellWidth = 39;
 
-/** FormatNameCell's kNameCellWidth bytes written at `out`, for a writer that has made room for its whole row. */
-char* writeNameCell(char* out, QByteArrayView last, QByteArrayView first, QByteArrayView id);
+/**
+ * The 39-character name column, written at `out` (which has room for it) from the file's bytes of the names and
+ * the ID: a blank, "last, first", at least one blank, the ID right-aligned to column 38, and a final blank.
+ * Over-long parts are cut (the ID to 17 characters first, then the first name to 9, then the last name) so that
+ * the cell is 39 characters for every input. Returns the end of the cell.
+ */
+char* FormatNameCell(char* out, QByteArrayView last, QByteArrayView first, QByteArrayView id);
 
 /** The name cell of entry `i` of `table`; an index outside the valid records gives the cell of empty texts. */
 void FormatEmployeeNameCell(QByteArray& row, const EmployeeTable& table, qint32 i);

@@ -17,8 +17,12 @@ namespace {
 
 QByteArray nameCell(const QByteArray& last, const QByteArray& first, const QByteArray& id)
 {
-    QByteArray row;
-    FormatNameCell(row, last, first, id);
+    QByteArray row(kNameCellWidth + 1, '#');
+    const char* end = FormatNameCell(row.data(), last, first, id);
+    // Exactly the cell's width is written, whatever the parts.
+    EXPECT_EQ(end, row.data() + kNameCellWidth);
+    EXPECT_EQ(row.back(), '#');
+    row.chop(1);
     return row;
 }
 
