@@ -237,7 +237,7 @@ void dropUnneededHighs(char* wlr, qint16 wristEnable, qint16 footEnable)
 
 void overlayLeaveLetter(char* wlr, char leave)
 {
-    if (leave != 'A' && leave != 0)
+    if (isLeaveLetter(leave))
         wlr[0] = wlr[1] = wlr[2] = leave;
 }
 

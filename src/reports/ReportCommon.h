@@ -67,7 +67,13 @@ char ResultCode(QByteArrayView verdictCode, char strap);
  */
 void dropUnneededHighs(char* wlr, qint16 wristEnable, qint16 footEnable);
 
-/** An attendance letter other than "A" stands for the day's three letters `wlr`. */
+/** Whether an attendance letter marks a day of leave: any letter but "A" (available); 0 is no letter at all. */
+inline bool isLeaveLetter(char c)
+{
+    return c != 'A' && c != 0;
+}
+
+/** A leave letter stands for the day's three letters `wlr`. */
 void overlayLeaveLetter(char* wlr, char leave);
 
 /** The stamp of a title line: the short date, a blank and hh:mm:ss of `at`. */

@@ -27,11 +27,11 @@ bool certificationListed(qint32 i, const EmployeeTable& table, const ReportParam
            r.CertificationExpiration <= report.ReportDate;
 }
 
-/** The letter of the vacation grid: the attendance letter, with "-" for an available day. */
+/** The letter of the vacation grid: the leave letter, "-" for any other day. */
 char vacationLetter(const EmployeeRecord& r, int dayOfYear)
 {
     const char c = r.attendanceOn(dayOfYear);
-    return c == 'A' || c == 0 ? '-' : c;
+    return isLeaveLetter(c) ? c : '-';
 }
 
 /** The vacation letters of `days` days from `firstDay` of the year, each followed by `sep`. */

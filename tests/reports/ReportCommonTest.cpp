@@ -181,10 +181,14 @@ TEST(ResultCode, UnneededStrapsLoseTheirHighAndALeaveLetterStandsForTheDay)
         dropUnneededHighs(wlr, c.wristEnable, c.footEnable);
         EXPECT_EQ(QByteArray(wlr, 3), c.after) << c.wristEnable << ' ' << c.footEnable << ' ' << c.before;
     }
-    for (const char leave : {'A', '\0', 'V', 'S'}) {
+    const struct {
+        char leave;
+        const char* after;
+    } leaves[] = {{'A', "gLx"}, {'\0', "gLx"}, {'V', "VVV"}, {'S', "SSS"}, {'4', "444"}, {'a', "aaa"}};
+    for (const auto& c : leaves) {
         char wlr[3] = {'g', 'L', 'x'};
-        overlayLeaveLetter(wlr, leave);
-        EXPECT_EQ(QByteArray(wlr, 3), leave == 'A' || leave == 0 ? QByteArray("gLx") : QByteArray(3, leave)) << leave;
+        overlayLeaveLetter(wlr, c.leave);
+        EXPECT_EQ(QByteArray(wlr, 3), c.after) << int(c.leave);
     }
 }
 
