@@ -275,12 +275,20 @@ int reportYearOf(int month, const QDate& today, bool* laterMonth)
     return later ? today.year() - 1 : today.year();
 }
 
-QDate reportMonthOf(const ReportRequest& request)
+std::optional<MonthOfReport> monthOfReport(const ReportRequest& request)
 {
     const int month = request.report.ReportMonth;
     if (month < 1 || month > 12)
-        return {};
-    return QDate(reportYearOf(month, request.now.date()), month, 1);
+        return std::nullopt;
+    MonthOfReport m;
+    m.first = QDate(reportYearOf(month, request.now.date()), month, 1);
+    m.month = month;
+    m.year = m.first.year();
+    m.days = m.first.daysInMonth();
+    const EmployeeTable& table = *request.table;
+    m.entries = std::min<qint32>(table.NameCount, qint32(table.records.size()));
+    m.stamp = reportStamp(request.now);
+    return m;
 }
 
 const QString kPreviousYearMessage =

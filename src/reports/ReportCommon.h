@@ -12,6 +12,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <optional>
 
 struct ReportOutcome;
 struct ReportParameters;
@@ -138,8 +139,18 @@ QString monthName(int month);
  */
 int reportYearOf(int month, const QDate& today, bool* laterMonth = nullptr);
 
-/** The first day of a request's report month in its year; a null date for a month outside 1 to 12. */
-QDate reportMonthOf(const ReportRequest& request);
+/** What a report of the report month (monthly, vacation) starts from. */
+struct MonthOfReport {
+    QDate first; // the month's first day, in the year the report covers
+    int month = 0;
+    int year = 0;
+    int days = 0;       // in the month
+    qint32 entries = 0; // the table's valid entries
+    QString stamp;      // of the title lines
+};
+
+/** The report month of `request`'s run; nothing for a month outside 1 to 12, which has no grid. */
+std::optional<MonthOfReport> monthOfReport(const ReportRequest& request);
 
 /** The message shown when a monthly report's month lies after the current month. */
 extern const QString kPreviousYearMessage;

@@ -108,37 +108,32 @@ bool MakeCertificationReport()
 
 ReportOutcome writeVacationReport(const ReportRequest& request)
 {
+    // A month that names no month has no grid: the text phase fails before it touches a file.
+    const std::optional<MonthOfReport> opened = monthOfReport(request);
+    if (!opened)
+        return {{}, kVacationTextError};
+    const MonthOfReport& m = *opened;
+    const int firstDay = m.first.dayOfYear();
     const Settings& settings = request.settings;
     const ReportParameters& report = request.report;
-    // A month that names no month has no grid: the text phase fails before it touches a file.
-    const QDate first = reportMonthOf(request);
-    if (!first.isValid())
-        return {{}, kVacationTextError};
-    const int month = first.month();
-    const int year = first.year();
-    const QDateTime& now = request.now;
-    const QString stamp = reportStamp(now);
-    const int days = first.daysInMonth();
-    const int firstDay = first.dayOfYear();
     const EmployeeTable& table = *request.table;
-    const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
 
     const auto listed = [&](qint32 i) { return isListedEntry(i, table, report, settings); };
 
     ReportFile text(settings.VacationTxtPath);
     const bool textWritten = writeReportFile(text, [&](ReportFile& file) {
         file.line(QString(45, u' ') + settings.CompanyName + QStringLiteral(" Monthly Vacation Report for ") +
-                  monthName(month) + u' ' + numtext::basicInt(year) + QStringLiteral("    as of ") + stamp);
+                  monthName(m.month) + u' ' + numtext::basicInt(m.year) + QStringLiteral("    as of ") + m.stamp);
         file.line(u"");
         QString days3 = QString(43, u' ');
-        for (int d = 1; d <= days; ++d)
+        for (int d = 1; d <= m.days; ++d)
             days3 += u' ' + QString::number(d).leftJustified(2, u' ');
         file.line(days3);
         file.line(u"  #         USER             ID#           ");
-        writeRows(file, count, listed, [&](qint32 i, qint64 number, QByteArray& row) {
+        writeRows(file, m.entries, listed, [&](qint32 i, qint64 number, QByteArray& row) {
             appendCount(row, number, 3);
             FormatEmployeeNameCell(row, table, i);
-            appendVacationDays(row, table[i], firstDay, days, "  ");
+            appendVacationDays(row, table[i], firstDay, m.days, "  ");
         });
     });
     if (!textWritten)
@@ -146,12 +141,12 @@ ReportOutcome writeVacationReport(const ReportRequest& request)
 
     ReportFile csv(settings.VacationCsvPath);
     const bool csvWritten = writeReportFile(csv, [&](ReportFile& file) {
-        appendMonthCsvTitle(file.bytes(), month, year, stamp);
+        appendMonthCsvTitle(file.bytes(), m.month, m.year, m.stamp);
         file.endLine();
         // Numbered by the entry's place in the table.
-        writeRows(file, count, listed, [&](qint32 i, qint64, QByteArray& row) {
+        writeRows(file, m.entries, listed, [&](qint32 i, qint64, QByteArray& row) {
             appendCsvRowStart(row, i + 1, table[i]);
-            appendVacationDays(row, table[i], firstDay, days, ", ");
+            appendVacationDays(row, table[i], firstDay, m.days, ", ");
         });
     });
     if (!csvWritten)
