@@ -341,7 +341,18 @@ void writeExceptionCsv(const ExceptionRun& run, const QString& stamp, ReportFile
     });
 }
 
-ReportOutcome writeExceptions(const ReportRequest& request, bool twiceTested)
+bool runExceptionReport(bool twiceTested)
+{
+    ReportRun run;
+    // The look-back window ends at the moment of the run, fixed before anything else.
+    run.now = Clock::now();
+    return runReport(
+        [twiceTested](const ReportRequest& request) { return writeExceptionReports(request, twiceTested); }, run);
+}
+
+} // namespace
+
+ReportOutcome writeExceptionReports(const ReportRequest& request, bool twiceTested)
 {
     const Settings& settings = request.settings;
     ExceptionRun run(request, twiceTested);
@@ -355,27 +366,6 @@ ReportOutcome writeExceptions(const ReportRequest& request, bool twiceTested)
     if (!writeReportFile(csv, [&](ReportFile& file) { writeExceptionCsv(run, stamp, file); }))
         return {{}, kCsvError};
     return {{text.path(), csv.path()}, {}};
-}
-
-bool runExceptionReport(bool twiceTested)
-{
-    ReportRun run;
-    // The look-back window ends at the moment of the run, fixed before anything else.
-    run.now = Clock::now();
-    return runReport([twiceTested](const ReportRequest& request) { return writeExceptions(request, twiceTested); },
-                     run);
-}
-
-} // namespace
-
-ReportOutcome writeExceptionReport(const ReportRequest& request)
-{
-    return writeExceptions(request, false);
-}
-
-ReportOutcome writeTwiceTestedExceptionReport(const ReportRequest& request)
-{
-    return writeExceptions(request, true);
 }
 
 bool MakeExceptionReport()

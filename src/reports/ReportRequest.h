@@ -33,8 +33,8 @@ ReportRequest currentReportRequest(const QDateTime& now);
 
 /** The core of each writer: the files of its report for `request`, or the failure and its message. */
 ReportOutcome writeMonthlyReport(const ReportRequest& request);
-ReportOutcome writeExceptionReport(const ReportRequest& request);
-ReportOutcome writeTwiceTestedExceptionReport(const ReportRequest& request);
+/** The exceptions report, or with `twiceTested` the not-tested-twice one; both write the same pair of files. */
+ReportOutcome writeExceptionReports(const ReportRequest& request, bool twiceTested);
 ReportOutcome writeCertificationReport(const ReportRequest& request);
 ReportOutcome writeVacationReport(const ReportRequest& request);
 ReportOutcome writeAttendanceReport(const ReportRequest& request);
