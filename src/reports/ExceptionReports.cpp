@@ -341,7 +341,7 @@ void writeExceptionCsv(const ExceptionRun& run, const QString& stamp, ReportFile
     });
 }
 
-bool runExceptionReport(bool twiceTested)
+ReportOutcome runExceptionReport(bool twiceTested)
 {
     ReportRun run;
     // The look-back window ends at the moment of the run, fixed before anything else.
@@ -368,12 +368,12 @@ ReportOutcome writeExceptionReports(const ReportRequest& request, bool twiceTest
     return {{text.path(), csv.path()}, {}};
 }
 
-bool MakeExceptionReport()
+ReportOutcome MakeExceptionReport()
 {
     return runExceptionReport(false);
 }
 
-bool MakeTwiceTestedExceptionReport()
+ReportOutcome MakeTwiceTestedExceptionReport()
 {
     return runExceptionReport(true);
 }

@@ -290,14 +290,14 @@ ReportOutcome writeIndividualLogReport(const ReportRequest& request)
                           LogReportSelector::individual(report.ReportStartDate, report.ReportStopDate, name, id));
 }
 
-bool MakeDailyLogReport()
+ReportOutcome MakeDailyLogReport()
 {
     ReportRun run;
     run.findsEmployee = false;
     return runReport(writeDailyLogReport, run);
 }
 
-bool MakeIndividualLogReport()
+ReportOutcome MakeIndividualLogReport()
 {
     ReportRun run;
     run.findsEmployee = false;

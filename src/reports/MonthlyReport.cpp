@@ -218,7 +218,7 @@ ReportOutcome writeMonthlyReport(const ReportRequest& request)
     return {{text.path(), csv.path()}, {}};
 }
 
-bool MakeMonthlyReport()
+ReportOutcome MakeMonthlyReport()
 {
     return runMonthReport(writeMonthlyReport);
 }

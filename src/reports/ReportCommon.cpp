@@ -321,27 +321,27 @@ bool findSelectedEmployeeAgain(ReportParameters& report)
     return false;
 }
 
-bool runReport(const std::function<ReportOutcome(const ReportRequest&)>& write, const ReportRun& run)
+ReportOutcome runReport(const std::function<ReportOutcome(const ReportRequest&)>& write, const ReportRun& run)
 {
     ReloadNamesFileIfChanged();
     const RecordsBusy busyRecords;
     if (run.findsEmployee && !findSelectedEmployeeAgain(program().report))
-        return false;
+        return {};
     std::optional<BusyPointer> busy;
     if (run.showsBusy)
         busy.emplace();
     ReportRequest request = currentReportRequest(run.now.isValid() ? run.now : Clock::now());
     request.year = run.year;
-    const ReportOutcome outcome = write(request);
+    ReportOutcome outcome = write(request);
     if (outcome.written())
-        return true;
+        return outcome;
     // The hourglass goes before the message box shows.
     busy.reset();
     messages().warningBox(outcome.failure);
-    return false;
+    return outcome;
 }
 
-bool runMonthReport(ReportOutcome (*write)(const ReportRequest&))
+ReportOutcome runMonthReport(ReportOutcome (*write)(const ReportRequest&))
 {
     return runReport([write](const ReportRequest& request) {
         const int month = request.report.ReportMonth;

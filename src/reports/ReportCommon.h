@@ -172,12 +172,12 @@ struct ReportRun {
 /**
  * The run of a writer, in one order: the table read anew if it changed and held to the end, the chosen employee
  * found again, the hourglass, then `write`'s outcome; a failure restores the pointer and shows its message.
- * Returns whether the files were written.
+ * Returns the outcome, with no files when the chosen employee has gone.
  */
-bool runReport(const std::function<ReportOutcome(const ReportRequest&)>& write, const ReportRun& run = {});
+ReportOutcome runReport(const std::function<ReportOutcome(const ReportRequest&)>& write, const ReportRun& run = {});
 
 /**
  * runReport of a report of the report month (monthly, vacation): the box of the previous year before `write`
  * when the month lies ahead.
  */
-bool runMonthReport(ReportOutcome (*write)(const ReportRequest&));
+ReportOutcome runMonthReport(ReportOutcome (*write)(const ReportRequest&));

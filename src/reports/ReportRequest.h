@@ -21,11 +21,16 @@ struct ReportRequest {
     int year = 0; // the attendance report's year, as answered
 };
 
-/** What a run made: the files it wrote, or its failure with the message shown for it. */
+/**
+ * What a run made: the files it wrote, the text file first and then the comma-separated one; none when it failed
+ * (`failure` then holds its message) or was cancelled.
+ */
 struct ReportOutcome {
     QStringList files;
     QString failure;
-    bool written() const { return failure.isEmpty(); }
+    bool written() const { return !files.isEmpty(); }
+    QString textFile() const { return files.value(0); }
+    QString csvFile() const { return files.value(1); }
 };
 
 /** The request of a run from the program's table, settings and report parameters now, at `now`. */

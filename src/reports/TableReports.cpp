@@ -99,7 +99,7 @@ ReportOutcome writeCertificationReport(const ReportRequest& request)
     return {{text.path(), csv.path()}, {}};
 }
 
-bool MakeCertificationReport()
+ReportOutcome MakeCertificationReport()
 {
     ReportRun run;
     run.showsBusy = false;
@@ -154,7 +154,7 @@ ReportOutcome writeVacationReport(const ReportRequest& request)
     return {{text.path(), csv.path()}, {}};
 }
 
-bool MakeVacationReport()
+ReportOutcome MakeVacationReport()
 {
     return runMonthReport(writeVacationReport);
 }

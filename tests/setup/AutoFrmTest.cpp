@@ -117,6 +117,23 @@ TEST_F(AutoFrmTest, ADueEntryMailsItsReportOnceAndItsStampIsSaved)
     EXPECT_TRUE(boxes().isEmpty()) << qPrintable(boxes().join('|'));
 }
 
+// The mail attaches the files the writer wrote: report files that turned up under another case of their names
+// after the settings were read are the ones written and mailed.
+TEST_F(AutoFrmTest, AReportIsMailedFromTheFilesItsWriterWrote)
+{
+    dir.write("daily.txt", "an older report\r\n");
+    dir.write("Daily.csv", "an older report\r\n");
+    dir.write("GENREPORTS.TXT", "mo 7:30 daily all qa1@localhost\r\n");
+    AutoFrm form;
+    form.Form_Load();
+    form.StartBut_Click();
+    form.Timer1_Timer();
+    ASSERT_EQ(sender.sent.size(), 1u) << qPrintable(boxes().join('|'));
+    EXPECT_EQ(sender.sent[0].attachments, QStringList({dir.file("Daily.csv"), dir.file("daily.txt")}));
+    EXPECT_TRUE(dir.read("daily.txt").contains("Orban, Tessa"));
+    EXPECT_TRUE(dir.read("Daily.csv").contains("Orban, Tessa"));
+}
+
 TEST_F(AutoFrmTest, AMailErrorHaltsTheSchedulerAfterTheStampIsSaved)
 {
     dir.write("GENREPORTS.TXT", "mo 7:30 daily all qa1@localhost\r\nmo 7:45 daily all qa2@localhost\r\n");
