@@ -70,7 +70,6 @@ public:
 
     const std::vector<ScheduleEntry>& schedule() const { return m_schedule; }
     bool changed() const { return m_changed; }
-    const UndoRing& undoRing() const { return m_undo; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
