@@ -6,10 +6,10 @@
 
 #include <QFileInfo>
 
-bool runTaskFile(int number)
+namespace {
+
+bool startTaskFile(int number)
 {
-    if (number < 1 || number > 5)
-        return false;
     const QString path = program().settings.ProgramDir + QStringLiteral("M%1Task.Bat").arg(number);
     if (!QFileInfo(resolveFileNoCase(path)).isFile())
         return false;
@@ -18,27 +18,29 @@ bool runTaskFile(int number)
     return true;
 }
 
-void RunM1Task()
+} // namespace
+
+bool RunM1Task()
 {
-    runTaskFile(1);
+    return startTaskFile(1);
 }
 
-void RunM2Task()
+bool RunM2Task()
 {
-    runTaskFile(2);
+    return startTaskFile(2);
 }
 
-void RunM3Task()
+bool RunM3Task()
 {
-    runTaskFile(3);
+    return startTaskFile(3);
 }
 
-void RunM4Task()
+bool RunM4Task()
 {
-    runTaskFile(4);
+    return startTaskFile(4);
 }
 
-void RunM5Task()
+bool RunM5Task()
 {
-    runTaskFile(5);
+    return startTaskFile(5);
 }

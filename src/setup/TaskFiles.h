@@ -3,13 +3,11 @@
 /**
  * The five task batch files the report scheduler can run: "M1Task.Bat" to "M5Task.Bat" in the program directory,
  * found without regard to case. A task whose file is missing does nothing; the file is started without waiting
- * for it, and a failure to start it is not reported.
+ * for it, and a failure to start it is not reported. Each returns whether its file was there, which the
+ * scheduler's notice says.
  */
-void RunM1Task();
-void RunM2Task();
-void RunM3Task();
-void RunM4Task();
-void RunM5Task();
-
-/** Starts task `number` (1 to 5); false when its file is not there. */
-bool runTaskFile(int number);
+bool RunM1Task();
+bool RunM2Task();
+bool RunM3Task();
+bool RunM4Task();
+bool RunM5Task();

@@ -3,7 +3,9 @@
 #include "TestPaths.h"
 #include "platform/Clock.h"
 #include "platform/Mail.h"
+#include "platform/ProcessStarter.h"
 #include "platform/ui/Dialogs.h"
+#include "records/DateText.h"
 #include "records/Program.h"
 #include "records/SettingsFile.h"
 #include "support/TestSupport.h"
@@ -132,6 +134,34 @@ TEST_F(AutoFrmTest, AReportIsMailedFromTheFilesItsWriterWrote)
     EXPECT_EQ(sender.sent[0].attachments, QStringList({dir.file("Daily.csv"), dir.file("daily.txt")}));
     EXPECT_TRUE(dir.read("daily.txt").contains("Orban, Tessa"));
     EXPECT_TRUE(dir.read("Daily.csv").contains("Orban, Tessa"));
+}
+
+// A task entry runs its batch file through the task's own runner, and its notice says whether the file was there.
+TEST_F(AutoFrmTest, ATaskEntryRunsItsBatchFileAndMailsItsNotice)
+{
+    struct RecordingStarter final : ProcessStarter {
+        RecordingStarter() { setProcessStarter(this); }
+        ~RecordingStarter() override { setProcessStarter(nullptr); }
+        bool start(const QString& program, const QStringList&) override
+        {
+            started << program;
+            return true;
+        }
+        QStringList started;
+    } starter;
+    dir.write("m2task.bat", "true\n");
+    dir.write("GENREPORTS.TXT", "mo 7:30 m2 all qa1@localhost\r\nmo 7:30 m5 all qa2@localhost\r\n");
+    AutoFrm form;
+    form.Form_Load();
+    form.StartBut_Click();
+    form.Timer1_Timer();
+    EXPECT_EQ(starter.started, QStringList{program().settings.ProgramDir + "M2Task.Bat"});
+    ASSERT_EQ(sender.sent.size(), 2u) << qPrintable(boxes().join('|'));
+    EXPECT_EQ(sender.sent[0].to, "qa1@localhost");
+    const QString today = " on " + FormatShortDate(kMonday);
+    EXPECT_EQ(sender.sent[0].subject, "M2Task was run" + today);
+    EXPECT_EQ(sender.sent[1].subject, "M5Task was not run: M5Task.Bat is missing" + today);
+    EXPECT_TRUE(boxes().isEmpty()) << qPrintable(boxes().join('|'));
 }
 
 TEST_F(AutoFrmTest, AMailErrorHaltsTheSchedulerAfterTheStampIsSaved)

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -358,14 +359,10 @@ TEST_F(MenuCommandsTest, TaskFilesRunWhenTheyExistWhateverTheirCase)
 {
     m_dir.write("m2task.bat", "true\n");
     m_dir.write("M4TASK.BAT", "true\n");
-    RunM1Task();
-    RunM2Task();
-    RunM3Task();
-    RunM4Task();
-    RunM5Task();
+    // Each says whether its file was there, in the order they are run.
+    const std::vector<bool> found{RunM1Task(), RunM2Task(), RunM3Task(), RunM4Task(), RunM5Task()};
+    EXPECT_EQ(found, (std::vector<bool>{false, true, false, true, false}));
     EXPECT_EQ(m_starter.started, (QStringList{m_dir.file("M2Task.Bat"), m_dir.file("M4Task.Bat")}));
-    EXPECT_FALSE(runTaskFile(0));
-    EXPECT_FALSE(runTaskFile(6));
     EXPECT_TRUE(Dialogs::asked().empty());
 }
 

@@ -535,7 +535,8 @@ bool AutoFrm::runAction(size_t index)
     case 11:
     case 12:
     case 13: {
-        const bool found = runTaskFile(entry.ReportCode - 8);
+        static constexpr bool (*kTasks[])() = {RunM1Task, RunM2Task, RunM3Task, RunM4Task, RunM5Task};
+        const bool found = kTasks[entry.ReportCode - 9]();
         SendEmailMsgTo(to, scheduledTaskNotice(entry.ReportCode, found));
         return true;
     }
