@@ -29,7 +29,7 @@ int child(const QStringList& args, const QDate& first)
     report.ReportStartDate = first;
     report.ReportStopDate = first.addDays(kDays - 1);
     if (args[0] == QLatin1String("--child"))
-        return benchfloor::printChildSeconds(MakeIndividualLogReport);
+        return benchfloor::printChildSeconds([] { return MakeIndividualLogReport().written(); });
     const QList<qint64> sizes = benchfloor::sizesFromArguments(args.mid(2));
     return benchfloor::printChildSeconds([&] { return benchfloor::rawScanFloor(s.LogPath, args[1], sizes); });
 }

@@ -98,7 +98,7 @@ int child(const QStringList& args)
     program().report.ReportDate = QDate::fromString(args[2], Qt::ISODate);
     program().report.WorkGroupFilter = args.value(3);
     if (args[0] == QLatin1String("--child"))
-        return benchfloor::printChildSeconds(MakeDailyLogReport);
+        return benchfloor::printChildSeconds([] { return MakeDailyLogReport().written(); });
     const QList<qint64> sizes = benchfloor::sizesFromArguments(args.mid(4));
     return benchfloor::printChildSeconds([&] { return benchfloor::rawScanFloor(s.LogPath, args[1], sizes); });
 }

@@ -119,7 +119,7 @@ constexpr double kGoal = 5.0;
 struct Run {
     const char* name; // the child's argument
     const char* what;
-    bool (*writer)();
+    ReportOutcome (*writer)();
     void (*set)();
     Floor floor;
     Counts counts;     // the join's lines looked up
@@ -352,7 +352,7 @@ int child(const QStringList& args)
     report.ExceptStopTime = QTime(23, 59, 59);
     run->set();
     if (!floor)
-        return benchfloor::printChildSeconds(run->writer);
+        return benchfloor::printChildSeconds([run] { return run->writer().written(); });
     // The floor reads what its writer read, and writes the sizes its writer wrote.
     const qint64 bytesRead = args.value(3).toLongLong();
     const QList<qint64> sizes = benchfloor::sizesFromArguments(args.mid(4));

@@ -100,3 +100,25 @@ struct Settings {
     /** Key 66 counts as set for "1", "-1" and "true" in any case. */
     bool showFailedExceptions() const;
 };
+
+/**
+ * The pair of files of one report: their names in the report folders (ReportTxtDir, ReportCsvDir) and the
+ * settings that hold their paths once the loader has built them.
+ */
+struct ReportFileNames {
+    const char* text;
+    const char* csv;
+    QString Settings::*textPath;
+    QString Settings::*csvPath;
+};
+
+/** Every report's files, each pair once; both exceptions reports write the same pair. */
+inline constexpr ReportFileNames kReportFileNames[] = {
+    {"REPORT.TXT", "REPORT.CSV", &Settings::ReportTxtPath, &Settings::ReportCsvPath},
+    {"EXCEPT.TXT", "EXCEPT.CSV", &Settings::ExceptTxtPath, &Settings::ExceptCsvPath},
+    {"CERTIF.TXT", "CERTIF.CSV", &Settings::CertifTxtPath, &Settings::CertifCsvPath},
+    {"ATTEND.TXT", "ATTEND.CSV", &Settings::AttendTxtPath, &Settings::AttendCsvPath},
+    {"VACATION.TXT", "VACATION.CSV", &Settings::VacationTxtPath, &Settings::VacationCsvPath},
+    {"DAILY.TXT", "DAILY.CSV", &Settings::DailyTxtPath, &Settings::DailyCsvPath},
+    {"INDIV.TXT", "INDIV.CSV", &Settings::IndivTxtPath, &Settings::IndivCsvPath},
+};

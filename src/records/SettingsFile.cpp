@@ -284,22 +284,10 @@ void setDataPaths(Settings& s)
 {
     s.NamesPath = resolveInDir(s.NamesDir, QStringLiteral("NAMES.TXT"));
     s.LogPath = resolveInDir(s.LogDir, QStringLiteral("LOG.TXT"));
-    const QString& t = s.ReportTxtDir;
-    const QString& c = s.ReportCsvDir;
-    s.ReportTxtPath = resolveInDir(t, QStringLiteral("REPORT.TXT"));
-    s.ReportCsvPath = resolveInDir(c, QStringLiteral("REPORT.CSV"));
-    s.ExceptTxtPath = resolveInDir(t, QStringLiteral("EXCEPT.TXT"));
-    s.ExceptCsvPath = resolveInDir(c, QStringLiteral("EXCEPT.CSV"));
-    s.CertifTxtPath = resolveInDir(t, QStringLiteral("CERTIF.TXT"));
-    s.CertifCsvPath = resolveInDir(c, QStringLiteral("CERTIF.CSV"));
-    s.AttendTxtPath = resolveInDir(t, QStringLiteral("ATTEND.TXT"));
-    s.AttendCsvPath = resolveInDir(c, QStringLiteral("ATTEND.CSV"));
-    s.VacationTxtPath = resolveInDir(t, QStringLiteral("VACATION.TXT"));
-    s.VacationCsvPath = resolveInDir(c, QStringLiteral("VACATION.CSV"));
-    s.DailyTxtPath = resolveInDir(t, QStringLiteral("DAILY.TXT"));
-    s.DailyCsvPath = resolveInDir(c, QStringLiteral("DAILY.CSV"));
-    s.IndivTxtPath = resolveInDir(t, QStringLiteral("INDIV.TXT"));
-    s.IndivCsvPath = resolveInDir(c, QStringLiteral("INDIV.CSV"));
+    for (const ReportFileNames& report : kReportFileNames) {
+        s.*report.textPath = resolveInDir(s.ReportTxtDir, QLatin1String(report.text));
+        s.*report.csvPath = resolveInDir(s.ReportCsvDir, QLatin1String(report.csv));
+    }
 }
 
 void resetRunTimeState(Program& p)

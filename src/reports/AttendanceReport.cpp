@@ -166,7 +166,7 @@ ReportOutcome writeAttendanceReport(const ReportRequest& request)
     return {{text.path(), csv.path()}, {}};
 }
 
-bool MakeAttendanceReport()
+ReportOutcome MakeAttendanceReport()
 {
     ReportParameters& report = program().report;
     report.ReportMonth = 0;
@@ -176,11 +176,11 @@ bool MakeAttendanceReport()
     if (answer.outOfRange)
         messages().warningBox(kYearRangeMessage);
     if (answer.year == 0)
-        return false;
+        return {};
     // The table may have been read again while the prompt was open: the employee is found again, or the
     // report is cancelled rather than written for someone else.
     if (report.SelectedEmployeeIndex < 0)
-        return false;
+        return {};
     ReportRun run;
     run.year = answer.year;
     return runReport(

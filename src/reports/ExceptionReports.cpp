@@ -112,7 +112,7 @@ void appendLetters(QByteArray& row, const Letters& l)
         if (static_cast<unsigned char>(c) < 0x80)
             row += c;
         else
-            appendCp1252(row, QString(QLatin1Char(c)));
+            cp1252::encodeAppend(QString(QLatin1Char(c)), row);
     }
 }
 
@@ -341,7 +341,18 @@ void writeExceptionCsv(const ExceptionRun& run, const QString& stamp, ReportFile
     });
 }
 
-ReportOutcome writeExceptions(const ReportRequest& request, bool twiceTested)
+ReportOutcome runExceptionReport(bool twiceTested)
+{
+    ReportRun run;
+    // The look-back window ends at the moment of the run, fixed before anything else.
+    run.now = Clock::now();
+    return runReport(
+        [twiceTested](const ReportRequest& request) { return writeExceptionReports(request, twiceTested); }, run);
+}
+
+} // namespace
+
+ReportOutcome writeExceptionReports(const ReportRequest& request, bool twiceTested)
 {
     const Settings& settings = request.settings;
     ExceptionRun run(request, twiceTested);
@@ -357,33 +368,12 @@ ReportOutcome writeExceptions(const ReportRequest& request, bool twiceTested)
     return {{text.path(), csv.path()}, {}};
 }
 
-bool runExceptionReport(bool twiceTested)
-{
-    ReportRun run;
-    // The look-back window ends at the moment of the run, fixed before anything else.
-    run.now = Clock::now();
-    return runReport([twiceTested](const ReportRequest& request) { return writeExceptions(request, twiceTested); },
-                     run);
-}
-
-} // namespace
-
-ReportOutcome writeExceptionReport(const ReportRequest& request)
-{
-    return writeExceptions(request, false);
-}
-
-ReportOutcome writeTwiceTestedExceptionReport(const ReportRequest& request)
-{
-    return writeExceptions(request, true);
-}
-
-bool MakeExceptionReport()
+ReportOutcome MakeExceptionReport()
 {
     return runExceptionReport(false);
 }
 
-bool MakeTwiceTestedExceptionReport()
+ReportOutcome MakeTwiceTestedExceptionReport()
 {
     return runExceptionReport(true);
 }

@@ -256,7 +256,7 @@ LogLineAction LogReportSelector::take(QByteArrayView line, QByteArray& textLine,
     *out++ = ' ';
     endRoom(csvLine, put(out, tail));
     out = takeRoom(textLine, kNameCellWidth + 4 + m_shownText.size() + tail.size() + kTailPadRoom);
-    out = writeNameCell(out, lastName, firstName, id);
+    out = FormatNameCell(out, lastName, firstName, id);
     *out++ = ',';
     *out++ = ' ';
     out = put(out, m_shownText);
@@ -290,14 +290,14 @@ ReportOutcome writeIndividualLogReport(const ReportRequest& request)
                           LogReportSelector::individual(report.ReportStartDate, report.ReportStopDate, name, id));
 }
 
-bool MakeDailyLogReport()
+ReportOutcome MakeDailyLogReport()
 {
     ReportRun run;
     run.findsEmployee = false;
     return runReport(writeDailyLogReport, run);
 }
 
-bool MakeIndividualLogReport()
+ReportOutcome MakeIndividualLogReport()
 {
     ReportRun run;
     run.findsEmployee = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/LogScan.h"
+#include "reports/ReportRequest.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -65,14 +66,13 @@ private:
 
 /**
  * Writes DAILY.TXT and DAILY.CSV from the log: every record of ReportDate, limited by WorkGroupFilter. Shows
- * its failures in a box; returns whether the report was written.
+ * its failures in a box; returns the files written, none when it failed.
  */
-bool MakeDailyLogReport();
+ReportOutcome MakeDailyLogReport();
 
 /**
  * Writes INDIV.TXT and INDIV.CSV from the log: the records from ReportStartDate to ReportStopDate of
  * SelectedEmployeeName, or of everyone when it is empty; where two employees share that name, of the one with
- * SelectedEmployeeID. Shows its failures in a box; returns whether the
- * report was written.
+ * SelectedEmployeeID. Shows its failures in a box; returns the files written, none when it failed.
  */
-bool MakeIndividualLogReport();
+ReportOutcome MakeIndividualLogReport();

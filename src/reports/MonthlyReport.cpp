@@ -99,14 +99,13 @@ bool readMonth(const QString& logPath, int month, int year, const EmployeeNameIn
 }
 
 /** The unneeded-strap rule and the leave letters, for every entry of the table. */
-void finishGrid(const EmployeeTable& table, qint32 count, const QDate& first, MonthGrid& grid)
+void finishGrid(const EmployeeTable& table, const MonthOfReport& m, MonthGrid& grid)
 {
-    const int days = first.daysInMonth();
-    const int firstDay = first.dayOfYear();
-    for (qint32 i = 0; i < count; ++i) {
+    const int firstDay = m.first.dayOfYear();
+    for (qint32 i = 0; i < m.entries; ++i) {
         const EmployeeRecord& r = table[i];
         char* cells = grid.cells.data() + qsizetype(i) * kCellsPerEmployee;
-        for (int d = 0; d < days; ++d) {
+        for (int d = 0; d < m.days; ++d) {
             char* wlr = cells + 3 * d;
             dropUnneededHighs(wlr, r.WristEnable, r.FootEnable);
             overlayLeaveLetter(wlr, r.attendanceOn(firstDay + d));
@@ -114,93 +113,112 @@ void finishGrid(const EmployeeTable& table, qint32 count, const QDate& first, Mo
     }
 }
 
+/** One run of the monthly report: its month, the grid the log gave and who is listed. */
+struct MonthlyRun {
+    const ReportRequest& request;
+    MonthOfReport month;
+    MonthGrid grid;
+    std::vector<char> listed;
+
+    const char* cellsOf(qint32 i) const { return grid.cells.data() + qsizetype(i) * kCellsPerEmployee; }
+    bool isListed(qint32 i) const { return listed[size_t(i)] != 0; }
+};
+
+/** The title, the letters' key and the day and strap headings. */
+void writeMonthlyHeading(const MonthlyRun& run, ReportFile& file)
+{
+    const MonthOfReport& m = run.month;
+    file.line(QString(45, u' ') + run.request.settings.CompanyName +
+              QStringLiteral(" Monthly ESD Protection Test Report for ") + monthName(m.month) + u' ' +
+              QString::number(m.year).rightJustified(4, u'0') + QStringLiteral("    as of ") + m.stamp);
+    file.line(QString(48, u' ') + QStringLiteral("For Wrist strap, Left Heel, and Right Heel"));
+    file.line(QString(51, u' ') + QStringLiteral("g=good, H=high, L=Low, -=not measured"));
+    file.line(QString(51, u' ') +
+              QStringLiteral("D=Disabled, h= Holiday, M=MiscAbs, N=NoReport, n= notTested, P=Personal"));
+    file.line(QString(51, u' ') + QStringLiteral("S=Sick, T=TrainingU=Unplanned, V=Vacation, X=eXpired, 4=4hours"));
+    file.line(u"");
+    QString dayLine(43, u' ');
+    QString strapLine = QStringLiteral("  #         USER             ID#           ");
+    for (int d = 1; d <= m.days; ++d) {
+        dayLine += u' ' + QString::number(d).leftJustified(3, u' ');
+        strapLine += QStringLiteral("WLR ");
+    }
+    file.line(dayLine);
+    file.line(strapLine);
+}
+
+void writeMonthlyText(const MonthlyRun& run, ReportFile& file)
+{
+    writeMonthlyHeading(run, file);
+    const EmployeeTable& table = *run.request.table;
+    const int days = run.month.days;
+    writeRows(
+        file, run.month.entries, [&run](qint32 i) { return run.isListed(i); },
+        [&](qint32 i, qint64 number, QByteArray& row) {
+            appendCount(row, number, 5);
+            FormatEmployeeNameCell(row, table, i);
+            appendDayCells(row, run.cellsOf(i), 3, days, " ");
+        });
+    if (run.grid.unmatched.empty())
+        return;
+    file.line(u"");
+    file.line(u"");
+    file.line(u"The following names were found in the log file but have been changed or deleted in the names file");
+    for (const QByteArray& name : run.grid.unmatched) {
+        file.bytes() += name;
+        file.endLine();
+    }
+}
+
+void writeMonthlyCsv(const MonthlyRun& run, ReportFile& file)
+{
+    const MonthOfReport& m = run.month;
+    const EmployeeTable& table = *run.request.table;
+    appendMonthCsvTitle(file.bytes(), m.month, m.year, m.stamp);
+    file.endLine();
+    // Numbered by the entry's place in the table.
+    writeRows(
+        file, m.entries, [&run](qint32 i) { return run.isListed(i); },
+        [&](qint32 i, qint64, QByteArray& row) {
+            appendCsvRowStart(row, i + 1, table[i]);
+            appendDayCells(row, run.cellsOf(i), 3, m.days, ", ");
+        });
+}
+
 } // namespace
 
 ReportOutcome writeMonthlyReport(const ReportRequest& request)
 {
-    const Settings& settings = request.settings;
-    const ReportParameters& report = request.report;
     // A month that names no month has no grid: the text phase fails before any file is touched.
-    const QDate first = reportMonthOf(request);
-    if (!first.isValid())
+    const std::optional<MonthOfReport> opened = monthOfReport(request);
+    if (!opened)
         return {{}, kTextError};
-    const int month = first.month();
-    const int year = first.year();
-    const QDateTime& now = request.now;
-
+    MonthlyRun run{request, *opened, {}, {}};
+    const MonthOfReport& m = run.month;
+    const Settings& settings = request.settings;
     const EmployeeTable& table = *request.table;
-    const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
-    MonthGrid grid;
-    grid.cells.assign(size_t(count) * kCellsPerEmployee, '-');
+    run.grid.cells.assign(size_t(m.entries) * kCellsPerEmployee, '-');
     {
         const EmployeeNameIndex index(table);
         // The whole log is read before a report file is opened, so a failed read leaves both as they were.
-        if (!readMonth(settings.LogPath, month, year, index, grid))
+        if (!readMonth(settings.LogPath, m.month, m.year, index, run.grid))
             return {{}, kLogError};
     }
-    const int days = first.daysInMonth();
-    const QString stamp = reportStamp(now);
-    finishGrid(table, count, first, grid);
-    std::vector<char> listed(static_cast<size_t>(count));
-    for (qint32 i = 0; i < count; ++i)
-        listed[size_t(i)] = isListedEntry(i, table, report, settings) ? 1 : 0;
-    const auto isListed = [&listed](qint32 i) { return listed[size_t(i)] != 0; };
-    const auto cellsOf = [&grid](qint32 i) { return grid.cells.data() + qsizetype(i) * kCellsPerEmployee; };
+    finishGrid(table, m, run.grid);
+    run.listed.resize(static_cast<size_t>(m.entries));
+    for (qint32 i = 0; i < m.entries; ++i)
+        run.listed[size_t(i)] = isListedEntry(i, table, request.report, settings) ? 1 : 0;
 
     ReportFile text(settings.ReportTxtPath);
-    const bool textWritten = writeReportFile(text, [&](ReportFile& file) {
-        file.line(QString(45, u' ') + settings.CompanyName +
-                  QStringLiteral(" Monthly ESD Protection Test Report for ") + monthName(month) + u' ' +
-                  QString::number(year).rightJustified(4, u'0') + QStringLiteral("    as of ") + stamp);
-        file.line(QString(48, u' ') + QStringLiteral("For Wrist strap, Left Heel, and Right Heel"));
-        file.line(QString(51, u' ') + QStringLiteral("g=good, H=high, L=Low, -=not measured"));
-        file.line(QString(51, u' ') +
-                  QStringLiteral("D=Disabled, h= Holiday, M=MiscAbs, N=NoReport, n= notTested, P=Personal"));
-        file.line(QString(51, u' ') + QStringLiteral("S=Sick, T=TrainingU=Unplanned, V=Vacation, X=eXpired, 4=4hours"));
-        file.line(u"");
-        QString dayLine(43, u' ');
-        QString strapLine = QStringLiteral("  #         USER             ID#           ");
-        for (int d = 1; d <= days; ++d) {
-            dayLine += u' ' + QString::number(d).leftJustified(3, u' ');
-            strapLine += QStringLiteral("WLR ");
-        }
-        file.line(dayLine);
-        file.line(strapLine);
-        writeRows(file, count, isListed, [&](qint32 i, qint64 number, QByteArray& row) {
-            appendCount(row, number, 5);
-            FormatEmployeeNameCell(row, table, i);
-            appendDayCells(row, cellsOf(i), 3, days, " ");
-        });
-        if (!grid.unmatched.empty()) {
-            file.line(u"");
-            file.line(u"");
-            file.line(u"The following names were found in the log file but have been changed or deleted in the "
-                      u"names file");
-            for (const QByteArray& name : grid.unmatched) {
-                file.bytes() += name;
-                file.endLine();
-            }
-        }
-    });
-    if (!textWritten)
+    if (!writeReportFile(text, [&run](ReportFile& file) { writeMonthlyText(run, file); }))
         return {{}, kTextError};
-
     ReportFile csv(settings.ReportCsvPath);
-    const bool csvWritten = writeReportFile(csv, [&](ReportFile& file) {
-        appendMonthCsvTitle(file.bytes(), month, year, stamp);
-        file.endLine();
-        // Numbered by the entry's place in the table.
-        writeRows(file, count, isListed, [&](qint32 i, qint64, QByteArray& row) {
-            appendCsvRowStart(row, i + 1, table[i]);
-            appendDayCells(row, cellsOf(i), 3, days, ", ");
-        });
-    });
-    if (!csvWritten)
+    if (!writeReportFile(csv, [&run](ReportFile& file) { writeMonthlyCsv(run, file); }))
         return {{}, kCsvError};
     return {{text.path(), csv.path()}, {}};
 }
 
-bool MakeMonthlyReport()
+ReportOutcome MakeMonthlyReport()
 {
     return runMonthReport(writeMonthlyReport);
 }

@@ -50,19 +50,6 @@ NameCellCut cutNameCell(qsizetype last, qsizetype first, qsizetype id)
     return {last, first, id};
 }
 
-/** The name cell of a table entry's texts; writeNameCell cuts the log's bytes alike, a byte being one character. */
-void appendNameCell(QByteArray& row, QStringView last, QStringView first, QStringView id)
-{
-    const NameCellCut cut = cutNameCell(last.size(), first.size(), id.size());
-    row += ' ';
-    appendCp1252(row, last.first(cut.last));
-    row += ", ";
-    appendCp1252(row, first.first(cut.first));
-    row.append(kNameRoom + 1 - cut.first - cut.last - cut.id, ' ');
-    appendCp1252(row, id.first(cut.id));
-    row += ' ';
-}
-
 /** The decimal digits of `value`, `pad` before them up to `width`. */
 void appendNumber(QByteArray& row, qint64 value, int width, char pad)
 {
@@ -75,14 +62,7 @@ void appendNumber(QByteArray& row, qint64 value, int width, char pad)
 
 } // namespace
 
-void FormatNameCell(QByteArray& row, QByteArrayView last, QByteArrayView first, QByteArrayView id)
-{
-    const qsizetype at = row.size();
-    row.resize(at + kNameCellWidth);
-    writeNameCell(row.data() + at, last, first, id);
-}
-
-char* writeNameCell(char* out, QByteArrayView last, QByteArrayView first, QByteArrayView id)
+char* FormatNameCell(char* out, QByteArrayView last, QByteArrayView first, QByteArrayView id)
 {
     const NameCellCut cut = cutNameCell(last.size(), first.size(), id.size());
     const auto put = [&out](QByteArrayView bytes, qsizetype n) {
@@ -105,12 +85,24 @@ char* writeNameCell(char* out, QByteArrayView last, QByteArrayView first, QByteA
 
 void FormatEmployeeNameCell(QByteArray& row, const EmployeeTable& table, qint32 i)
 {
-    if (i < 0 || i >= table.NameCount || static_cast<size_t>(i) >= table.records.size()) {
-        appendNameCell(row, QStringView(), QStringView(), QStringView());
-        return;
+    // The entry's texts as the file's bytes, a byte for each character, so that they are cut as the log's are.
+    QByteArray parts;
+    qsizetype lastEnd = 0;
+    qsizetype firstEnd = 0;
+    if (i >= 0 && i < table.NameCount && static_cast<size_t>(i) < table.records.size()) {
+        const EmployeeRecord& r = table[i];
+        parts.reserve(r.LastName.size() + r.FirstName.size() + r.EmployeeID.size());
+        cp1252::encodeAppend(r.LastName, parts);
+        lastEnd = parts.size();
+        cp1252::encodeAppend(r.FirstName, parts);
+        firstEnd = parts.size();
+        cp1252::encodeAppend(r.EmployeeID, parts);
     }
-    const EmployeeRecord& r = table[i];
-    appendNameCell(row, QStringView(r.LastName), QStringView(r.FirstName), QStringView(r.EmployeeID));
+    const QByteArrayView bytes(parts);
+    const qsizetype at = row.size();
+    row.resize(at + kNameCellWidth);
+    FormatNameCell(row.data() + at, bytes.first(lastEnd), bytes.sliced(lastEnd, firstEnd - lastEnd),
+                   bytes.sliced(firstEnd));
 }
 
 void appendCount(QByteArray& row, qint64 count, int width)
@@ -130,9 +122,9 @@ void appendCsvRowStart(QByteArray& row, qint64 number, const EmployeeRecord& r)
 {
     appendRowNumber(row, number);
     row += ", ";
-    appendCp1252(row, r.FullName);
+    cp1252::encodeAppend(r.FullName, row);
     row += ", ";
-    appendCp1252(row, r.EmployeeID);
+    cp1252::encodeAppend(r.EmployeeID, row);
     row += ", ";
 }
 
@@ -142,7 +134,7 @@ void appendMonthCsvTitle(QByteArray& row, int month, int year, const QString& st
     row += ", =Month, ";
     appendRowNumber(row, year);
     row += ", =Year, as of ";
-    appendCp1252(row, stamp);
+    cp1252::encodeAppend(stamp, row);
 }
 
 void appendZeroPadded(QByteArray& row, qint64 value, int width)
@@ -247,7 +239,7 @@ void dropUnneededHighs(char* wlr, qint16 wristEnable, qint16 footEnable)
 
 void overlayLeaveLetter(char* wlr, char leave)
 {
-    if (leave != 'A' && leave != 0)
+    if (isLeaveLetter(leave))
         wlr[0] = wlr[1] = wlr[2] = leave;
 }
 
@@ -285,12 +277,20 @@ int reportYearOf(int month, const QDate& today, bool* laterMonth)
     return later ? today.year() - 1 : today.year();
 }
 
-QDate reportMonthOf(const ReportRequest& request)
+std::optional<MonthOfReport> monthOfReport(const ReportRequest& request)
 {
     const int month = request.report.ReportMonth;
     if (month < 1 || month > 12)
-        return {};
-    return QDate(reportYearOf(month, request.now.date()), month, 1);
+        return std::nullopt;
+    MonthOfReport m;
+    m.first = QDate(reportYearOf(month, request.now.date()), month, 1);
+    m.month = month;
+    m.year = m.first.year();
+    m.days = m.first.daysInMonth();
+    const EmployeeTable& table = *request.table;
+    m.entries = std::min<qint32>(table.NameCount, qint32(table.records.size()));
+    m.stamp = reportStamp(request.now);
+    return m;
 }
 
 const QString kPreviousYearMessage =
@@ -322,27 +322,27 @@ bool findSelectedEmployeeAgain(ReportParameters& report, const EmployeeTable& ta
     return false;
 }
 
-bool runReport(const std::function<ReportOutcome(const ReportRequest&)>& write, const ReportRun& run)
+ReportOutcome runReport(const std::function<ReportOutcome(const ReportRequest&)>& write, const ReportRun& run)
 {
     ReloadNamesFileIfChanged();
     const RecordsBusy busyRecords;
     if (run.findsEmployee && !findSelectedEmployeeAgain(program().report, program().table))
-        return false;
+        return {};
     std::optional<BusyPointer> busy;
     if (run.showsBusy)
         busy.emplace();
     ReportRequest request = currentReportRequest(run.now.isValid() ? run.now : Clock::now());
     request.year = run.year;
-    const ReportOutcome outcome = write(request);
+    ReportOutcome outcome = write(request);
     if (outcome.written())
-        return true;
+        return outcome;
     // The hourglass goes before the message box shows.
     busy.reset();
     messages().warningBox(outcome.failure);
-    return false;
+    return outcome;
 }
 
-bool runMonthReport(ReportOutcome (*write)(const ReportRequest&))
+ReportOutcome runMonthReport(ReportOutcome (*write)(const ReportRequest&))
 {
     return runReport([write](const ReportRequest& request) {
         const int month = request.report.ReportMonth;

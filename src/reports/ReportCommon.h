@@ -12,6 +12,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <optional>
 
 struct ReportOutcome;
 struct ReportParameters;
@@ -20,19 +21,16 @@ struct Settings;
 
 /** What every report writer shares: the name column, work-group rules, result letters, text forms. */
 
-/**
- * The 39-character name column, appended to a row's Windows-1252 bytes: a blank, "last, first", at least one
- * blank, the ID right-aligned to column 38, and a final blank. Over-long parts are cut (the ID to 17 characters
- * first, then the first name to 9, then the last name) so that the cell is 39 characters for every input. This
- * form takes the fields of a log line as they stand in the log.
- */
-void FormatNameCell(QByteArray& row, QByteArrayView last, QByteArrayView first, QByteArrayView id);
-
 /** The name cell's width, whatever its parts. */
 inline constexpr qsizetype kNameCellWidth = 39;
 
-/** FormatNameCell's kNameCellWidth bytes written at `out`, for a writer that has made room for its whole row. */
-char* writeNameCell(char* out, QByteArrayView last, QByteArrayView first, QByteArrayView id);
+/**
+ * The 39-character name column, written at `out` (which has room for it) from the file's bytes of the names and
+ * the ID: a blank, "last, first", at least one blank, the ID right-aligned to column 38, and a final blank.
+ * Over-long parts are cut (the ID to 17 characters first, then the first name to 9, then the last name) so that
+ * the cell is 39 characters for every input. Returns the end of the cell.
+ */
+char* FormatNameCell(char* out, QByteArrayView last, QByteArrayView first, QByteArrayView id);
 
 /** The name cell of entry `i` of `table`; an index outside the valid records gives the cell of empty texts. */
 void FormatEmployeeNameCell(QByteArray& row, const EmployeeTable& table, qint32 i);
@@ -70,7 +68,13 @@ char ResultCode(QByteArrayView verdictCode, char strap);
  */
 void dropUnneededHighs(char* wlr, qint16 wristEnable, qint16 footEnable);
 
-/** An attendance letter other than "A" stands for the day's three letters `wlr`. */
+/** Whether an attendance letter marks a day of leave: any letter but "A" (available); 0 is no letter at all. */
+inline bool isLeaveLetter(char c)
+{
+    return c != 'A' && c != 0;
+}
+
+/** A leave letter stands for the day's three letters `wlr`. */
 void overlayLeaveLetter(char* wlr, char leave);
 
 /** The stamp of a title line: the short date, a blank and hh:mm:ss of `at`. */
@@ -135,8 +139,18 @@ QString monthName(int month);
  */
 int reportYearOf(int month, const QDate& today, bool* laterMonth = nullptr);
 
-/** The first day of a request's report month in its year; a null date for a month outside 1 to 12. */
-QDate reportMonthOf(const ReportRequest& request);
+/** What a report of the report month (monthly, vacation) starts from. */
+struct MonthOfReport {
+    QDate first; // the month's first day, in the year the report covers
+    int month = 0;
+    int year = 0;
+    int days = 0;       // in the month
+    qint32 entries = 0; // the table's valid entries
+    QString stamp;      // of the title lines
+};
+
+/** The report month of `request`'s run; nothing for a month outside 1 to 12, which has no grid. */
+std::optional<MonthOfReport> monthOfReport(const ReportRequest& request);
 
 /** The message shown when a monthly report's month lies after the current month. */
 extern const QString kPreviousYearMessage;
@@ -158,12 +172,12 @@ struct ReportRun {
 /**
  * The run of a writer, in one order: the table read anew if it changed and held to the end, the chosen employee
  * found again, the hourglass, then `write`'s outcome; a failure restores the pointer and shows its message.
- * Returns whether the files were written.
+ * Returns the outcome, with no files when the chosen employee has gone.
  */
-bool runReport(const std::function<ReportOutcome(const ReportRequest&)>& write, const ReportRun& run = {});
+ReportOutcome runReport(const std::function<ReportOutcome(const ReportRequest&)>& write, const ReportRun& run = {});
 
 /**
  * runReport of a report of the report month (monthly, vacation): the box of the previous year before `write`
  * when the month lies ahead.
  */
-bool runMonthReport(ReportOutcome (*write)(const ReportRequest&));
+ReportOutcome runMonthReport(ReportOutcome (*write)(const ReportRequest&));

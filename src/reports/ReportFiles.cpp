@@ -23,7 +23,7 @@ bool ReportFile::open()
 
 void ReportFile::line(QStringView text)
 {
-    appendCp1252(m_out.buffer(), text);
+    cp1252::encodeAppend(text, m_out.buffer());
     endLine();
 }
 
@@ -78,19 +78,4 @@ bool ReportFilePair::commit()
     if (m_csv.isOpen())
         done = m_csv.commit() && done;
     return done;
-}
-
-void appendCp1252(QByteArray& out, QStringView text)
-{
-    const qsizetype start = out.size();
-    out.resize(start + text.size());
-    char* p = out.data() + start;
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80) {
-            out.resize(start);
-            out += cp1252::encode(text.toString());
-            return;
-        }
-        *p++ = static_cast<char>(c.unicode());
-    }
 }

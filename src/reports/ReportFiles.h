@@ -56,6 +56,3 @@ private:
     ReportFile m_text;
     ReportFile m_csv;
 };
-
-/** Appends `text` as Windows-1252 bytes (ASCII directly, anything else through the code table). */
-void appendCp1252(QByteArray& out, QStringView text);

@@ -21,11 +21,16 @@ struct ReportRequest {
     int year = 0; // the attendance report's year, as answered
 };
 
-/** What a run made: the files it wrote, or its failure with the message shown for it. */
+/**
+ * What a run made: the files it wrote, the text file first and then the comma-separated one; none when it failed
+ * (`failure` then holds its message) or was cancelled.
+ */
 struct ReportOutcome {
     QStringList files;
     QString failure;
-    bool written() const { return failure.isEmpty(); }
+    bool written() const { return !files.isEmpty(); }
+    QString textFile() const { return files.value(0); }
+    QString csvFile() const { return files.value(1); }
 };
 
 /** The request of a run from the program's table, settings and report parameters now, at `now`. */
@@ -33,8 +38,8 @@ ReportRequest currentReportRequest(const QDateTime& now);
 
 /** The core of each writer: the files of its report for `request`, or the failure and its message. */
 ReportOutcome writeMonthlyReport(const ReportRequest& request);
-ReportOutcome writeExceptionReport(const ReportRequest& request);
-ReportOutcome writeTwiceTestedExceptionReport(const ReportRequest& request);
+/** The exceptions report, or with `twiceTested` the not-tested-twice one; both write the same pair of files. */
+ReportOutcome writeExceptionReports(const ReportRequest& request, bool twiceTested);
 ReportOutcome writeCertificationReport(const ReportRequest& request);
 ReportOutcome writeVacationReport(const ReportRequest& request);
 ReportOutcome writeAttendanceReport(const ReportRequest& request);

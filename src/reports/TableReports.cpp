@@ -27,11 +27,11 @@ bool certificationListed(qint32 i, const EmployeeTable& table, const ReportParam
            r.CertificationExpiration <= report.ReportDate;
 }
 
-/** The letter of the vacation grid: the attendance letter, with "-" for an available day. */
+/** The letter of the vacation grid: the leave letter, "-" for any other day. */
 char vacationLetter(const EmployeeRecord& r, int dayOfYear)
 {
     const char c = r.attendanceOn(dayOfYear);
-    return c == 'A' || c == 0 ? '-' : c;
+    return isLeaveLetter(c) ? c : '-';
 }
 
 /** The vacation letters of `days` days from `firstDay` of the year, each followed by `sep`. */
@@ -51,7 +51,7 @@ ReportOutcome writeCertificationReport(const ReportRequest& request)
     const ReportParameters& report = request.report;
     const QString stamp = reportStamp(request.now);
     QByteArray sep;
-    appendCp1252(sep, dateSeparator());
+    cp1252::encodeAppend(dateSeparator(), sep);
     const EmployeeTable& table = *request.table;
     const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
 
@@ -73,7 +73,7 @@ ReportOutcome writeCertificationReport(const ReportRequest& request)
             const auto [month, day, year] = expiration(i);
             appendCount(row, number, 3);
             FormatEmployeeNameCell(row, table, i);
-            appendCp1252(row, table[i].CertificationType);
+            cp1252::encodeAppend(table[i].CertificationType, row);
             row += ", ";
             appendJoinedDate(row, {month, day, year}, {1, 1, 1}, sep);
         });
@@ -89,7 +89,7 @@ ReportOutcome writeCertificationReport(const ReportRequest& request)
         writeRows(file, count, listed, [&](qint32 i, qint64 number, QByteArray& row) {
             const auto [month, day, year] = expiration(i);
             appendCsvRowStart(row, number, table[i]);
-            appendCp1252(row, table[i].CertificationType);
+            cp1252::encodeAppend(table[i].CertificationType, row);
             row += ", ";
             appendJoinedDate(row, {month, day, year % 100}, {1, 1, 2}, sep);
         });
@@ -99,7 +99,7 @@ ReportOutcome writeCertificationReport(const ReportRequest& request)
     return {{text.path(), csv.path()}, {}};
 }
 
-bool MakeCertificationReport()
+ReportOutcome MakeCertificationReport()
 {
     ReportRun run;
     run.showsBusy = false;
@@ -108,37 +108,32 @@ bool MakeCertificationReport()
 
 ReportOutcome writeVacationReport(const ReportRequest& request)
 {
+    // A month that names no month has no grid: the text phase fails before it touches a file.
+    const std::optional<MonthOfReport> opened = monthOfReport(request);
+    if (!opened)
+        return {{}, kVacationTextError};
+    const MonthOfReport& m = *opened;
+    const int firstDay = m.first.dayOfYear();
     const Settings& settings = request.settings;
     const ReportParameters& report = request.report;
-    // A month that names no month has no grid: the text phase fails before it touches a file.
-    const QDate first = reportMonthOf(request);
-    if (!first.isValid())
-        return {{}, kVacationTextError};
-    const int month = first.month();
-    const int year = first.year();
-    const QDateTime& now = request.now;
-    const QString stamp = reportStamp(now);
-    const int days = first.daysInMonth();
-    const int firstDay = first.dayOfYear();
     const EmployeeTable& table = *request.table;
-    const qint32 count = std::min<qint32>(table.NameCount, qint32(table.records.size()));
 
     const auto listed = [&](qint32 i) { return isListedEntry(i, table, report, settings); };
 
     ReportFile text(settings.VacationTxtPath);
     const bool textWritten = writeReportFile(text, [&](ReportFile& file) {
         file.line(QString(45, u' ') + settings.CompanyName + QStringLiteral(" Monthly Vacation Report for ") +
-                  monthName(month) + u' ' + numtext::basicInt(year) + QStringLiteral("    as of ") + stamp);
+                  monthName(m.month) + u' ' + numtext::basicInt(m.year) + QStringLiteral("    as of ") + m.stamp);
         file.line(u"");
         QString days3 = QString(43, u' ');
-        for (int d = 1; d <= days; ++d)
+        for (int d = 1; d <= m.days; ++d)
             days3 += u' ' + QString::number(d).leftJustified(2, u' ');
         file.line(days3);
         file.line(u"  #         USER             ID#           ");
-        writeRows(file, count, listed, [&](qint32 i, qint64 number, QByteArray& row) {
+        writeRows(file, m.entries, listed, [&](qint32 i, qint64 number, QByteArray& row) {
             appendCount(row, number, 3);
             FormatEmployeeNameCell(row, table, i);
-            appendVacationDays(row, table[i], firstDay, days, "  ");
+            appendVacationDays(row, table[i], firstDay, m.days, "  ");
         });
     });
     if (!textWritten)
@@ -146,12 +141,12 @@ ReportOutcome writeVacationReport(const ReportRequest& request)
 
     ReportFile csv(settings.VacationCsvPath);
     const bool csvWritten = writeReportFile(csv, [&](ReportFile& file) {
-        appendMonthCsvTitle(file.bytes(), month, year, stamp);
+        appendMonthCsvTitle(file.bytes(), m.month, m.year, m.stamp);
         file.endLine();
         // Numbered by the entry's place in the table.
-        writeRows(file, count, listed, [&](qint32 i, qint64, QByteArray& row) {
+        writeRows(file, m.entries, listed, [&](qint32 i, qint64, QByteArray& row) {
             appendCsvRowStart(row, i + 1, table[i]);
-            appendVacationDays(row, table[i], firstDay, days, ", ");
+            appendVacationDays(row, table[i], firstDay, m.days, ", ");
         });
     });
     if (!csvWritten)
@@ -159,7 +154,7 @@ ReportOutcome writeVacationReport(const ReportRequest& request)
     return {{text.path(), csv.path()}, {}};
 }
 
-bool MakeVacationReport()
+ReportOutcome MakeVacationReport()
 {
     return runMonthReport(writeVacationReport);
 }

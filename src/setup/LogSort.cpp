@@ -62,7 +62,7 @@ void LogSortRun::run()
     if (!QFileInfo::exists(listPath)) {
         for (const char* drive : {"i:", "j:", "k:", "l:"}) {
             const QString root = QLatin1String(drive) + QLatin1Char('/');
-            mergeStationLog(root + QStringLiteral("Log.txt"), root + QStringLiteral("LogHist.txt"), QString());
+            MergeStationLog(root + QStringLiteral("Log.txt"), root + QStringLiteral("LogHist.txt"), QString());
         }
         return;
     }
@@ -72,7 +72,7 @@ void LogSortRun::run()
         return;
     }
     for (const QString& folder : stations)
-        mergeStationLog(folder + QStringLiteral("/Log.txt"), folder + QStringLiteral("/LogHist.txt"), folder);
+        MergeStationLog(folder + QStringLiteral("/Log.txt"), folder + QStringLiteral("/LogHist.txt"), folder);
 }
 
 bool LogSortRun::makeBackups()
@@ -126,7 +126,7 @@ void LogSortRun::finishBackup()
     m_pendingBackupHold.release();
 }
 
-void LogSortRun::mergeStationLog(const QString& stationLog, const QString& history, const QString& folder)
+void LogSortRun::MergeStationLog(const QString& stationLog, const QString& history, const QString& folder)
 {
     const QString previousName = QLatin1String(kPreviousLogName);
     const QString collectedName = QLatin1String(kCollectedLogName);
@@ -261,7 +261,7 @@ LogSortRun::Step LogSortRun::mergeRound(const QString& stationLog, const QString
     MergeInput2 input2{piece, from};
     const FileId merged = aside.isEmpty() ? collectedId : fileIdOf(aside);
     const Step step =
-        mergeFiles(aside.isEmpty() ? previous : aside, input2, collected, stationLog, &historyAppend, {}, &merged);
+        MergeLogFiles(aside.isEmpty() ? previous : aside, input2, collected, stationLog, &historyAppend, {}, &merged);
     to = input2.readTo;
     bool asideNamed = aside.isEmpty();
     if (step == Step::Done) {
@@ -315,17 +315,9 @@ LogSortRun::Step LogSortRun::copyPiece(const QString& piece, qint64 from, qint64
     return ok ? Step::Done : Step::Failed;
 }
 
-bool LogSortRun::mergeLogFiles(const QString& input1, const QString& input2, const QString& output,
-                               const QString& shownInput2)
-{
-    MergeInput2 in2{input2, 0};
-    return mergeFiles(input1, in2, output, shownInput2.isEmpty() ? input2 : shownInput2, nullptr,
-                      QFileInfo(input1).fileName()) == Step::Done;
-}
-
-LogSortRun::Step LogSortRun::mergeFiles(const QString& input1, MergeInput2& input2, const QString& output,
-                                        const QString& shownInput2, LogHistoryAppend* history,
-                                        const QString& shownInput1, const FileId* merged)
+LogSortRun::Step LogSortRun::MergeLogFiles(const QString& input1, MergeInput2& input2, const QString& output,
+                                           const QString& shownInput2, LogHistoryAppend* history,
+                                           const QString& shownInput1, const FileId* merged)
 {
     const QString processing = QStringLiteral("Processing...");
     showNames(shownInput1.isEmpty() ? QLatin1String(kPreviousLogName) : shownInput1, shownInput2,

@@ -102,14 +102,7 @@ public:
      * whose root is then the station log's text up to its first "/". Pieces of the station's log that an
      * interrupted run left beside it ("LogSort-XXXXXXXX.tmp") are merged first.
      */
-    void mergeStationLog(const QString& stationLog, const QString& history, const QString& folder);
-
-    /**
-     * Writes the merge of `input1` and `input2` to `output` (replaced whole, only when the merge succeeded).
-     * `shownInput2` is the name the window shows for input 2 (the input's own path when empty).
-     */
-    bool mergeLogFiles(const QString& input1, const QString& input2, const QString& output,
-                       const QString& shownInput2 = {});
+    void MergeStationLog(const QString& stationLog, const QString& history, const QString& folder);
 
 private:
     /** How a step of a merge ended: Busy when the collected log's lock did not come (nothing was replaced). */
@@ -131,8 +124,13 @@ private:
     Step mergeRound(const QString& stationLog, const QString& piece, qint64 from, qint64& to, const QString& history,
                     qint64 historyHas);
     Step copyPiece(const QString& piece, qint64 from, qint64& to, const QString& collected, LogHistoryAppend& history);
-    Step mergeFiles(const QString& input1, MergeInput2& input2, const QString& output, const QString& shownInput2,
-                    LogHistoryAppend* history, const QString& shownInput1 = {}, const FileId* merged = nullptr);
+    /**
+     * Writes the merge of `input1` and `input2` to `output`, which is replaced only when the merge succeeded, with
+     * what was appended to it meanwhile after the merge's lines (`merged`: the file `input1` is a name of). Every
+     * line read from input 2 goes to `history` too. `shownInput1` and `shownInput2` are the names the window shows.
+     */
+    Step MergeLogFiles(const QString& input1, MergeInput2& input2, const QString& output, const QString& shownInput2,
+                       LogHistoryAppend* history, const QString& shownInput1, const FileId* merged);
     static void showInUse(const QString& stationLog);
     void backupOnFirstMerge();
     void showNames(const QString& input1, const QString& input2, const QString& output) const;

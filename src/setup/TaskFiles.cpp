@@ -5,10 +5,10 @@
 
 #include <QFileInfo>
 
-bool runTaskFile(int number, const QString& programDir)
+namespace {
+
+bool startTaskFile(int number, const QString& programDir)
 {
-    if (number < 1 || number > 5)
-        return false;
     const QString path = programDir + QStringLiteral("M%1Task.Bat").arg(number);
     if (!QFileInfo(resolveFileNoCase(path)).isFile())
         return false;
@@ -17,27 +17,29 @@ bool runTaskFile(int number, const QString& programDir)
     return true;
 }
 
-void RunM1Task(const QString& programDir)
+} // namespace
+
+bool RunM1Task(const QString& programDir)
 {
-    runTaskFile(1, programDir);
+    return startTaskFile(1, programDir);
 }
 
-void RunM2Task(const QString& programDir)
+bool RunM2Task(const QString& programDir)
 {
-    runTaskFile(2, programDir);
+    return startTaskFile(2, programDir);
 }
 
-void RunM3Task(const QString& programDir)
+bool RunM3Task(const QString& programDir)
 {
-    runTaskFile(3, programDir);
+    return startTaskFile(3, programDir);
 }
 
-void RunM4Task(const QString& programDir)
+bool RunM4Task(const QString& programDir)
 {
-    runTaskFile(4, programDir);
+    return startTaskFile(4, programDir);
 }
 
-void RunM5Task(const QString& programDir)
+bool RunM5Task(const QString& programDir)
 {
-    runTaskFile(5, programDir);
+    return startTaskFile(5, programDir);
 }

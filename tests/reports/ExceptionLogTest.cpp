@@ -95,11 +95,11 @@ TEST_F(ExceptionLog, TheLinesAfterACutLineCountAndThoseAfterALaterOneDoNot)
     for (const bool sharedName : {false, true}) {
         setTable(sharedName);
         dir.write("LOG.TXT", log());
-        for (bool (*writer)() : {MakeExceptionReport, MakeTwiceTestedExceptionReport}) {
+        for (ReportOutcome (*writer)() : {MakeExceptionReport, MakeTwiceTestedExceptionReport}) {
             const bool twice = writer == MakeTwiceTestedExceptionReport;
             const std::string what =
                 std::string(twice ? "twice tested" : "exceptions") + (sharedName ? ", a shared name" : "");
-            ASSERT_TRUE(writer()) << what;
+            ASSERT_TRUE(writer().written()) << what;
             const QByteArray text = dir.read("EXCEPT.TXT");
             const QByteArray csv = dir.read("EXCEPT.CSV");
             // The line after the one cut short counts; those after the one that ends the reading count for no one.

@@ -263,16 +263,16 @@ protected:
 TEST_F(LogReportRun, WritesBothFilesAndReplacesThemEachRun)
 {
     dir.write("LOG.TXT", crlf(fixtureLog()));
-    ASSERT_TRUE(MakeDailyLogReport());
+    ASSERT_TRUE(MakeDailyLogReport().written());
     EXPECT_EQ(dir.read("DAILY.TXT"), crlf(kDailyText));
     EXPECT_EQ(dir.read("DAILY.CSV"), crlf(kDailyCsv));
 
     program().report.SelectedEmployeeName = "Kessel, Ida";
-    ASSERT_TRUE(MakeIndividualLogReport());
+    ASSERT_TRUE(MakeIndividualLogReport().written());
     EXPECT_EQ(splitTextLines(dir.read("INDIV.CSV")).size(), 1);
 
     program().report.WorkGroupFilter = "M2";
-    ASSERT_TRUE(MakeDailyLogReport());
+    ASSERT_TRUE(MakeDailyLogReport().written());
     EXPECT_EQ(splitTextLines(dir.read("DAILY.TXT")).size(), 1);
     EXPECT_EQ(splitTextLines(dir.read("DAILY.CSV")).size(), 1);
     EXPECT_TRUE(boxes().isEmpty());
@@ -292,19 +292,19 @@ TEST_F(LogReportRun, NamesakesGetTheirOwnLines)
     t.NameCount = 2;
     program().report.SelectedEmployeeName = "Moss, Eli";
     program().report.SelectedEmployeeID = "B-2";
-    ASSERT_TRUE(MakeIndividualLogReport());
+    ASSERT_TRUE(MakeIndividualLogReport().written());
     EXPECT_EQ(splitTextLines(dir.read("INDIV.CSV")).size(), 2);
     // With one employee of that name the name alone decides, as the log lines of an older ID still belong to it.
     t.NameCount = 1;
     program().report.SelectedEmployeeID = "A-1";
     t.records[0].EmployeeID = "A-1";
-    ASSERT_TRUE(MakeIndividualLogReport());
+    ASSERT_TRUE(MakeIndividualLogReport().written());
     EXPECT_EQ(splitTextLines(dir.read("INDIV.CSV")).size(), 3);
 }
 
 TEST_F(LogReportRun, MissingLogGivesEmptyReport)
 {
-    ASSERT_TRUE(MakeDailyLogReport());
+    ASSERT_TRUE(MakeDailyLogReport().written());
     EXPECT_TRUE(dir.read("DAILY.TXT").isEmpty());
     EXPECT_TRUE(dir.read("DAILY.CSV").isEmpty());
     EXPECT_TRUE(boxes().isEmpty());
@@ -314,17 +314,17 @@ TEST_F(LogReportRun, FailuresNameTheirPhase)
 {
     // A log that exists but cannot be read: both report files end empty.
     QDir(dir.path()).mkdir("LOG.TXT");
-    EXPECT_FALSE(MakeDailyLogReport());
+    EXPECT_FALSE(MakeDailyLogReport().written());
     EXPECT_TRUE(dir.read("DAILY.TXT").isEmpty());
     EXPECT_TRUE(dir.read("DAILY.CSV").isEmpty());
 
     program().settings.DailyCsvPath = dir.file("missing/DAILY.CSV");
     dir.write("DAILY.TXT", "an older report\r\n");
-    EXPECT_FALSE(MakeDailyLogReport());
+    EXPECT_FALSE(MakeDailyLogReport().written());
     EXPECT_TRUE(dir.read("DAILY.TXT").isEmpty());
 
     program().settings.IndivTxtPath = dir.file("missing/INDIV.TXT");
-    EXPECT_FALSE(MakeIndividualLogReport());
+    EXPECT_FALSE(MakeIndividualLogReport().written());
 
     EXPECT_EQ(boxes(),
               (QStringList{" Error opening Log file to read for daily report",
@@ -344,7 +344,7 @@ TEST_F(LogReportRun, AReadThatFailsPartWayLeavesTheOldFilesAndSaysSo)
     {
         FaultyFileSystem faults;
         faults.readRoom = 40000;
-        EXPECT_FALSE(MakeDailyLogReport());
+        EXPECT_FALSE(MakeDailyLogReport().written());
         EXPECT_GT(faults.reads, 0);
     }
     EXPECT_EQ(boxes(), QStringList{" Error Generating Daily Log"});
@@ -352,7 +352,7 @@ TEST_F(LogReportRun, AReadThatFailsPartWayLeavesTheOldFilesAndSaysSo)
     const QByteArray text = dir.read("DAILY.TXT");
     EXPECT_TRUE(text.contains("M2-0 ")) << text.left(200).toStdString();
     EXPECT_FALSE(text.contains("M2-1999 "));
-    EXPECT_TRUE(MakeDailyLogReport());
+    EXPECT_TRUE(MakeDailyLogReport().written());
     EXPECT_EQ(dir.read("DAILY.CSV").count("\r\n"), 2000);
 }
 

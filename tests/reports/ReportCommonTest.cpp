@@ -17,8 +17,12 @@ namespace {
 
 QByteArray nameCell(const QByteArray& last, const QByteArray& first, const QByteArray& id)
 {
-    QByteArray row;
-    FormatNameCell(row, last, first, id);
+    QByteArray row(kNameCellWidth + 1, '#');
+    const char* end = FormatNameCell(row.data(), last, first, id);
+    // Exactly the cell's width is written, whatever the parts.
+    EXPECT_EQ(end, row.data() + kNameCellWidth);
+    EXPECT_EQ(row.back(), '#');
+    row.chop(1);
     return row;
 }
 
@@ -185,10 +189,14 @@ TEST(ResultCode, UnneededStrapsLoseTheirHighAndALeaveLetterStandsForTheDay)
         dropUnneededHighs(wlr, c.wristEnable, c.footEnable);
         EXPECT_EQ(QByteArray(wlr, 3), c.after) << c.wristEnable << ' ' << c.footEnable << ' ' << c.before;
     }
-    for (const char leave : {'A', '\0', 'V', 'S'}) {
+    const struct {
+        char leave;
+        const char* after;
+    } leaves[] = {{'A', "gLx"}, {'\0', "gLx"}, {'V', "VVV"}, {'S', "SSS"}, {'4', "444"}, {'a', "aaa"}};
+    for (const auto& c : leaves) {
         char wlr[3] = {'g', 'L', 'x'};
-        overlayLeaveLetter(wlr, leave);
-        EXPECT_EQ(QByteArray(wlr, 3), leave == 'A' || leave == 0 ? QByteArray("gLx") : QByteArray(3, leave)) << leave;
+        overlayLeaveLetter(wlr, c.leave);
+        EXPECT_EQ(QByteArray(wlr, 3), c.after) << int(c.leave);
     }
 }
 

@@ -95,8 +95,10 @@ struct Writer {
 
 const Writer kWriters[] = {
     {"monthly", writeMonthlyReport, "REPORT.TXT", "REPORT.CSV", "Abel, Ann                        M1-3", true},
-    {"exceptions", writeExceptionReport, "EXCEPT.TXT", "EXCEPT.CSV", "M1-3 Hgg", true},
-    {"twice", writeTwiceTestedExceptionReport, "EXCEPT.TXT", "EXCEPT.CSV", "M1-3 Hgg  09:00", true},
+    {"exceptions", [](const ReportRequest& r) { return writeExceptionReports(r, false); }, "EXCEPT.TXT", "EXCEPT.CSV",
+     "M1-3 Hgg", true},
+    {"twice", [](const ReportRequest& r) { return writeExceptionReports(r, true); }, "EXCEPT.TXT", "EXCEPT.CSV",
+     "M1-3 Hgg  09:00", true},
     {"certification", writeCertificationReport, "CERTIF.TXT", "CERTIF.CSV", "Grintallo ESD", true},
     {"vacation", writeVacationReport, "VACATION.TXT", "VACATION.CSV", "Vacation Report for March  2026", true},
     {"daily", writeDailyLogReport, "DAILY.TXT", "DAILY.CSV", "Gone, Guy", false},
@@ -135,7 +137,7 @@ TEST_F(ReportCore, AFailureIsTheOutcomeWithItsMessageAndNoBox)
         // The log's read fails part-way: the run fails before a report file is touched.
         FaultyFileSystem faults;
         faults.readRoom = 100;
-        outcome = writeExceptionReport(request);
+        outcome = writeExceptionReports(request, false);
     }
     EXPECT_EQ(outcome.failure, " Error opening " + dir.file("LOG.TXT") + " to read");
     EXPECT_FALSE(QFile::exists(dir.file("EXCEPT.TXT")));

@@ -116,7 +116,7 @@ TEST_F(ReportWriters, CertificationListsExpiredOnOrBeforeTheDayWithItsDateForms)
     person(3).CertificationExpiration = QDate(2004, 11, 23);
     person(3).CertificationType = "C";
     program().report.ReportDate = QDate(2026, 3, 10);
-    ASSERT_TRUE(MakeCertificationReport());
+    ASSERT_TRUE(MakeCertificationReport().written());
     EXPECT_EQ(lines("CERTIF.TXT"),
               (QStringList{" Grintallo ESD Protection Test Certification Report for Tuesday, March 10, 2026    as of " +
                                stamp(),
@@ -136,7 +136,7 @@ TEST_F(ReportWriters, CertificationListsExpiredOnOrBeforeTheDayWithItsDateForms)
     program().report.SelectedEmployeeName = "Fenn, Bo";
     program().report.SelectedEmployeeID = "M2-9";
     program().report.SelectedEmployeeIndex = 0; // where the employee stood before the table was read again
-    ASSERT_TRUE(MakeCertificationReport());
+    ASSERT_TRUE(MakeCertificationReport().written());
     EXPECT_EQ(lines("CERTIF.CSV"), (QStringList{"03/10/2026", " 1, Fenn, Bo, M2-9, B, 1/2/01"}));
     EXPECT_EQ(program().report.SelectedEmployeeIndex, 1);
     EXPECT_TRUE(boxes().isEmpty());
@@ -148,7 +148,7 @@ TEST_F(ReportWriters, DateFormsTakeTheLocalesSeparator)
     setTable({{"Pellwick", "Arlo", "M1-7"}, {"Kessel", "Ida", "8"}});
     person(0).CertificationExpiration = QDate(2025, 3, 7);
     program().report.ReportDate = QDate(2026, 3, 10);
-    ASSERT_TRUE(MakeCertificationReport());
+    ASSERT_TRUE(MakeCertificationReport().written());
     const QStringList text = lines("CERTIF.TXT");
     ASSERT_EQ(text.size(), 5);
     EXPECT_EQ(text[0], " Grintallo ESD Protection Test Certification Report for " +
@@ -159,7 +159,7 @@ TEST_F(ReportWriters, DateFormsTakeTheLocalesSeparator)
     EXPECT_EQ(lines("CERTIF.CSV"), (QStringList{"03-10-2026", " 1, Pellwick, Arlo, M1-7, B, 3-7-25"}));
 
     program().report.ReportDate = QDate(2026, 3, 9);
-    ASSERT_TRUE(MakeExceptionReport());
+    ASSERT_TRUE(MakeExceptionReport().written());
     EXPECT_TRUE(lines("EXCEPT.CSV").value(0).startsWith("2026-03-09 ,   as of 2026-03-10 08:00:30"));
 }
 
@@ -172,7 +172,7 @@ TEST_F(ReportWriters, VacationGridOfTheMonth)
         setLeave(0, day, 'V');
     setLeave(2, 59, 'S'); // 28 February
     program().report.ReportMonth = 2;
-    ASSERT_TRUE(MakeVacationReport());
+    ASSERT_TRUE(MakeVacationReport().written());
     QString days(43, ' '), arlo, ida;
     for (int d = 1; d <= 28; ++d) {
         days += ' ' + QString::number(d).leftJustified(2, ' ');
@@ -197,14 +197,14 @@ TEST_F(ReportWriters, LaterMonthTakesThePreviousYear)
     setTable({{"Pellwick", "Arlo", "M1-7"}});
     setLeave(0, 365, 'h'); // 31 December 2025, a common year
     program().report.ReportMonth = 12;
-    ASSERT_TRUE(MakeVacationReport());
+    ASSERT_TRUE(MakeVacationReport().written());
     const QStringList text = lines("VACATION.TXT");
     ASSERT_EQ(text.size(), 5);
     EXPECT_TRUE(text[0].contains("December  2025    as of")) << text[0].toStdString();
     EXPECT_TRUE(text[4].endsWith("-  h  ")) << text[4].toStdString();
     EXPECT_EQ(text[4].size(), 43 + 31 * 3);
 
-    ASSERT_TRUE(MakeMonthlyReport());
+    ASSERT_TRUE(MakeMonthlyReport().written());
     EXPECT_TRUE(lines("REPORT.TXT").value(0).contains("Report for December 2025    as of"));
     EXPECT_EQ(boxes(), (QStringList(2, "The month specified is greater than this month, so will use the previous "
                                        "year data.")));
@@ -247,7 +247,7 @@ TEST_F(ReportWriters, MonthlyGridFromTheMonthsRecords)
     };
     dir.write("LOG.TXT", crlf(log));
     program().report.ReportMonth = 2;
-    ASSERT_TRUE(MakeMonthlyReport());
+    ASSERT_TRUE(MakeMonthlyReport().written());
 
     // Expected letters per entry and day; every other day is "---".
     const std::map<int, std::map<int, QString>> cells = {{0, {{3, "ggg"}, {6, "gLH"}, {20, "ggg"}}},
@@ -299,7 +299,7 @@ TEST_F(ReportWriters, MonthlyOfALeapFebruaryAndAnEmptyTable)
     setTable({});
     dir.write("LOG.TXT", crlf({logLine("Gone, Someone", "5", QDate(2024, 2, 29), QTime(9, 0), kGood)}));
     program().report.ReportMonth = 2;
-    ASSERT_TRUE(MakeMonthlyReport());
+    ASSERT_TRUE(MakeMonthlyReport().written());
     const QStringList text = lines("REPORT.TXT");
     ASSERT_EQ(text.size(), 12);
     EXPECT_EQ(text[7].size(), 43 + 29 * 4);
@@ -316,7 +316,7 @@ TEST_F(ReportWriters, MonthlyKeepsAtMostAThousandUnmatchedNames)
         log << logLine(QString("Gone%1, Someone").arg(k), "5", QDate(2026, 2, 1), QTime(9, 0), kGood);
     dir.write("LOG.TXT", crlf(log));
     program().report.ReportMonth = 2;
-    ASSERT_TRUE(MakeMonthlyReport());
+    ASSERT_TRUE(MakeMonthlyReport().written());
     const QStringList text = lines("REPORT.TXT");
     ASSERT_EQ(text.size(), 9 + 3 + 1000);
     EXPECT_EQ(text.last(), "Gone999, Someone");
@@ -360,7 +360,7 @@ protected:
 
 TEST_F(ExceptionDay, LettersListingsAndNumbering)
 {
-    ASSERT_TRUE(MakeExceptionReport());
+    ASSERT_TRUE(MakeExceptionReport().written());
     EXPECT_EQ(
         lines("EXCEPT.TXT"),
         (QStringList{
@@ -384,7 +384,7 @@ TEST_F(ExceptionDay, ShownFailuresOnlyWindowAndLeaveLetter)
     program().settings.ShowFailedExceptions = "1";
     program().report.ExceptStopTime = QTime(14, 30);
     setLeave(3, 68, 'S');
-    ASSERT_TRUE(MakeExceptionReport());
+    ASSERT_TRUE(MakeExceptionReport().written());
     EXPECT_EQ(
         lines("EXCEPT.TXT"),
         (QStringList{" Grintallo ESD Protection Test Exception Report for Monday, March 9, 2026    as of " + stamp(),
@@ -400,7 +400,7 @@ TEST_F(ExceptionDay, AnEarlierYearTakesTheSameDayNumber)
     setLeave(0, 68, 'V');
     dir.write("LOG.TXT", "");
     program().report.ReportDate = QDate(2025, 3, 9); // day 68 of 2025 too
-    ASSERT_TRUE(MakeExceptionReport());
+    ASSERT_TRUE(MakeExceptionReport().written());
     EXPECT_EQ(lines("EXCEPT.TXT").value(7), "    1  Abel, Ann                        M1-1 VVV");
     EXPECT_TRUE(lines("EXCEPT.TXT").value(0).contains("Sunday, March 9, 2025"));
 }
@@ -435,7 +435,7 @@ TEST_F(ReportWriters, TwiceTestedWindowAndTimes)
               logLine("Dunn, Di", "4", day.addDays(1), QTime(0, 1), kGood),
               logLine("Dunn, Di", "4", day, QTime(10, 30), kGood)}));
     program().report.ReportDate = day;
-    ASSERT_TRUE(MakeTwiceTestedExceptionReport());
+    ASSERT_TRUE(MakeTwiceTestedExceptionReport().written());
     const QString blank7(7, ' ');
     const QStringList text = lines("EXCEPT.TXT");
     ASSERT_EQ(text.size(), 12);
@@ -453,7 +453,7 @@ TEST_F(ReportWriters, TwiceTestedWindowAndTimes)
                            " 3, Dunn, Di, 4, xxx", " 4, Ford, Flo, 6, Lgg,  10:00,  10:05", " 5, Gale, Gus, 7, xxx"}));
 
     program().settings.ShowFailedExceptions = "true";
-    ASSERT_TRUE(MakeTwiceTestedExceptionReport());
+    ASSERT_TRUE(MakeTwiceTestedExceptionReport().written());
     EXPECT_EQ(lines("EXCEPT.TXT").size(), 5 + 3);
 }
 
@@ -492,7 +492,7 @@ protected:
 TEST_F(Attendance, LeapYearGridWithTheTestedDaysStarred)
 {
     answer(QString("2024"));
-    ASSERT_TRUE(MakeAttendanceReport());
+    ASSERT_TRUE(MakeAttendanceReport().written());
     EXPECT_EQ(asked, QStringList{" 2026"});
     EXPECT_EQ(program().report.ReportMonth, 3);
     EXPECT_EQ(person(1).Attendance, QByteArray(kAttendanceLength, 'A').replace(4, 1, "V"));
@@ -530,7 +530,7 @@ TEST_F(Attendance, LeapYearGridWithTheTestedDaysStarred)
 TEST_F(Attendance, CommonYearStarsMarchFirstAsDaySixty)
 {
     answer(QString(" 2025 and more"));
-    ASSERT_TRUE(MakeAttendanceReport());
+    ASSERT_TRUE(MakeAttendanceReport().written());
     const QStringList csv = lines("ATTEND.CSV");
     ASSERT_EQ(csv.size(), 13);
     EXPECT_EQ(csv[1].left(6), "A ,* ,");
@@ -548,7 +548,7 @@ TEST_F(Attendance, TheLastNameIsTheWholeFirstFieldBlanksDropped)
     dir.write("LOG.TXT", crlf({line("  Pellwick  ", 1), line("Pellwick", 2), line("Pellwicke", 3), line("Pellwic", 4),
                                line("Pellwick Arlo", 5), "Pellwick", line("PELLWICK", 6)}));
     answer(QString("2024"));
-    ASSERT_TRUE(MakeAttendanceReport());
+    ASSERT_TRUE(MakeAttendanceReport().written());
     const QStringList csv = lines("ATTEND.CSV");
     ASSERT_EQ(csv.size(), 13);
     EXPECT_EQ(csv[4].left(18), "* ,* ,A ,A ,A ,A ,");
@@ -565,7 +565,7 @@ TEST_F(Attendance, AnswersThatEndIt)
     for (const auto& c : cases) {
         shown.shown.clear();
         answer(c.typed);
-        EXPECT_FALSE(MakeAttendanceReport());
+        EXPECT_FALSE(MakeAttendanceReport().written());
         EXPECT_EQ(program().report.ReportMonth, 0);
         EXPECT_FALSE(QFile::exists(dir.file("ATTEND.TXT")));
         EXPECT_EQ(boxes(), c.rangeMessage ? QStringList{"The year must be a number from 1 to 9999."} : QStringList{});
@@ -580,8 +580,8 @@ TEST_F(Attendance, TheYearIsAskedInTheYearEntryBox)
 {
     installAttendanceYearPrompt();
     Dialogs::setNextAnswers({Dialogs::type("2024"), Dialogs::press(Dialogs::Button::Cancel)});
-    EXPECT_TRUE(MakeAttendanceReport());
-    EXPECT_FALSE(MakeAttendanceReport());
+    EXPECT_TRUE(MakeAttendanceReport().written());
+    EXPECT_FALSE(MakeAttendanceReport().written());
     const auto asked = Dialogs::asked();
     Dialogs::clearAnswers();
     ASSERT_EQ(asked.size(), 2u);
@@ -600,7 +600,7 @@ TEST_F(Attendance, EmployeeFoundAgainOrTheReportIsCancelled)
         std::swap(program().table.records[0], program().table.records[1]);
         return std::optional<QString>("2024");
     });
-    ASSERT_TRUE(MakeAttendanceReport());
+    ASSERT_TRUE(MakeAttendanceReport().written());
     EXPECT_EQ(program().report.SelectedEmployeeIndex, 0);
     EXPECT_TRUE(lines("ATTEND.TXT").value(0).endsWith("Arlo Pellwick ID# M1-7"));
 
@@ -609,7 +609,7 @@ TEST_F(Attendance, EmployeeFoundAgainOrTheReportIsCancelled)
         program().table.records[0].EmployeeID = "M1-77";
         return std::optional<QString>("2024");
     });
-    EXPECT_FALSE(MakeAttendanceReport());
+    EXPECT_FALSE(MakeAttendanceReport().written());
     EXPECT_EQ(program().report.ReportMonth, 0);
     EXPECT_FALSE(QFile::exists(dir.file("ATTEND.TXT")));
 }
@@ -623,7 +623,7 @@ TEST_F(ReportWriters, EachFailurePhaseHasItsMessageAndLeavesTheFilesItMust)
     const QString logPath = dir.file("LOG.TXT");
     struct {
         const char* what;
-        std::function<bool()> run;
+        std::function<ReportOutcome()> run;
         QString txt, csv;
         std::function<void()> breakIt;
         QString message;
@@ -669,7 +669,7 @@ TEST_F(ReportWriters, EachFailurePhaseHasItsMessageAndLeavesTheFilesItMust)
         writeOld({c.txt, c.csv});
         shown.shown.clear();
         c.breakIt();
-        EXPECT_FALSE(c.run()) << c.what;
+        EXPECT_FALSE(c.run().written()) << c.what;
         EXPECT_EQ(boxes(), QStringList{c.message}) << c.what;
         EXPECT_EQ(isOld(c.txt), c.txtOld) << c.what;
         EXPECT_EQ(isOld(c.csv), c.csvOld) << c.what;
@@ -677,7 +677,8 @@ TEST_F(ReportWriters, EachFailurePhaseHasItsMessageAndLeavesTheFilesItMust)
         program().settings = settings;
         program().report.ReportMonth = 2;
         QDir(dir.path()).rmdir("LOG.TXT");
-        EXPECT_TRUE(c.run()) << c.what;
+        // The run hands back the files it wrote, the text file first.
+        EXPECT_EQ(c.run().files, (QStringList{dir.file(c.txt), dir.file(c.csv)})) << c.what;
         EXPECT_FALSE(isOld(c.txt) || isOld(c.csv)) << c.what;
     }
 
@@ -686,18 +687,18 @@ TEST_F(ReportWriters, EachFailurePhaseHasItsMessageAndLeavesTheFilesItMust)
     program().report.SelectedEmployeeIndex = 0;
     QDir(dir.path()).mkdir("LOG.TXT");
     shown.shown.clear();
-    EXPECT_FALSE(MakeAttendanceReport());
+    EXPECT_FALSE(MakeAttendanceReport().written());
     EXPECT_EQ(program().report.ReportMonth, 3);
     EXPECT_EQ(boxes(), QStringList{" Error opening Log file to read"});
     EXPECT_FALSE(QFile::exists(dir.file("ATTEND.TXT")));
     QDir(dir.path()).rmdir("LOG.TXT");
     writeOld({"ATTEND.CSV"});
     program().settings.AttendTxtPath = dir.file("no/A.TXT");
-    EXPECT_FALSE(MakeAttendanceReport());
+    EXPECT_FALSE(MakeAttendanceReport().written());
     EXPECT_TRUE(isOld("ATTEND.CSV"));
     program().settings = settings;
     program().settings.AttendCsvPath = dir.file("no/A.CSV");
-    EXPECT_FALSE(MakeAttendanceReport());
+    EXPECT_FALSE(MakeAttendanceReport().written());
     EXPECT_TRUE(QFile::exists(dir.file("ATTEND.TXT")));
     EXPECT_EQ(boxes().mid(1),
               (QStringList{" Error opening report file to write", " Error opening report .CSV file to write"}));

@@ -3,7 +3,9 @@
 #include "TestPaths.h"
 #include "platform/Clock.h"
 #include "platform/Mail.h"
+#include "platform/ProcessStarter.h"
 #include "platform/ui/Dialogs.h"
+#include "records/DateText.h"
 #include "records/Program.h"
 #include "records/SettingsFile.h"
 #include "support/TestSupport.h"
@@ -69,6 +71,13 @@ protected:
         Dialogs::clearAnswers();
     }
 
+    /** The window loaded and started, and its first tick run. */
+    static void startAndTick(AutoFrm& form)
+    {
+        form.Form_Load();
+        form.StartBut_Click();
+        form.Timer1_Timer();
+    }
     QStringList scheduleLines() const { return QString::fromLatin1(dir.read("GENREPORTS.TXT")).split("\r\n"); }
     QStringList boxes() const
     {
@@ -117,14 +126,53 @@ TEST_F(AutoFrmTest, ADueEntryMailsItsReportOnceAndItsStampIsSaved)
     EXPECT_TRUE(boxes().isEmpty()) << qPrintable(boxes().join('|'));
 }
 
+// The mail attaches the files the writer wrote: report files that turned up under another case of their names
+// after the settings were read are the ones written and mailed.
+TEST_F(AutoFrmTest, AReportIsMailedFromTheFilesItsWriterWrote)
+{
+    dir.write("daily.txt", "an older report\r\n");
+    dir.write("Daily.csv", "an older report\r\n");
+    dir.write("GENREPORTS.TXT", "mo 7:30 daily all qa1@localhost\r\n");
+    AutoFrm form;
+    startAndTick(form);
+    ASSERT_EQ(sender.sent.size(), 1u) << qPrintable(boxes().join('|'));
+    EXPECT_EQ(sender.sent[0].attachments, QStringList({dir.file("Daily.csv"), dir.file("daily.txt")}));
+    EXPECT_TRUE(dir.read("daily.txt").contains("Orban, Tessa"));
+    EXPECT_TRUE(dir.read("Daily.csv").contains("Orban, Tessa"));
+}
+
+// A task entry runs its batch file through the task's own runner, and its notice says whether the file was there.
+TEST_F(AutoFrmTest, ATaskEntryRunsItsBatchFileAndMailsItsNotice)
+{
+    struct RecordingStarter final : ProcessStarter {
+        RecordingStarter() { setProcessStarter(this); }
+        ~RecordingStarter() override { setProcessStarter(nullptr); }
+        bool start(const QString& program, const QStringList&) override
+        {
+            started << program;
+            return true;
+        }
+        QStringList started;
+    } starter;
+    dir.write("m2task.bat", "true\n");
+    dir.write("GENREPORTS.TXT", "mo 7:30 m2 all qa1@localhost\r\nmo 7:30 m5 all qa2@localhost\r\n");
+    AutoFrm form;
+    startAndTick(form);
+    EXPECT_EQ(starter.started, QStringList{program().settings.ProgramDir + "M2Task.Bat"});
+    ASSERT_EQ(sender.sent.size(), 2u) << qPrintable(boxes().join('|'));
+    EXPECT_EQ(sender.sent[0].to, "qa1@localhost");
+    const QString today = " on " + FormatShortDate(kMonday);
+    EXPECT_EQ(sender.sent[0].subject, "M2Task was run" + today);
+    EXPECT_EQ(sender.sent[1].subject, "M5Task was not run: M5Task.Bat is missing" + today);
+    EXPECT_TRUE(boxes().isEmpty()) << qPrintable(boxes().join('|'));
+}
+
 TEST_F(AutoFrmTest, AMailErrorHaltsTheSchedulerAfterTheStampIsSaved)
 {
     dir.write("GENREPORTS.TXT", "mo 7:30 daily all qa1@localhost\r\nmo 7:45 daily all qa2@localhost\r\n");
     sender.refuse = true;
     AutoFrm form;
-    form.Form_Load();
-    form.StartBut_Click();
-    form.Timer1_Timer();
+    startAndTick(form);
     EXPECT_EQ(boxes(), QStringList({" Error1 sending email to qa1@localhost"}));
     EXPECT_TRUE(form.SchedulerStopped);
     EXPECT_TRUE(scheduleLines()[0].endsWith("03/09/2026 08:00"));
@@ -139,9 +187,7 @@ TEST_F(AutoFrmTest, AnEntryWithoutAnActionHaltsWithItsMessage)
     dir.write("GENREPORTS.TXT", "mo 8:00\r\n");
     Clock::setFixed(QDateTime(kMonday, QTime(0, 0, 1)));
     AutoFrm form;
-    form.Form_Load();
-    form.StartBut_Click();
-    form.Timer1_Timer();
+    startAndTick(form);
     EXPECT_EQ(boxes(), QStringList({"No such case of report"}));
     EXPECT_FALSE(form.Timer1->isActive());
     EXPECT_TRUE(form.StartBut->isEnabled());
@@ -221,9 +267,7 @@ TEST_F(AutoFrmTest, AnEntryRunsOnlyOnceItsWholeMinuteSecondHasPassed)
     dir.write("GENREPORTS.TXT", "mo 7:30 daily all qa1@localhost\r\n");
     Clock::setFixed(QDateTime(kMonday, QTime(7, 30, 0, 500)));
     AutoFrm form;
-    form.Form_Load();
-    form.StartBut_Click();
-    form.Timer1_Timer();
+    startAndTick(form);
     EXPECT_TRUE(sender.sent.empty()) << "7:30:00 and a half is not later than 7:30";
     Clock::setFixed(QDateTime(kMonday, QTime(7, 30, 1)));
     form.Timer1_Timer();

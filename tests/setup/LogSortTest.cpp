@@ -811,13 +811,16 @@ TEST_F(LogSortRunTest, ACollectedLogResetDuringTheMergeKeepsTheNewLog)
     EXPECT_EQ(log.count(b) + stationSide.count(b), 1) << log.toStdString();
 }
 
-// The merge of two files into a third (replaced whole): the third's old bytes beyond the first input's size are no
-// "growth" of it.
-TEST_F(LogSortRunTest, MergingTwoFilesIntoAThirdReplacesItWhole)
+// One station merged into a collected log longer than its own: the collected log is replaced whole by the merge,
+// none of its old bytes kept beside the merged lines.
+TEST_F(LogSortRunTest, MergingAStationReplacesTheCollectedLogWhole)
 {
-    dir.write("in1.txt", lines({a}));
-    dir.write("in2.txt", lines({b}));
-    dir.write("out.txt", lines({z, n, c}));
-    EXPECT_TRUE(LogSortRun().mergeLogFiles(dir.file("in1.txt"), dir.file("in2.txt"), dir.file("out.txt")));
-    EXPECT_EQ(dir.read("out.txt"), lines({a, b}));
+    dir.write("log.txt", lines({z, a, c, n}));
+    const QString st1 = station("st1", {b});
+    LogSortRun().MergeStationLog(st1 + "/Log.txt", st1 + "/LogHist.txt", st1);
+    EXPECT_EQ(dir.read("log.txt"), lines({z, a, b, c, n}));
+    EXPECT_EQ(dir.read("log1.txt"), lines({z, a, c, n}));
+    EXPECT_EQ(dir.read("st1/LogHist.txt"), lines({b}));
+    EXPECT_FALSE(exists("st1/Log.txt"));
+    EXPECT_TRUE(shown.shown.empty()) << shownTexts().join('|').toStdString();
 }

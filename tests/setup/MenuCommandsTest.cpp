@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -358,14 +359,11 @@ TEST_F(MenuCommandsTest, TaskFilesRunWhenTheyExistWhateverTheirCase)
 {
     m_dir.write("m2task.bat", "true\n");
     m_dir.write("M4TASK.BAT", "true\n");
-    RunM1Task(program().settings.ProgramDir);
-    RunM2Task(program().settings.ProgramDir);
-    RunM3Task(program().settings.ProgramDir);
-    RunM4Task(program().settings.ProgramDir);
-    RunM5Task(program().settings.ProgramDir);
+    // Each says whether its file was there, in the order they are run.
+    const QString& dir = program().settings.ProgramDir;
+    const std::vector<bool> found{RunM1Task(dir), RunM2Task(dir), RunM3Task(dir), RunM4Task(dir), RunM5Task(dir)};
+    EXPECT_EQ(found, (std::vector<bool>{false, true, false, true, false}));
     EXPECT_EQ(m_starter.started, (QStringList{m_dir.file("M2Task.Bat"), m_dir.file("M4Task.Bat")}));
-    EXPECT_FALSE(runTaskFile(0, program().settings.ProgramDir));
-    EXPECT_FALSE(runTaskFile(6, program().settings.ProgramDir));
     EXPECT_TRUE(Dialogs::asked().empty());
 }
 

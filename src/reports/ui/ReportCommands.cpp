@@ -155,7 +155,7 @@ void GetWorkGroup()
 void mnuPrintReport_Click(QWidget* parent)
 {
     ReloadNamesFileIfChanged();
-    if (!monthlyPrompts(parent) || !MakeMonthlyReport())
+    if (!monthlyPrompts(parent) || !MakeMonthlyReport().written())
         return;
     printMonthlyReportCopies(parent);
 }
@@ -175,10 +175,13 @@ void printMonthlyReportCopies(QWidget* parent)
 void mnuDisplayReport_Click(QWidget* parent)
 {
     ReloadNamesFileIfChanged();
-    if (!monthlyPrompts(parent) || !MakeMonthlyReport())
+    if (!monthlyPrompts(parent))
         return;
-    showFile(program().settings.ReportTxtPath, QStringLiteral("Grintallo Monthly Test Report"), QString(),
-             QStringLiteral("Report.bat"), true);
+    const ReportOutcome made = MakeMonthlyReport();
+    if (!made.written())
+        return;
+    showFile(made.textFile(), QStringLiteral("Grintallo Monthly Test Report"), QString(), QStringLiteral("Report.bat"),
+             true);
 }
 
 void mnuViewLog_Click(QWidget*)
@@ -202,10 +205,11 @@ void mnuDaily_Click(QWidget*)
         return;
     if (report().WorkGroupFilter == QLatin1String(" "))
         report().WorkGroupFilter.clear();
-    if (!MakeDailyLogReport())
+    const ReportOutcome made = MakeDailyLogReport();
+    if (!made.written())
         return;
-    showFile(program().settings.DailyTxtPath, datedCaption(QStringLiteral("Grintallo Daily Log Report   ")),
-             dailyHeader(), QStringLiteral("LogRep.bat"));
+    showFile(made.textFile(), datedCaption(QStringLiteral("Grintallo Daily Log Report   ")), dailyHeader(),
+             QStringLiteral("LogRep.bat"));
 }
 
 void mnuIndividualLog_Click(QWidget* parent)
@@ -222,10 +226,11 @@ void mnuIndividualLog_Click(QWidget* parent)
     if (report().SelectedEmployeeName.isEmpty())
         return;
     allEmployeesAsEmpty();
-    if (!MakeIndividualLogReport())
+    const ReportOutcome made = MakeIndividualLogReport();
+    if (!made.written())
         return;
-    showFile(program().settings.IndivTxtPath, datedCaption(QStringLiteral("Grintallo Individual Log Report   ")),
-             dailyHeader(), QStringLiteral("Indiv.bat"));
+    showFile(made.textFile(), datedCaption(QStringLiteral("Grintallo Individual Log Report   ")), dailyHeader(),
+             QStringLiteral("Indiv.bat"));
 }
 
 void mnuExceptions_Click(QWidget* parent)
@@ -234,9 +239,12 @@ void mnuExceptions_Click(QWidget* parent)
     report().ExceptStopTime = QTime(23, 59, 59);
     ReloadNamesFileIfChanged();
     GetReportDate();
-    if (!report().ReportDate.isValid() || !groupOrEmployee(parent) || !MakeExceptionReport())
+    if (!report().ReportDate.isValid() || !groupOrEmployee(parent))
         return;
-    showFile(program().settings.ExceptTxtPath, QStringLiteral("Grintallo Exceptions Test Report"), QString(),
+    const ReportOutcome made = MakeExceptionReport();
+    if (!made.written())
+        return;
+    showFile(made.textFile(), QStringLiteral("Grintallo Exceptions Test Report"), QString(),
              QStringLiteral("Except.bat"));
 }
 
@@ -246,9 +254,12 @@ void mnuExceptions2_Click(QWidget* parent)
     report().ExceptStopTime = QTime(23, 59, 59);
     ReloadNamesFileIfChanged();
     report().ReportDate = Clock::today();
-    if (!groupOrEmployee(parent) || !MakeTwiceTestedExceptionReport())
+    if (!groupOrEmployee(parent))
         return;
-    showFile(program().settings.ExceptTxtPath, QStringLiteral("Grintallo Exceptions Test Report"), QString(),
+    const ReportOutcome made = MakeTwiceTestedExceptionReport();
+    if (!made.written())
+        return;
+    showFile(made.textFile(), QStringLiteral("Grintallo Exceptions Test Report"), QString(),
              QStringLiteral("Except.bat"));
 }
 
@@ -256,9 +267,12 @@ void mnuCertification_Click(QWidget* parent)
 {
     ReloadNamesFileIfChanged();
     GetReportDate();
-    if (!report().ReportDate.isValid() || !groupOrEmployee(parent) || !MakeCertificationReport())
+    if (!report().ReportDate.isValid() || !groupOrEmployee(parent))
         return;
-    showFile(program().settings.CertifTxtPath, QStringLiteral("Grintallo Certification Expiration Report"), QString(),
+    const ReportOutcome made = MakeCertificationReport();
+    if (!made.written())
+        return;
+    showFile(made.textFile(), QStringLiteral("Grintallo Certification Expiration Report"), QString(),
              QStringLiteral("Certif.bat"));
 }
 
@@ -274,17 +288,20 @@ void mnuAttendance_Click(QWidget* parent)
     if (name.isEmpty() || name == QLatin1String(" "))
         return;
     // A cancelled year writes nothing, and the writer says so like any other failure.
-    if (!MakeAttendanceReport())
+    const ReportOutcome made = MakeAttendanceReport();
+    if (!made.written())
         return;
-    showFile(program().settings.AttendTxtPath, datedCaption(QStringLiteral("Grintallo Attendance Report   ")),
-             QString(), QStringLiteral("Attend.bat"));
+    showFile(made.textFile(), datedCaption(QStringLiteral("Grintallo Attendance Report   ")), QString(),
+             QStringLiteral("Attend.bat"));
 }
 
 void mnuVacation_Click(QWidget* parent)
 {
     ReloadNamesFileIfChanged();
-    if (!monthlyPrompts(parent) || !MakeVacationReport())
+    if (!monthlyPrompts(parent))
         return;
-    showFile(program().settings.VacationTxtPath, QStringLiteral("Grintallo Monthly Vacation"), QString(),
-             QStringLiteral("Vacation.bat"));
+    const ReportOutcome made = MakeVacationReport();
+    if (!made.written())
+        return;
+    showFile(made.textFile(), QStringLiteral("Grintallo Monthly Vacation"), QString(), QStringLiteral("Vacation.bat"));
 }

@@ -472,25 +472,24 @@ void AutoFrm::endTick()
 bool AutoFrm::runAction(size_t index)
 {
     const ScheduleEntry entry = m_schedule[index];
-    const Settings& s = program().settings;
     ReportParameters& report = program().report;
     const QString& to = entry.EmailAddress;
     switch (entry.ReportCode) {
     case 1:
         report.ExceptStopTime = Clock::now().time();
-        mailReportOrFailure(MakeExceptionReport(), to, s.ExceptTxtPath, s.ExceptCsvPath, entry.ReportCode);
+        mailReportOrFailure(MakeExceptionReport(), to, entry.ReportCode);
         return true;
     case 2:
-        mailReportOrFailure(MakeCertificationReport(), to, s.CertifTxtPath, s.CertifCsvPath, entry.ReportCode);
+        mailReportOrFailure(MakeCertificationReport(), to, entry.ReportCode);
         return true;
     case 3:
-        mailReportOrFailure(MakeDailyLogReport(), to, s.DailyTxtPath, s.DailyCsvPath, entry.ReportCode);
+        mailReportOrFailure(MakeDailyLogReport(), to, entry.ReportCode);
         return true;
     case 4:
-        mailReportOrFailure(MakeMonthlyReport(), to, s.ReportTxtPath, s.ReportCsvPath, entry.ReportCode);
+        mailReportOrFailure(MakeMonthlyReport(), to, entry.ReportCode);
         return true;
     case 5:
-        mailReportOrFailure(MakeVacationReport(), to, s.VacationTxtPath, s.VacationCsvPath, entry.ReportCode);
+        mailReportOrFailure(MakeVacationReport(), to, entry.ReportCode);
         return true;
     case 6:
         ShowLogSortWindow(this);
@@ -522,24 +521,24 @@ bool AutoFrm::runAction(size_t index)
     case 11:
     case 12:
     case 13: {
-        const bool found = runTaskFile(entry.ReportCode - 8, s.ProgramDir);
+        static constexpr bool (*kTasks[])(const QString&) = {RunM1Task, RunM2Task, RunM3Task, RunM4Task, RunM5Task};
+        const bool found = kTasks[entry.ReportCode - 9](s.ProgramDir);
         SendEmailMsgTo(to, scheduledTaskNotice(entry.ReportCode, found));
         return true;
     }
     case 18:
         report.ExceptStopTime = Clock::now().time();
-        mailReportOrFailure(MakeTwiceTestedExceptionReport(), to, s.ExceptTxtPath, s.ExceptCsvPath, entry.ReportCode);
+        mailReportOrFailure(MakeTwiceTestedExceptionReport(), to, entry.ReportCode);
         return true;
     default:
         return false;
     }
 }
 
-void AutoFrm::mailReportOrFailure(bool written, const QString& addresses, const QString& txt, const QString& csv,
-                                  int code)
+void AutoFrm::mailReportOrFailure(const ReportOutcome& report, const QString& addresses, int code)
 {
-    if (written) {
-        SendEmailTo(addresses, txt, csv);
+    if (report.written()) {
+        SendEmailTo(addresses, report.textFile(), report.csvFile());
         return;
     }
     // A report that could not be made is never mailed from an older file.

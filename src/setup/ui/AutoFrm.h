@@ -12,6 +12,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+struct ReportOutcome;
 
 /**
  * "Automatically generate and email reports": the schedule file in an edit box and, while running, a tick each
@@ -69,7 +70,6 @@ public:
 
     const std::vector<ScheduleEntry>& schedule() const { return m_schedule; }
     bool changed() const { return m_changed; }
-    const UndoRing& undoRing() const { return m_undo; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -78,7 +78,7 @@ protected:
 private:
     /** Runs the action of entry `index`; false for a code without one. */
     bool runAction(size_t index);
-    void mailReportOrFailure(bool written, const QString& addresses, const QString& txt, const QString& csv, int code);
+    void mailReportOrFailure(const ReportOutcome& report, const QString& addresses, int code);
     void endTick();
     void finishCancel();
 

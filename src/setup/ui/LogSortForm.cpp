@@ -112,16 +112,6 @@ void LogSortForm::Runit()
     accept();
 }
 
-void LogSortForm::MergeStationLog(const QString& stationLog, const QString& history, const QString& folder)
-{
-    m_run.mergeStationLog(stationLog, history, folder);
-}
-
-void LogSortForm::MergeLogFiles(const QString& input1, const QString& input2, const QString& output)
-{
-    m_run.mergeLogFiles(input1, input2, output);
-}
-
 void LogSortForm::Timer1_Timer()
 {
     Timer1->stop();

@@ -38,8 +38,6 @@ public:
 
     /** The whole run; called from the timer. */
     void Runit();
-    void MergeStationLog(const QString& stationLog, const QString& history, const QString& folder);
-    void MergeLogFiles(const QString& input1, const QString& input2, const QString& output);
 
     void Timer1_Timer();
     void Command1_Click();
