@@ -522,7 +522,7 @@ bool AutoFrm::runAction(size_t index)
     case 12:
     case 13: {
         static constexpr bool (*kTasks[])(const QString&) = {RunM1Task, RunM2Task, RunM3Task, RunM4Task, RunM5Task};
-        const bool found = kTasks[entry.ReportCode - 9](s.ProgramDir);
+        const bool found = kTasks[entry.ReportCode - 9](program().settings.ProgramDir);
         SendEmailMsgTo(to, scheduledTaskNotice(entry.ReportCode, found));
         return true;
     }
