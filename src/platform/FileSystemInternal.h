@@ -1,0 +1,43 @@
+#pragma once
+
+// What the file layer's own files share; nothing outside src/platform/ includes it.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+
+namespace filesystem_internal {
+
+inline QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+inline QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+/** A lock of the one byte at `at`, of `type` (F_RDLCK, F_WRLCK or F_UNLCK). */
+inline struct flock byteLock(short type, qint64 at)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = off_t(at);
+    lock.l_len = 1;
+    return lock;
+}
+
+/** A file system without these locks (an old share) is written as before, unlocked. */
+inline bool locksUnsupported(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
+
+} // namespace filesystem_internal
