@@ -44,9 +44,9 @@ qint64 FileSystem::write(int fd, const char* data, qint64 size)
     return ::write(fd, data, size_t(size));
 }
 
-qint64 FileSystem::read(int fd, char* data, qint64 size)
+qint64 FileSystem::pread(int fd, char* data, qint64 size, qint64 offset)
 {
-    return ::read(fd, data, size_t(size));
+    return ::pread(fd, data, size_t(size), off_t(offset));
 }
 
 int FileSystem::fsync(int fd)

@@ -10,9 +10,11 @@ struct flock;
 struct stat;
 
 /**
- * The system calls through which the program changes files, and reads the large ones. Every write, sync, rename
- * and cut of the file layer goes through the one instance, so that a full disk, a folder that refuses new files, a
- * kill between two steps or a read that fails part-way can be played against the layer's rules.
+ * The system calls through which the program reads and changes files. Every read, write, sync, rename and cut goes
+ * through the one instance, so that a full disk, a folder that refuses new files, a kill between two steps or a
+ * read that fails part-way can be played against the layer's rules and against each caller's handling of them.
+ * Nothing outside the layer calls the system or QFile to read a file: it uses one of the layer's reads
+ * (FileRead.h, and the line readers of TextFile.h).
  */
 class FileSystem {
 public:
@@ -21,8 +23,8 @@ public:
     virtual int open(const QByteArray& path, int flags, mode_t mode);
     /** One write(2) call: the bytes taken, or -1 with errno set. */
     virtual qint64 write(int fd, const char* data, qint64 size);
-    /** One read(2) call: the bytes read, 0 at the file's end, or -1 with errno set. */
-    virtual qint64 read(int fd, char* data, qint64 size);
+    /** One pread(2) call: the bytes read from `offset` on, 0 at the file's end, or -1 with errno set. */
+    virtual qint64 pread(int fd, char* data, qint64 size, qint64 offset);
     virtual int fsync(int fd);
     virtual int ftruncate(int fd, qint64 size);
     virtual int rename(const QByteArray& from, const QByteArray& to);

@@ -2,6 +2,8 @@
 
 // What the file layer's own files share; nothing outside src/platform/ includes it.
 
+#include "platform/FileRead.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -39,5 +41,11 @@ inline bool locksUnsupported(int error)
 {
     return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
 }
+
+/**
+ * Opens `path` for reading through the seam: a descriptor the caller closes, or -1 with errno set (EISDIR for a
+ * folder, which is no file). `opened` tells a file that is missing apart from one that cannot be read.
+ */
+int openForReading(const QString& path, FileOpen* opened = nullptr);
 
 } // namespace filesystem_internal

@@ -268,6 +268,45 @@ TEST(TextFile, AFileReadThroughTheFileLayerTellsMissingFolderAndAFailedRead)
     EXPECT_GE(faults.reads, 2);
 }
 
+// The line readers read through the file layer: its faults reach them, and they tell them.
+TEST(TextFile, TheLineReadersTellAFileThatCannotBeOpenedOrRead)
+{
+    ScratchDir dir;
+    dir.write("f.txt", "one\r\ntwo\r\nthree\r\n");
+    QString error;
+    TextLineReader missing(dir.file("none.txt"));
+    EXPECT_FALSE(missing.open(&error));
+    EXPECT_EQ(error, "No such file or directory");
+    QStringList lines;
+    EXPECT_FALSE(readTextLines(dir.file("none.txt"), lines, &error));
+    EXPECT_EQ(error, "No such file or directory");
+
+    {
+        TextLineReader reader(dir.file("f.txt"));
+        ASSERT_TRUE(reader.open());
+        for (QByteArrayView line; reader.readLineView(line);) {
+        }
+        EXPECT_FALSE(reader.failed());
+        EXPECT_TRUE(reader.atEnd());
+        EXPECT_EQ(reader.bytesRead(), 17);
+    }
+
+    FaultyFileSystem faults;
+    faults.readRoom = 7;
+    TextLineReader reader(dir.file("f.txt"));
+    ASSERT_TRUE(reader.open());
+    QStringList streamed;
+    for (QString line; reader.readLine(line);)
+        streamed << line;
+    EXPECT_TRUE(reader.failed());
+    EXPECT_EQ(streamed, QStringList{"one"});
+    faults.readRoom = 7;
+    lines = {"kept"};
+    EXPECT_FALSE(readTextLines(dir.file("f.txt"), lines, &error));
+    EXPECT_EQ(error, "Input/output error");
+    EXPECT_EQ(lines, QStringList{"kept"});
+}
+
 TEST(TextFile, MemoryStaysBoundedForALargeInputWithoutALineEnd)
 {
     // Eight megabytes of lone CRs read by the log's rule: one line, never held whole.
