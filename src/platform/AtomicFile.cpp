@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/FileLock.h"
+#include "platform/FileRead.h"
 #include "platform/FileSystemInternal.h"
 #include "platform/TemporaryNames.h"
 
@@ -21,27 +22,6 @@ using filesystem_internal::errnoText;
 using filesystem_internal::native;
 
 namespace {
-
-bool readWhole(int fd, QByteArray& bytes)
-{
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return false;
-    bytes.resize(qsizetype(st.st_size));
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        done += n;
-    }
-    bytes.resize(qsizetype(done));
-    return true;
-}
 
 bool setTime(int fd, qint64 mtimeNs)
 {
@@ -66,6 +46,7 @@ constexpr char kKeptMagic[] = "esdlog-kept";
 constexpr char kKeptSuffix[] = ".kept";
 // Growing a file in place needs its new blocks and the file system's own bookkeeping for them.
 constexpr qint64 kFreeSpaceMargin = 64 * 1024;
+constexpr qint64 kCopyChunk = qint64(1) << 20;
 
 QString keptPath(const QString& path, const QString& keepFolder)
 {
@@ -204,7 +185,7 @@ bool AtomicFile::commitInPlace(FileStamp* stamp)
         return ok;
     };
     QByteArray old;
-    if (!readWhole(fd, old))
+    if (!readFrom(fd, 0, old))
         return done(fail(QStringLiteral("Cannot read ") + m_path, errno));
     QString kept;
     if (!m_keepFolder.isEmpty()) {
@@ -266,28 +247,29 @@ bool copyFileAtomically(const QString& source, const QString& target, QString* e
             *error = text;
         return false;
     };
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return failed(in.errorString());
-    const FileStamp stamp = statOpenFile(in.handle());
+    ReadOnlyFile in(source);
+    if (!in.open())
+        return failed(errnoText(errno));
+    const FileStamp stamp = statOpenFile(in.fd());
     AtomicFile out(target);
     if (!out.open())
         return failed(out.errorString());
     if (stamp.exists)
         out.setModificationTime(stamp.mtimeNs);
     // One buffer serves every chunk: a fresh one each time is fresh memory for the kernel to fault in.
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = in.read(buffer.data(), buffer.size());
-        if (got <= 0)
+    QByteArray buffer;
+    buffer.reserve(kCopyChunk);
+    for (qint64 at = 0;; at += buffer.size()) {
+        buffer.resize(0);
+        if (!readFrom(in.fd(), at, buffer, kCopyChunk))
+            return failed(errnoText(errno));
+        if (buffer.isEmpty())
             break;
-        if (!out.write(QByteArrayView(buffer.constData(), got)))
+        if (!out.write(buffer))
             return failed(out.errorString());
         if (copied)
-            *copied += got;
+            *copied += buffer.size();
     }
-    if (in.error() != QFileDevice::NoError)
-        return failed(in.errorString());
     in.close();
     if (!out.commit())
         return failed(out.errorString());
@@ -337,13 +319,11 @@ bool linkFileAtomically(const QString& source, const QString& target, QString* e
 InterruptedWrite restoreInterruptedWrite(const QString& path, const QString& keepFolder)
 {
     const QString kept = keptPath(path, keepFolder);
-    QFile keptFile(kept);
-    if (!keptFile.exists())
+    if (!QFileInfo::exists(kept))
         return InterruptedWrite::None;
-    if (!keptFile.open(QIODevice::ReadOnly))
+    QByteArray keptBytes;
+    if (!readWholeFile(kept, keptBytes))
         return InterruptedWrite::RestoreFailed;
-    const QByteArray keptBytes = keptFile.readAll();
-    keptFile.close();
     const qsizetype headerEnd = keptBytes.indexOf('\n');
     const QList<QByteArray> header = keptBytes.left(headerEnd).split(' ');
     const qsizetype oldSize = header.size() == 3 ? header[1].toLongLong() : -1;
@@ -359,7 +339,7 @@ InterruptedWrite restoreInterruptedWrite(const QString& path, const QString& kee
         return InterruptedWrite::RestoreFailed;
     QByteArray now;
     InterruptedWrite outcome = InterruptedWrite::RestoreFailed;
-    if (readWhole(fd, now)) {
+    if (readFrom(fd, 0, now)) {
         if (QByteArrayView(now) == fresh)
             outcome = InterruptedWrite::Completed;
         else if (QByteArrayView(now) == old)

@@ -1,5 +1,6 @@
 #include "platform/FileLock.h"
 
+#include "platform/FileRead.h"
 #include "platform/FileSystemInternal.h"
 #include "platform/Retry.h"
 
@@ -191,7 +192,7 @@ bool endsInsideLine(int fd)
 {
     const qint64 size = statOpenFile(fd).size;
     char last = '\n';
-    return size > 0 && ::pread(fd, &last, 1, off_t(size - 1)) == 1 && last != '\n';
+    return size > 0 && readAt(fd, &last, 1, size - 1) == 1 && last != '\n';
 }
 
 bool appendBytesAsTheyAre(const QString& path, QByteArrayView bytes, qint64* written)

@@ -90,13 +90,13 @@ int removeLeftoverTemporaries(const QString& folder, const QStringList& fileName
             continue;
         const QString path = dir.filePath(entry);
         // A step still running (another program on a shared folder) holds its temporary locked.
-        const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = fileSystem().open(native(path), O_RDONLY, 0);
         if (fd < 0)
             continue;
         struct flock held = byteLock(F_WRLCK, kTemporaryHoldByte);
         const bool holdFree = ::fcntl(fd, F_OFD_GETLK, &held) != 0 ? locksUnsupported(errno) : held.l_type == F_UNLCK;
         const bool free = holdFree && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        ::close(fd);
+        fileSystem().close(fd);
         if (free && removeFile(path))
             ++removed;
     }

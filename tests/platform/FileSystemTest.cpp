@@ -54,6 +54,21 @@ TEST(FileAppend, CutShortWriteLeavesEveryLineWhole)
     }
 }
 
+// Whether the file ends inside a line is read through the layer; when that read fails, the line still goes in.
+TEST(FileAppend, ALineCutShortBeforeIsEndedFirstAndAnUnreadableEndTakesTheLineAsItIs)
+{
+    ScratchDir dir;
+    for (const bool readable : {true, false}) {
+        dir.write("LOG.TXT", "one\r\ntw");
+        FaultyFileSystem fs;
+        if (!readable)
+            fs.unreadable = {QFileInfo(dir.file("LOG.TXT")).canonicalFilePath()};
+        ASSERT_TRUE(appendToFile(dir.file("LOG.TXT"), "three\r\n"));
+        EXPECT_EQ(dir.read("LOG.TXT"), readable ? "one\r\ntw\r\nthree\r\n" : "one\r\ntwthree\r\n");
+        EXPECT_EQ(fs.reads, 1);
+    }
+}
+
 TEST(FileAppend, EachLineIsSyncedAndANewFileItsFolder)
 {
     ScratchDir dir;
@@ -154,6 +169,19 @@ TEST_F(InPlaceWrite, RefusedWhenTheOldBytesCannotBeKept)
     EXPECT_EQ(dir.read("share/NAMES.TXT"), old);
 }
 
+TEST_F(InPlaceWrite, NotStartedWhenTheOldBytesCannotBeRead)
+{
+    fs.unreadable = {QFileInfo(target()).canonicalFilePath()};
+    AtomicFile file(target());
+    file.setKeepFolder(keep());
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(file.write(fresh));
+    EXPECT_FALSE(file.commit());
+    EXPECT_EQ(file.errorString(), "Cannot read " + target() + ": Input/output error");
+    EXPECT_EQ(dir.read("share/NAMES.TXT"), old);
+    EXPECT_TRUE(filesIn(keep()).isEmpty());
+}
+
 TEST_F(InPlaceWrite, KilledHalfWayIsPutBackAtTheNextCheck)
 {
     struct Case {
@@ -185,6 +213,31 @@ TEST_F(InPlaceWrite, KilledHalfWayIsPutBackAtTheNextCheck)
     }
 }
 
+// A copy killed in the middle of an in-place write, and a next start that cannot read what it needs.
+TEST_F(InPlaceWrite, AnUnreadableKeptCopyOrFileIsLeftForTheNextCheck)
+{
+    for (const bool keptUnreadable : {true, false}) {
+        SCOPED_TRACE(keptUnreadable ? "the kept copy cannot be read" : "the file cannot be read");
+        dir.write("share/NAMES.TXT", old);
+        fs.limitedFile = QFileInfo(target()).canonicalFilePath();
+        fs.limitedSize = 100;
+        fs.deadWhenLimitReached = true;
+        EXPECT_FALSE(write(fresh, keep()));
+        const QByteArray cut = dir.read("share/NAMES.TXT");
+        ASSERT_EQ(filesIn(keep()).size(), 1);
+        const QString kept = QDir(keep()).filePath(filesIn(keep())[0]);
+        fs.dead = false;
+        fs.limitedFile.clear();
+        fs.unreadable = {QFileInfo(keptUnreadable ? kept : target()).canonicalFilePath()};
+        EXPECT_EQ(restoreInterruptedWrite(target(), keep()), InterruptedWrite::RestoreFailed);
+        EXPECT_EQ(dir.read("share/NAMES.TXT"), cut);
+        EXPECT_EQ(filesIn(keep()).size(), 1);
+        fs.unreadable.clear();
+        EXPECT_EQ(restoreInterruptedWrite(target(), keep()), InterruptedWrite::Restored);
+        EXPECT_EQ(dir.read("share/NAMES.TXT"), old);
+    }
+}
+
 TEST(FileCopy, KeepsTheModificationTimeAndReplacesWhole)
 {
     ScratchDir dir;
@@ -200,6 +253,30 @@ TEST(FileCopy, KeepsTheModificationTimeAndReplacesWhole)
     EXPECT_EQ(statFile(dir.file("to.txt")).mtimeNs, 1600000000987654321);
     EXPECT_FALSE(copyFileAtomically(dir.file("missing.txt"), dir.file("to.txt")));
     EXPECT_EQ(dir.read("to.txt"), "new\r\n");
+}
+
+TEST(FileCopy, ASourceThatCannotBeReadLeavesTheTargetAsItWas)
+{
+    ScratchDir dir;
+    dir.write("from.txt", QByteArray(3 << 20, 'n'));
+    dir.write("to.txt", "old\r\n");
+    for (const bool partWay : {false, true}) {
+        SCOPED_TRACE(partWay ? "fails part-way" : "fails at once");
+        FaultyFileSystem fs;
+        if (partWay)
+            fs.readRoom = (1 << 20) + 5;
+        else
+            fs.unreadable = {QFileInfo(dir.file("from.txt")).canonicalFilePath()};
+        QString error;
+        qint64 copied = -1;
+        EXPECT_FALSE(copyFileAtomically(dir.file("from.txt"), dir.file("to.txt"), &error, &copied));
+        EXPECT_EQ(error, "Input/output error");
+        EXPECT_EQ(dir.read("to.txt"), "old\r\n");
+        EXPECT_EQ(filesIn(dir.path()), (QStringList{"from.txt", "to.txt"}));
+    }
+    QString error;
+    EXPECT_FALSE(copyFileAtomically(dir.file("missing.txt"), dir.file("to.txt"), &error));
+    EXPECT_EQ(error, "No such file or directory");
 }
 
 TEST(LeftoverTemporaries, OnlyTheProgramsOwnAndOnlyWhenNoWriteHoldsThem)
@@ -234,6 +311,18 @@ TEST(LeftoverTemporaries, APersonsFilesBesideTheProgramsStay)
     QStringList expected = persons;
     expected.sort();
     EXPECT_EQ(filesIn(dir.path()), expected);
+}
+
+TEST(LeftoverTemporaries, OneThatCannotBeOpenedStays)
+{
+    ScratchDir dir;
+    dir.write(".NAMES.TXT.esdlog-a1B2c3", "x");
+    {
+        FaultyFileSystem fs;
+        fs.dead = true;
+        EXPECT_EQ(removeLeftoverTemporaries(dir.path(), {"NAMES.TXT"}), 0);
+    }
+    EXPECT_EQ(filesIn(dir.path()), QStringList{".NAMES.TXT.esdlog-a1B2c3"});
 }
 
 TEST(LeftoverTemporaries, TheNameMadeIsHiddenBesideItsFileAndRecognised)
