@@ -324,8 +324,3 @@ bool writeTextLinesAtomically(const QString& path, const QStringList& lines, QSt
 {
     return writeFileAtomically(path, encodeTextLines(lines), error, stampBeforeRename);
 }
-
-bool appendTextLine(const QString& path, const QString& line, QString* error)
-{
-    return appendToFile(path, cp1252::encode(line) + "\r\n", error);
-}

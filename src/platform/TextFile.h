@@ -155,9 +155,3 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
                          FileStamp* stampBeforeRename = nullptr);
 bool writeTextLinesAtomically(const QString& path, const QStringList& lines, QString* error = nullptr,
                               FileStamp* stampBeforeRename = nullptr);
-
-/**
- * Appends one line and its CR LF in one write and syncs the file (see appendToFile: a cut-short write is taken
- * back, so every line stays whole).
- */
-bool appendTextLine(const QString& path, const QString& line, QString* error = nullptr);

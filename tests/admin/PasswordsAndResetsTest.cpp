@@ -324,7 +324,7 @@ TEST_F(ResetLogTest, BackupKeepsTheLogTimeAndLinesAppendedDuringTheQuestion)
     const QByteArray late = "Doe, Jane           , 7                  , 12-14-2005, 13:06:00, ComFail\r\n";
     prompts.beforeAnswer = [&] {
         EXPECT_EQ(statFile(dir.file("sub/B.TXT")).mtimeNs, logStamp.mtimeNs);
-        appendTextLine(dir.file("LOG.TXT"), QString::fromLatin1(late.chopped(2)));
+        appendToFile(dir.file("LOG.TXT"), late);
     };
     reset("Sub/b.txt");
     // The folder's own spelling is kept; the new file takes the upper-case name.
@@ -415,7 +415,7 @@ TEST_F(ResetLogTest, ABackupThatCannotTakeWhatTheLogGainedKeepsTheLog)
     const QByteArray late = "Doe, Jane           , 7                  , 12-14-2005, 13:06:00, ComFail\r\n";
     FaultyFileSystem fs;
     prompts.beforeAnswer = [&] {
-        ASSERT_TRUE(appendTextLine(dir.file("LOG.TXT"), QString::fromLatin1(late.chopped(2))));
+        ASSERT_TRUE(appendToFile(dir.file("LOG.TXT"), late));
         fs.diskRoom = 0;
     };
     reset("B.TXT");

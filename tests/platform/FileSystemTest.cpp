@@ -44,11 +44,11 @@ TEST(FileAppend, CutShortWriteLeavesEveryLineWhole)
             FaultyFileSystem fs;
             fs.diskRoom = c.room;
             fs.refuseCut = c.refuseCut;
-            EXPECT_FALSE(appendTextLine(dir.file("LOG.TXT"), "two and more"));
+            EXPECT_FALSE(appendToFile(dir.file("LOG.TXT"), "two and more\r\n"));
         }
         EXPECT_EQ(dir.read("LOG.TXT"), c.afterFailure);
         // The next line starts on a line of its own whatever was left.
-        ASSERT_TRUE(appendTextLine(dir.file("LOG.TXT"), "three"));
+        ASSERT_TRUE(appendToFile(dir.file("LOG.TXT"), "three\r\n"));
         EXPECT_EQ(splitTextLines(dir.read("LOG.TXT")).last(), "three");
         EXPECT_TRUE(dir.read("LOG.TXT").startsWith("one\r\n"));
     }
@@ -73,10 +73,10 @@ TEST(FileAppend, EachLineIsSyncedAndANewFileItsFolder)
 {
     ScratchDir dir;
     FaultyFileSystem fs;
-    ASSERT_TRUE(appendTextLine(dir.file("LOG.TXT"), "one"));
+    ASSERT_TRUE(appendToFile(dir.file("LOG.TXT"), "one\r\n"));
     EXPECT_EQ(fs.fileSyncs, 1);
     EXPECT_EQ(fs.folderSyncs, 1);
-    ASSERT_TRUE(appendTextLine(dir.file("LOG.TXT"), "two"));
+    ASSERT_TRUE(appendToFile(dir.file("LOG.TXT"), "two\r\n"));
     EXPECT_EQ(fs.fileSyncs, 2);
     EXPECT_EQ(dir.read("LOG.TXT"), "one\r\ntwo\r\n");
 }

@@ -181,10 +181,10 @@ TEST(TextFile, AtomicWriteReplacesWholeAndAppendAddsOneLine)
     ASSERT_TRUE(writeTextLinesAtomically(path, {"one", QString(QChar(0x20AC))}, nullptr, &stamp));
     EXPECT_EQ(dir.read("out.txt"), QByteArray("one\r\n\x80\r\n"));
     EXPECT_EQ(statFile(path), stamp);
-    ASSERT_TRUE(appendTextLine(path, "two"));
+    ASSERT_TRUE(appendToFile(path, "two\r\n"));
     EXPECT_EQ(dir.read("out.txt"), QByteArray("one\r\n\x80\r\ntwo\r\n"));
     EXPECT_FALSE(writeTextLinesAtomically(dir.file("missing/dir/x.txt"), {"a"}));
-    EXPECT_FALSE(appendTextLine(dir.file("missing/dir/x.txt"), "a"));
+    EXPECT_FALSE(appendToFile(dir.file("missing/dir/x.txt"), "a\r\n"));
 }
 
 TEST(TextFile, NamesMatchWithoutRegardToCase)
