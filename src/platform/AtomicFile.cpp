@@ -87,18 +87,20 @@ AtomicFile::~AtomicFile()
     cancel();
 }
 
-bool AtomicFile::fail(const QString& what, int error)
+bool AtomicFile::fail(const QString& what, int code, QString* error)
 {
     m_failed = true;
-    m_error = what + QStringLiteral(": ") + errnoText(error);
+    m_failure = what + QStringLiteral(": ") + errnoText(code);
+    if (error)
+        *error = m_failure;
     return false;
 }
 
-bool AtomicFile::open()
+bool AtomicFile::open(QString* error)
 {
     cancel();
     m_failed = false;
-    m_error.clear();
+    m_failure.clear();
     struct stat old {};
     const bool exists = ::stat(native(m_path).constData(), &old) == 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -114,79 +116,84 @@ bool AtomicFile::open()
             ::fchmod(m_fd, old.st_mode & 07777);
         return true;
     }
-    const int error = errno;
+    const int code = errno;
     m_tempPath.clear();
-    if ((error == EACCES || error == EPERM) && exists) {
+    if ((code == EACCES || code == EPERM) && exists) {
         // A folder that lets the file be written but refuses new files: the write goes in place at commit.
         m_inPlace = true;
         m_inPlaceBytes.clear();
         return true;
     }
-    return fail(QStringLiteral("Cannot create a file beside ") + m_path, error);
+    return fail(QStringLiteral("Cannot create a file beside ") + m_path, code, error);
 }
 
-bool AtomicFile::write(QByteArrayView bytes)
+bool AtomicFile::write(QByteArrayView bytes, QString* error)
 {
-    if (m_failed)
+    if (m_failed) {
+        if (error)
+            *error = m_failure;
         return false;
+    }
     if (m_inPlace) {
         m_inPlaceBytes += bytes;
         return true;
     }
     if (m_fd < 0)
-        return fail(QStringLiteral("Not open"), EBADF);
+        return fail(QStringLiteral("Not open"), EBADF, error);
     if (!writeAllBytes(m_fd, bytes))
-        return fail(QStringLiteral("Cannot write ") + m_tempPath, errno);
+        return fail(QStringLiteral("Cannot write ") + m_tempPath, errno, error);
     return true;
 }
 
-bool AtomicFile::commit(FileStamp* stamp)
+bool AtomicFile::commit(FileStamp* stamp, QString* error)
 {
     if (m_failed) {
         cancel();
+        if (error)
+            *error = m_failure;
         return false;
     }
     if (m_inPlace) {
-        const bool ok = commitInPlace(stamp);
+        const bool ok = commitInPlace(stamp, error);
         m_inPlace = false;
         m_inPlaceBytes.clear();
         return ok;
     }
     if (m_fd < 0)
-        return fail(QStringLiteral("Not open"), EBADF);
+        return fail(QStringLiteral("Not open"), EBADF, error);
     if (m_mtimeNs >= 0)
         setTime(m_fd, m_mtimeNs); // a share that cannot take the time still gets the file
     if (fileSystem().fsync(m_fd) != 0) {
-        const int error = errno;
+        const int code = errno;
         cancel();
-        return fail(QStringLiteral("Cannot write ") + m_tempPath, error);
+        return fail(QStringLiteral("Cannot write ") + m_tempPath, code, error);
     }
     if (stamp)
         *stamp = statOpenFile(m_fd);
     fileSystem().close(m_fd);
     m_fd = -1;
     if (fileSystem().rename(native(m_tempPath), native(m_path)) != 0) {
-        const int error = errno;
+        const int code = errno;
         cancel();
-        return fail(QStringLiteral("Cannot replace ") + m_path, error);
+        return fail(QStringLiteral("Cannot replace ") + m_path, code, error);
     }
     m_tempPath.clear();
     syncFolderOf(m_path);
     return true;
 }
 
-bool AtomicFile::commitInPlace(FileStamp* stamp)
+bool AtomicFile::commitInPlace(FileStamp* stamp, QString* error)
 {
     const int fd = fileSystem().open(native(m_path), O_RDWR, 0);
     if (fd < 0)
-        return fail(QStringLiteral("Cannot open ") + m_path, errno);
+        return fail(QStringLiteral("Cannot open ") + m_path, errno, error);
     const auto done = [fd](bool ok) {
         fileSystem().close(fd);
         return ok;
     };
     QByteArray old;
     if (!readFrom(fd, 0, old))
-        return done(fail(QStringLiteral("Cannot read ") + m_path, errno));
+        return done(fail(QStringLiteral("Cannot read ") + m_path, errno, error));
     QString kept;
     if (!m_keepFolder.isEmpty()) {
         kept = keptPath(m_path, m_keepFolder);
@@ -197,7 +204,7 @@ bool AtomicFile::commitInPlace(FileStamp* stamp)
             // Without the copy a cut write could not be undone: the file is left as it is.
             return done(
                 fail(QStringLiteral("Cannot keep the old bytes of ") + m_path + QStringLiteral(" in ") + m_keepFolder,
-                     EACCES));
+                     EACCES, error));
         }
     }
     // Checked after the copy, which may have taken room on the same disk.
@@ -206,14 +213,14 @@ bool AtomicFile::commitInPlace(FileStamp* stamp)
     if (growth > 0 && free >= 0 && growth + kFreeSpaceMargin > free) {
         if (!kept.isEmpty())
             removeFile(kept);
-        return done(fail(QStringLiteral("Not enough free space for ") + m_path, ENOSPC));
+        return done(fail(QStringLiteral("Not enough free space for ") + m_path, ENOSPC, error));
     }
     if (!overwrite(fd, m_inPlaceBytes)) {
-        const int error = errno;
+        const int code = errno;
         // The old bytes go back; if even that fails, the kept copy puts them back at the next read.
         if (overwrite(fd, old) && !kept.isEmpty())
             removeFile(kept);
-        return done(fail(QStringLiteral("Cannot write ") + m_path, error));
+        return done(fail(QStringLiteral("Cannot write ") + m_path, code, error));
     }
     if (m_mtimeNs >= 0)
         setTime(fd, m_mtimeNs);
@@ -242,18 +249,18 @@ bool copyFileAtomically(const QString& source, const QString& target, QString* e
 {
     if (copied)
         *copied = 0;
-    const auto failed = [error](const QString& text) {
+    const auto readFailed = [error] {
         if (error)
-            *error = text;
+            *error = errnoText(errno);
         return false;
     };
     ReadOnlyFile in(source);
     if (!in.open())
-        return failed(errnoText(errno));
+        return readFailed();
     const FileStamp stamp = statOpenFile(in.fd());
     AtomicFile out(target);
-    if (!out.open())
-        return failed(out.errorString());
+    if (!out.open(error))
+        return false;
     if (stamp.exists)
         out.setModificationTime(stamp.mtimeNs);
     // One buffer serves every chunk: a fresh one each time is fresh memory for the kernel to fault in.
@@ -262,18 +269,16 @@ bool copyFileAtomically(const QString& source, const QString& target, QString* e
     for (qint64 at = 0;; at += buffer.size()) {
         buffer.resize(0);
         if (!readFrom(in.fd(), at, buffer, kCopyChunk))
-            return failed(errnoText(errno));
+            return readFailed();
         if (buffer.isEmpty())
             break;
-        if (!out.write(buffer))
-            return failed(out.errorString());
+        if (!out.write(buffer, error))
+            return false;
         if (copied)
             *copied += buffer.size();
     }
     in.close();
-    if (!out.commit())
-        return failed(out.errorString());
-    return true;
+    return out.commit(nullptr, error);
 }
 
 bool linkFileAtomically(const QString& source, const QString& target, QString* error)

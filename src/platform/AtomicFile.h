@@ -32,21 +32,26 @@ public:
     /** The modification time the new file gets (nanoseconds since the epoch) instead of the time of writing. */
     void setModificationTime(qint64 mtimeNs) { m_mtimeNs = mtimeNs; }
 
-    bool open();
-    bool write(QByteArrayView bytes);
-    /** Replaces the target; `stamp` gets the new file's time and size as written (the rename keeps them). */
-    bool commit(FileStamp* stamp = nullptr);
+    /** Each step is false, with what failed and the system's text in `error`, when it failed. */
+    bool open(QString* error = nullptr);
+    /** Once a write failed, every later one fails too. */
+    bool write(QByteArrayView bytes, QString* error = nullptr);
+    /**
+     * Replaces the target; `stamp` gets the new file's time and size as written (the rename keeps them). After a
+     * failed write it replaces nothing and tells that write's failure, so that a writer that hands its chunks on
+     * without looking learns why here.
+     */
+    bool commit(FileStamp* stamp = nullptr, QString* error = nullptr);
     /** Gives the write up; the target stays as it was. */
     void cancel();
-    QString errorString() const { return m_error; }
 
 private:
-    bool fail(const QString& what, int error);
-    bool commitInPlace(FileStamp* stamp);
+    bool fail(const QString& what, int code, QString* error);
+    bool commitInPlace(FileStamp* stamp, QString* error);
     QString m_path;
     QString m_tempPath;
     QString m_keepFolder;
-    QString m_error;
+    QString m_failure; // what the failed write said, for the commit
     QByteArray m_inPlaceBytes;
     qint64 m_mtimeNs = -1;
     int m_fd = -1;

@@ -311,12 +311,7 @@ QByteArray encodeTextLines(const QStringList& lines)
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error, FileStamp* stampBeforeRename)
 {
     AtomicFile file(path);
-    if (!file.open() || !file.write(bytes) || !file.commit(stampBeforeRename)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return file.open(error) && file.write(bytes, error) && file.commit(stampBeforeRename, error);
 }
 
 bool writeTextLinesAtomically(const QString& path, const QStringList& lines, QString* error,

@@ -103,6 +103,33 @@ TEST(AtomicWrite, FailedWriteLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(filesIn(dir.path()), QStringList{"NAMES.TXT"});
 }
 
+// Each step tells what failed; a writer that hands its chunks on without looking learns the write's failure at the
+// commit.
+TEST(AtomicWrite, EachStepTellsItsFailureAndTheCommitTellsAFailedWriteAgain)
+{
+    ScratchDir dir;
+    dir.write("NAMES.TXT", "old records\r\n");
+    QString error;
+    EXPECT_FALSE(writeFileAtomically(dir.file("missing/NAMES.TXT"), "x", &error));
+    EXPECT_EQ(error, "Cannot create a file beside " + dir.file("missing/NAMES.TXT") + ": No such file or directory");
+
+    FaultyFileSystem fs;
+    fs.diskRoom = 4;
+    AtomicFile file(dir.file("NAMES.TXT"));
+    ASSERT_TRUE(file.open(&error));
+    QString written;
+    EXPECT_FALSE(file.write(QByteArray(100, 'x'), &written));
+    EXPECT_TRUE(written.startsWith("Cannot write " + dir.path() + ".NAMES.TXT.esdlog-")) << written.toStdString();
+    EXPECT_TRUE(written.endsWith(": No space left on device")) << written.toStdString();
+    EXPECT_FALSE(file.write("more", &error));
+    EXPECT_EQ(error, written);
+    error.clear();
+    EXPECT_FALSE(file.commit(nullptr, &error));
+    EXPECT_EQ(error, written);
+    EXPECT_EQ(dir.read("NAMES.TXT"), "old records\r\n");
+    EXPECT_EQ(filesIn(dir.path()), QStringList{"NAMES.TXT"});
+}
+
 // A share that lets NAMES.TXT be written but refuses every new file: the write goes in place.
 class InPlaceWrite : public ::testing::Test {
 protected:
@@ -176,8 +203,9 @@ TEST_F(InPlaceWrite, NotStartedWhenTheOldBytesCannotBeRead)
     file.setKeepFolder(keep());
     ASSERT_TRUE(file.open());
     ASSERT_TRUE(file.write(fresh));
-    EXPECT_FALSE(file.commit());
-    EXPECT_EQ(file.errorString(), "Cannot read " + target() + ": Input/output error");
+    QString error;
+    EXPECT_FALSE(file.commit(nullptr, &error));
+    EXPECT_EQ(error, "Cannot read " + target() + ": Input/output error");
     EXPECT_EQ(dir.read("share/NAMES.TXT"), old);
     EXPECT_TRUE(filesIn(keep()).isEmpty());
 }
