@@ -59,22 +59,28 @@ bool appendLine(int fd, const QString& path, QByteArrayView bytes, QString* erro
 
 } // namespace
 
-FileLock::Outcome FileLock::tryTake(const QString& path, bool create)
+FileLock::Outcome FileLock::tryTake(const QString& path, bool create, QString* error)
 {
     release();
+    // A lock held elsewhere is told as EAGAIN, whichever of the two answers the system gave.
+    const auto refused = [error](Outcome outcome, int code) {
+        if (error)
+            *error = errnoText(outcome == Outcome::Busy ? EAGAIN : code);
+        return outcome;
+    };
     FileSystem& fs = fileSystem();
     const QByteArray name = native(path);
     for (int attempt = 0; attempt < kRenamedRetries; ++attempt) {
         const int fd = openForAppend(path, create);
         if (fd < 0) {
-            m_error = errno;
-            return m_error == ENOENT ? Outcome::Missing : Outcome::Failed;
+            const int code = errno;
+            return refused(code == ENOENT ? Outcome::Missing : Outcome::Failed, code);
         }
         struct flock lock = byteLock(F_WRLCK, kFileLockByte);
         if (fs.setLock(fd, lock) != 0 && !locksUnsupported(errno)) {
-            m_error = errno;
+            const int code = errno;
             fs.close(fd);
-            return m_error == EAGAIN || m_error == EACCES ? Outcome::Busy : Outcome::Failed;
+            return refused(code == EAGAIN || code == EACCES ? Outcome::Busy : Outcome::Failed, code);
         }
         // Held only if the path still names it: a file moved aside or replaced before the lock came is not written.
         struct stat held {};
@@ -86,17 +92,16 @@ FileLock::Outcome FileLock::tryTake(const QString& path, bool create)
         }
         fs.close(fd);
     }
-    m_error = EAGAIN;
-    return Outcome::Busy;
+    return refused(Outcome::Busy, EAGAIN);
 }
 
-FileLock::Outcome FileLock::take(const QString& path, bool create)
+FileLock::Outcome FileLock::take(const QString& path, bool create, QString* error)
 {
     Outcome outcome = Outcome::Busy;
     retryWithEvents(
         kLockAttempts,
         [&] {
-            outcome = tryTake(path, create);
+            outcome = tryTake(path, create, error);
             return outcome != Outcome::Busy;
         },
         kLockWaitMs);
@@ -145,37 +150,19 @@ bool appendToLockedFile(const FileLock& lock, QByteArrayView bytes, QString* err
     return appendLine(lock.fd(), lock.path(), bytes, error);
 }
 
-namespace {
-
-bool lockRefused(FileLock::Outcome outcome, const FileLock& lock, QString* error, bool* busy)
-{
-    if (busy)
-        *busy = outcome == FileLock::Outcome::Busy;
-    if (error)
-        *error = errnoText(outcome == FileLock::Outcome::Busy ? EAGAIN : lock.error());
-    return false;
-}
-
-} // namespace
-
 bool appendToFile(const QString& path, QByteArrayView bytes, QString* error)
 {
     FileLock lock;
-    const FileLock::Outcome outcome = lock.take(path, true);
-    if (outcome != FileLock::Outcome::Held)
-        return lockRefused(outcome, lock, error, nullptr);
-    return appendToLockedFile(lock, bytes, error);
+    return lock.take(path, true, error) == FileLock::Outcome::Held && appendToLockedFile(lock, bytes, error);
 }
 
 bool tryAppendToFile(const QString& path, QByteArrayView bytes, QString* error, bool* busy)
 {
-    if (busy)
-        *busy = false;
     FileLock lock;
-    const FileLock::Outcome outcome = lock.tryTake(path, true);
-    if (outcome != FileLock::Outcome::Held)
-        return lockRefused(outcome, lock, error, busy);
-    return appendToLockedFile(lock, bytes, error);
+    const FileLock::Outcome outcome = lock.tryTake(path, true, error);
+    if (busy)
+        *busy = outcome == FileLock::Outcome::Busy;
+    return outcome == FileLock::Outcome::Held && appendToLockedFile(lock, bytes, error);
 }
 
 int openForAppend(const QString& path, bool create)

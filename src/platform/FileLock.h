@@ -26,27 +26,27 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-    /** One try, without waiting: opens `path` (creating it when `create`), locks it and checks it is still named. */
-    Outcome tryTake(const QString& path, bool create = false);
+    /**
+     * One try, without waiting: opens `path` (creating it when `create`), locks it and checks it is still named.
+     * Unless held, `error` gets the system's text of why.
+     */
+    Outcome tryTake(const QString& path, bool create = false, QString* error = nullptr);
     /**
      * Waits for the lock as the log's writers wait: up to 11 tries about 100 ms apart, pending events processed
      * between them (never while held).
      */
-    Outcome take(const QString& path, bool create = false);
+    Outcome take(const QString& path, bool create = false, QString* error = nullptr);
     bool held() const { return m_fd >= 0; }
     /** The held file, open for reading and appending. */
     int fd() const { return m_fd; }
     const QString& path() const { return m_path; }
     /** The held file's size now. */
     qint64 size() const;
-    /** The errno of the last Failed try. */
-    int error() const { return m_error; }
     void release();
 
 private:
     QString m_path;
     int m_fd = -1;
-    int m_error = 0;
 };
 
 /** The one byte that FileLock locks. */

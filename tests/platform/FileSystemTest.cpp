@@ -511,6 +511,27 @@ TEST(LockedAppend, ALockHeldElsewhereRefusesTheTryAndHoldsTheWaitingAppend)
     EXPECT_FALSE(QFileInfo::exists(dir.file("MISSING.TXT")));
 }
 
+TEST(LockedAppend, ALockNotTakenTellsWhy)
+{
+    ScratchDir dir;
+    dir.write("LOG.TXT", "old\r\n");
+    QString error;
+    FileLock lock;
+    EXPECT_EQ(lock.tryTake(dir.file("MISSING.TXT"), false, &error), FileLock::Outcome::Missing);
+    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_FALSE(appendToFile(dir.file("missing/LOG.TXT"), "line\r\n", &error));
+    EXPECT_EQ(error, "No such file or directory");
+    ASSERT_EQ(lock.tryTake(dir.file("LOG.TXT"), false, &error), FileLock::Outcome::Held);
+    bool busy = false;
+    EXPECT_FALSE(tryAppendToFile(dir.file("LOG.TXT"), "line\r\n", &error, &busy));
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(error, "Resource temporarily unavailable");
+    FileLock second;
+    error.clear();
+    EXPECT_EQ(second.tryTake(dir.file("LOG.TXT"), false, &error), FileLock::Outcome::Busy);
+    EXPECT_EQ(error, "Resource temporarily unavailable");
+}
+
 // A second process appends while this one moves the log aside under the lock, as the reset and the sort do.
 TEST(LockedAppend, NoLineOfAnotherProcessGoesIntoAMovedFile)
 {
