@@ -30,26 +30,6 @@ void say(const std::function<void(const QString&)>& hook, const QString& text)
         hook(text);
 }
 
-/** The whole of an opened file into `buffer`, whose memory is used again from file to file; false on a read error. */
-bool readAllInto(QFile& file, QByteArray& buffer, QByteArrayView& bytes)
-{
-    constexpr qsizetype kChunk = 1 << 20;
-    qsizetype used = 0;
-    const qint64 expected = std::max<qint64>(file.size(), 0);
-    for (;;) {
-        if (buffer.size() - used < kChunk)
-            buffer.resize(used + std::max<qsizetype>(kChunk, qsizetype(expected) - used + 1));
-        const qint64 got = file.read(buffer.data() + used, buffer.size() - used);
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
-        used += qsizetype(got);
-    }
-    bytes = QByteArrayView(buffer.constData(), used);
-    return file.error() == QFileDevice::NoError;
-}
-
 /** Hands the count of lines read to its hook a few times a second, and the last count at the end. */
 class LinesReadShown {
 public:
@@ -125,14 +105,14 @@ bool ReadServerNamesFile(NamesCombine& combine)
 {
     combine.table.clear();
     combine.ServerFileTime = {};
-    QFile file(resolveFileNoCase(kServerFile));
-    if (!file.open(QIODevice::ReadOnly)) {
+    ReadOnlyFile file(resolveFileNoCase(kServerFile));
+    if (!file.open()) {
         messages().showTimedMessage(QStringLiteral("Error opening server file ") + kServerFile, 3);
         return false;
     }
     say(combine.progress.inputFile, kServerFile);
     // The stamp of the version opened, whatever replaces the file while it is read.
-    const FileStamp stamp = statOpenFile(file.handle());
+    const FileStamp stamp = statOpenFile(file.fd());
     // A file without a single line has not even its header: that read fails, as the records file's read does.
     bool anyLine = false;
     bool full = false;
@@ -144,7 +124,7 @@ bool ReadServerNamesFile(NamesCombine& combine)
             full = true;
         return !full;
     });
-    if (!full && (!read || file.error() != QFileDevice::NoError || !anyLine)) {
+    if (!full && (!read || !anyLine)) {
         combine.table.clear();
         messages().showTimedMessage(QStringLiteral("Error reading server file ") + kServerFile, 3);
         return false;
@@ -194,20 +174,22 @@ void RemoveDuplicateIDs(NamesCombine& combine)
 
 void MergeStationNamesFile(NamesCombine& combine, const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    ReadOnlyFile file(path);
+    if (!file.open()) {
         messages().showTimedMessage(QStringLiteral("Error opening test station file ") + path, 3);
         return;
     }
     say(combine.progress.inputFile, path);
     say(combine.progress.linesRead, QString());
-    // The whole file is read before any of it is merged, so that a file that cannot be read is left out whole.
-    QByteArrayView bytes;
-    if (!readAllInto(file, combine.readBuffer, bytes)) {
+    // The whole file is read before any of it is merged, so that a file that cannot be read is left out whole; its
+    // buffer is used again from file to file.
+    combine.readBuffer.resize(0);
+    if (!readFrom(file.fd(), 0, combine.readBuffer)) {
         messages().showTimedMessage(QStringLiteral("Error reading test station file ") + path, 3);
         return;
     }
     file.close();
+    const QByteArrayView bytes = combine.readBuffer;
     LinesReadShown shown(combine.progress.linesRead);
     bool full = false;
     StationNamesLine fields;

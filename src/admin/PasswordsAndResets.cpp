@@ -147,13 +147,11 @@ QString resolvePathNoCase(const QString& absolute)
     return current;
 }
 
-/** Appends the bytes of `in` from `taken` to its end to `target`, as they are; `taken` moves on by what went in. */
-bool appendTail(QFile& in, qint64& taken, const QString& target)
+/** Appends what the open file `fd` holds from `taken` on to `target`, as it is; `taken` moves on by what went in. */
+bool appendTail(int fd, qint64& taken, const QString& target)
 {
-    if (!in.seek(taken))
-        return false;
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (!readFrom(fd, taken, bytes))
         return false;
     if (bytes.isEmpty())
         return true;
@@ -169,11 +167,8 @@ bool appendTail(QFile& in, qint64& taken, const QString& target)
  */
 bool appendGrowth(int fd, qint64& taken, const QString& target)
 {
-    QFile in;
-    if (!in.open(fd, QIODevice::ReadOnly))
-        return false;
     while (statOpenFile(fd).size > taken) {
-        if (!appendTail(in, taken, target))
+        if (!appendTail(fd, taken, target))
             return false;
     }
     return true;
@@ -181,8 +176,8 @@ bool appendGrowth(int fd, qint64& taken, const QString& target)
 
 bool appendGrowth(const QString& moved, qint64& taken, const QString& target)
 {
-    QFile in(moved);
-    return in.open(QIODevice::ReadOnly) && appendGrowth(in.handle(), taken, target);
+    ReadOnlyFile in(moved);
+    return in.open() && appendGrowth(in.fd(), taken, target);
 }
 
 } // namespace

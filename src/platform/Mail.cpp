@@ -4,11 +4,11 @@
 #include "platform/Mail.h"
 
 #include "platform/Cp1252.h"
+#include "platform/FileRead.h"
 #include "platform/Replaceable.h"
 
 #include <QDateTime>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
@@ -120,16 +120,11 @@ bool composeMail(const MailMessage& message, const QString& from, QByteArray& mi
         GRef<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
         g_mime_multipart_add(mixed.get(), GMIME_OBJECT(text.get()));
         for (const QString& path : message.attachments) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) {
+            QByteArray bytes;
+            QString why;
+            if (!readWholeFile(path, bytes, &why)) {
                 if (error)
-                    *error = path + QStringLiteral(": ") + file.errorString();
-                return false;
-            }
-            const QByteArray bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError) {
-                if (error)
-                    *error = path + QStringLiteral(": ") + file.errorString();
+                    *error = path + QStringLiteral(": ") + why;
                 return false;
             }
             const QString name = QFileInfo(path).fileName();

@@ -1,14 +1,11 @@
 #include "platform/TextFile.h"
 
 #include "platform/Cp1252.h"
+#include "platform/FileSystemInternal.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -76,6 +73,7 @@ void TextLineSplitter::reset()
     m_size = m_pos = m_scan = 0;
     m_lf = m_cr = Found();
     m_cut = 0;
+    m_read = 0;
     m_cutting = false;
     m_eof = m_failed = m_bomChecked = false;
 }
@@ -86,21 +84,10 @@ FileOpen TextLineSplitter::open(const QString& path)
     m_device = nullptr;
     reset();
     m_eof = true;
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = fileSystem().open(name, O_RDONLY, 0);
-    if (fd < 0) {
-        // A link to nothing is a log that cannot be read, not one that is missing.
-        const bool missing = errno == ENOENT && !QFileInfo(path).isSymLink();
-        return missing ? FileOpen::Missing : FileOpen::Failed;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        fileSystem().close(fd);
-        return FileOpen::Failed;
-    }
-    m_fd = fd;
-    m_eof = false;
-    return FileOpen::Opened;
+    FileOpen opened = FileOpen::Failed;
+    m_fd = filesystem_internal::openForReading(path, &opened);
+    m_eof = m_fd < 0;
+    return opened;
 }
 
 void TextLineSplitter::start(QIODevice* device)
@@ -151,16 +138,12 @@ bool TextLineSplitter::fill()
     m_pos = 0;
     if (m_buffer.size() < kept + m_chunk)
         m_buffer.resize(kept + m_chunk);
-    qint64 got = 0;
-    if (m_device) {
-        got = m_device->read(m_buffer.data() + kept, m_chunk);
-    } else {
-        do
-            got = fileSystem().read(m_fd, m_buffer.data() + kept, m_chunk);
-        while (got < 0 && errno == EINTR);
-    }
+    const qint64 got = m_device ? m_device->read(m_buffer.data() + kept, m_chunk)
+                                : readAt(m_fd, m_buffer.data() + kept, m_chunk, m_read);
     if (got < 0)
         m_failed = true;
+    else
+        m_read += got;
     m_eof = got <= 0;
     m_data = m_buffer.constData();
     m_size = kept + std::max<qint64>(got, 0);
@@ -246,16 +229,17 @@ bool TextLineSplitter::next(QByteArrayView& line)
     }
 }
 
-TextLineReader::TextLineReader(const QString& path) : m_file(path), m_lines(LineEnds::AnyKind, qsizetype(1) << 16) {}
+TextLineReader::TextLineReader(const QString& path) : m_path(path), m_lines(LineEnds::AnyKind, qsizetype(1) << 16) {}
 
 TextLineReader::~TextLineReader() = default;
 
-bool TextLineReader::open()
+bool TextLineReader::open(QString* error)
 {
-    if (!m_file.open(QIODevice::ReadOnly))
-        return false;
-    m_lines.start(&m_file);
-    return true;
+    if (m_lines.open(m_path) == FileOpen::Opened)
+        return true;
+    if (error)
+        *error = filesystem_internal::errnoText(errno);
+    return false;
 }
 
 bool TextLineReader::readLineView(QByteArrayView& line)
@@ -286,30 +270,16 @@ bool TextLineReader::atEnd() const
     return m_lines.atEnd();
 }
 
-QString TextLineReader::errorString() const
-{
-    return m_file.errorString();
-}
-
 void TextLineReader::close()
 {
-    m_file.close();
+    m_lines.start(QByteArrayView()); // lets the file go
 }
 
 bool readTextLines(const QString& path, QStringList& lines, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
+    QByteArray bytes;
+    if (!readWholeFile(path, bytes, error))
         return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     lines = splitTextLines(bytes);
     return true;
 }
@@ -341,21 +311,11 @@ QByteArray encodeTextLines(const QStringList& lines)
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error, FileStamp* stampBeforeRename)
 {
     AtomicFile file(path);
-    if (!file.open() || !file.write(bytes) || !file.commit(stampBeforeRename)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return file.open(error) && file.write(bytes, error) && file.commit(stampBeforeRename, error);
 }
 
 bool writeTextLinesAtomically(const QString& path, const QStringList& lines, QString* error,
                               FileStamp* stampBeforeRename)
 {
     return writeFileAtomically(path, encodeTextLines(lines), error, stampBeforeRename);
-}
-
-bool appendTextLine(const QString& path, const QString& line, QString* error)
-{
-    return appendToFile(path, cp1252::encode(line) + "\r\n", error);
 }

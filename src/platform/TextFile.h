@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -28,9 +27,6 @@ enum class LineEnds {
     /** LF or CR LF only: a CR before anything else stays in the line (the log, read as it was written). */
     LfOnly,
 };
-
-/** How opening a file for reading went. A file that does not exist is told apart from one that cannot be read. */
-enum class FileOpen { Opened, Missing, Failed };
 
 /**
  * The program's one line reader: splits a file, a device or bytes in memory into lines by `ends` (a UTF-8
@@ -62,6 +58,8 @@ public:
     bool atEnd() const { return m_eof && m_pos >= m_size; }
     /** The lines passed over for their length so far. */
     qint64 cutLines() const { return m_cut; }
+    /** How many bytes the splitter has read from its file or device so far (all of them at the end). */
+    qint64 bytesRead() const { return m_read; }
 
 private:
     /** Where one byte of the line ends was last found, so that no byte of the buffer is searched twice for it. */
@@ -87,6 +85,7 @@ private:
     qsizetype m_scan = 0; // where the search for the next line end goes on
     Found m_lf, m_cr;
     qint64 m_cut = 0;
+    qint64 m_read = 0;
     bool m_cutting = false; // the line at m_pos was too long: it is passed over up to its end
     bool m_eof = true;
     bool m_failed = false;
@@ -113,12 +112,13 @@ bool forEachTextLine(QIODevice* device, QByteArrayView whole, OnLine&& onLine, L
     return !splitter.failed();
 }
 
-/** Reads a text file line by line, buffered, for files too large to hold as one list. */
+/** Reads a text file line by line through the file layer, buffered, for files too large to hold as one list. */
 class TextLineReader {
 public:
     explicit TextLineReader(const QString& path);
     ~TextLineReader();
-    bool open();
+    /** False, with the system's text in `error`, when the file cannot be opened (a folder is no text file). */
+    bool open(QString* error = nullptr);
     /** False at the end of the file. */
     bool readLine(QString& line);
     /** The raw bytes of the next line, without its line end. */
@@ -126,14 +126,14 @@ public:
     /** The same bytes in place, without a copy: valid until the next read or close. */
     bool readLineView(QByteArrayView& line);
     bool atEnd() const;
+    /** Whether a read failed: the line reads then end early. */
     bool failed() const { return m_lines.failed(); }
-    /** How many bytes of the file the lines handed out so far took (all of them at the end). */
-    qint64 bytesRead() const { return m_file.pos(); }
-    QString errorString() const;
+    /** How many bytes of the file have been read so far (all of them at the end). */
+    qint64 bytesRead() const { return m_lines.bytesRead(); }
     void close();
 
 private:
-    QFile m_file;
+    QString m_path;
     TextLineSplitter m_lines;
 };
 
@@ -155,9 +155,3 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
                          FileStamp* stampBeforeRename = nullptr);
 bool writeTextLinesAtomically(const QString& path, const QStringList& lines, QString* error = nullptr,
                               FileStamp* stampBeforeRename = nullptr);
-
-/**
- * Appends one line and its CR LF in one write and syncs the file (see appendToFile: a cut-short write is taken
- * back, so every line stays whole).
- */
-bool appendTextLine(const QString& path, const QString& line, QString* error = nullptr);

@@ -18,8 +18,6 @@
 #include <cmath>
 #include <optional>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -44,24 +42,10 @@ enum class Spool { Empty, Waiting, Unreadable };
 bool readFileFrom(const QString& path, qint64 offset, QByteArray& bytes)
 {
     bytes.clear();
-    FileSystem& fs = fileSystem();
-    const int fd = fs.open(QFile::encodeName(path), O_RDONLY | O_CLOEXEC, 0);
-    if (fd < 0)
+    ReadOnlyFile file(path);
+    if (!file.open())
         return errno == ENOENT;
-    bool ok = offset == 0 || ::lseek(fd, off_t(offset), SEEK_SET) == off_t(offset);
-    char block[65536];
-    while (ok) {
-        const qint64 n = fs.read(fd, block, sizeof block);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        bytes.append(block, n);
-    }
-    fs.close(fd);
-    return ok;
+    return readFrom(file.fd(), offset, bytes);
 }
 
 /** The lines of bytes that a writer finished: a last piece without its line end was cut by a kill and is dropped. */

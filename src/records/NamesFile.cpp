@@ -11,7 +11,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -103,9 +102,9 @@ bool readNames(bool fromReload)
     ++namesFileActivity().reads;
     const QString path = resolvedNamesPath();
     putBackCutFile(path);
-    QFile file(path);
+    ReadOnlyFile file(path);
     const bool opened = retryWithEvents(
-        kAttempts, [&file] { return file.open(QIODevice::ReadOnly); }, kRetryWaitMs);
+        kAttempts, [&file] { return file.open(); }, kRetryWaitMs);
     if (!opened) {
         if (p.table.NameCount <= 0 && p.NamesOpenErrorShown == 0) {
             p.NamesOpenErrorShown = -1;
@@ -115,7 +114,7 @@ bool readNames(bool fromReload)
         return false;
     }
     // The stamp of what was opened: a newer version that replaces it meanwhile is read at the next check.
-    const FileStamp stamp = statOpenFile(file.handle());
+    const FileStamp stamp = statOpenFile(file.fd());
     // Parsed into the spare slots, so a failed read leaves the table as it was. A table without records has
     // nothing to keep: the read goes straight into its slots, and the spare is not filled before it is needed.
     const bool intoTable = p.table.NameCount <= 0;

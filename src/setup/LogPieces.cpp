@@ -4,7 +4,6 @@
 #include "setup/LogSortFiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -33,17 +32,17 @@ namespace logsort {
 
 qint64 historyHoldsStartOf(const QString& history, const QString& piece)
 {
-    QFile pieceFile(piece);
-    QFile historyFile(history);
-    if (!pieceFile.open(QIODevice::ReadOnly) || !historyFile.open(QIODevice::ReadOnly))
+    QByteArray pieceBytes;
+    ReadOnlyFile historyFile(history);
+    if (!readWholeFile(piece, pieceBytes) || !historyFile.open())
         return 0;
-    const QByteArray lines = historyLines(pieceFile.readAll());
+    const QByteArray lines = historyLines(pieceBytes);
     const qint64 size = historyFile.size();
     // One byte more than the piece's lines, where the history holds it, to see where its last line before them ends.
     const qint64 take = std::min(size, qint64(lines.size()) + 1);
-    if (take == 0 || !historyFile.seek(size - take))
+    QByteArray tail;
+    if (take == 0 || !readFrom(historyFile.fd(), size - take, tail, take))
         return 0;
-    const QByteArray tail = historyFile.read(take);
     for (qsizetype p = take > qint64(lines.size()) ? 1 : 0; p < tail.size(); ++p) {
         if (p > 0 && tail[p - 1] != '\n')
             continue;
@@ -88,26 +87,20 @@ bool restoreStationLog(const QString& stationLog, const QString& takenFrom, cons
 {
     const QString found = resolveFileNoCase(stationLog);
     const QString log = QFileInfo::exists(found) ? found : takenFrom;
-    QFile earlier(piece);
-    if (!earlier.open(QIODevice::ReadOnly) || !earlier.seek(from))
-        return false;
-    QByteArray bytes = earlier.readAll();
-    if (earlier.error() != QFileDevice::NoError)
-        return false;
-    earlier.close();
+    QByteArray bytes;
+    {
+        ReadOnlyFile earlier(piece);
+        if (!earlier.open() || !readFrom(earlier.fd(), from, bytes))
+            return false;
+    }
     if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
         bytes += "\r\n";
     // The station's log is replaced under its lock, so that no line its station appends meanwhile is lost.
     FileLock lock;
     if (lock.take(log, true) != FileLock::Outcome::Held)
         return false;
-    QFile later;
-    if (!later.open(lock.fd(), QIODevice::ReadOnly) || !later.seek(0))
+    if (!readFrom(lock.fd(), 0, bytes))
         return false;
-    bytes += later.readAll();
-    if (later.error() != QFileDevice::NoError)
-        return false;
-    later.close();
     return writeFileAtomically(log, bytes) && removeFile(piece);
 }
 
@@ -123,19 +116,16 @@ Replaced replaceLog(AtomicFile& out, const QString& log, qint64 readTo, const Fi
     // beyond `readTo` of this one, so nothing is replaced and the piece waits for the next run.
     if (merged.valid && fileIdOf(lock.fd()) != merged)
         return Replaced::Busy;
-    QFile held;
-    if (!held.open(lock.fd(), QIODevice::ReadOnly) || !held.seek(readTo))
-        return Replaced::Failed;
-    for (;;) {
-        const QByteArray growth = held.read(BufferedWriter::kChunk);
+    QByteArray growth;
+    for (qint64 at = readTo;; at += growth.size()) {
+        growth.resize(0);
+        if (!readFrom(lock.fd(), at, growth, BufferedWriter::kChunk))
+            return Replaced::Failed;
         if (growth.isEmpty())
             break;
         if (!out.write(growth))
             return Replaced::Failed;
     }
-    if (held.error() != QFileDevice::NoError)
-        return Replaced::Failed;
-    held.close();
     return out.commit() ? Replaced::Done : Replaced::Failed;
 }
 

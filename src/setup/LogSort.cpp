@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 
@@ -286,14 +285,12 @@ LogSortRun::Step LogSortRun::copyPiece(const QString& piece, qint64 from, qint64
                                        LogHistoryAppend& history)
 {
     // Without a collected log the station's log becomes it as it is, unsorted.
-    QFile in(piece);
-    if (!in.open(QIODevice::ReadOnly) || !in.seek(from))
-        return Step::Failed;
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
+    ReadOnlyFile in(piece);
+    QByteArray bytes;
+    if (!in.open() || !readFrom(in.fd(), from, bytes))
         return Step::Failed;
     to = from + bytes.size();
-    const FileStamp stamp = statOpenFile(in.handle());
+    const FileStamp stamp = statOpenFile(in.fd());
     AtomicFile out(collected);
     if (stamp.exists)
         out.setModificationTime(stamp.mtimeNs);
@@ -326,8 +323,8 @@ LogSortRun::Step LogSortRun::MergeLogFiles(const QString& input1, MergeInput2& i
     processEvents();
 
     TextLineReader in1(input1);
-    QFile file2(input2.path);
-    if (!in1.open() || !file2.open(QIODevice::ReadOnly) || !file2.seek(input2.from))
+    ReadOnlyFile file2(input2.path);
+    if (!in1.open() || !file2.open() || !file2.seek(input2.from))
         return Step::Failed;
     TextLineSplitter in2;
     in2.start(&file2);

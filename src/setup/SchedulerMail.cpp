@@ -2,10 +2,10 @@
 
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
+#include "platform/FileRead.h"
 #include "records/DateText.h"
 
 #include <QDir>
-#include <QFile>
 
 std::vector<ReportMessageKind> reportMessagesFor(int attachFlags, qint64 reportBytes)
 {
@@ -90,11 +90,14 @@ QString mailReport(const QString& addresses, const QString& txtPath, const QStri
 {
     if (addresses.size() <= 3 || (txtPath.isEmpty() && csvPath.isEmpty()))
         return {};
-    QFile file(txtPath);
-    if (!file.open(QIODevice::ReadOnly))
+    ReadOnlyFile file(txtPath);
+    if (!file.open())
         return QStringLiteral(" Error opening (while sending email) the file ") + txtPath;
     const qint64 size = file.size();
-    const QByteArray head = file.read(kMailBodyLimit + 1);
+    // Only a report that cannot be opened stops the mail: a read that fails part-way leaves the body what came
+    // before it.
+    QByteArray head;
+    readFrom(file.fd(), 0, head, kMailBodyLimit + 1);
     file.close();
     const QString body = reportBody(head);
     const QString dateText = FormatShortDate(Clock::today());

@@ -3,10 +3,12 @@
 #include "admin/ui/NamesExchangeForm.h"
 
 #include "records/NamesFile.h"
+#include "support/FaultyFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -311,6 +313,60 @@ TEST_F(NamesExchangeFiles, FailedServerReadOrBackupStopsBeforeWriting)
     EXPECT_FALSE(CombineStationNames());
     EXPECT_EQ(texts(shown), QStringList{"Could not copy Namebak1.txt to Namebak2.txt"});
     EXPECT_EQ(dir.read("Names.txt"), server);
+}
+
+// The server file and the stations' files are read through the file layer. A server file that cannot be read stops
+// the combine before its backups; a station's file that cannot be read is left out whole, and the combine goes on.
+TEST_F(NamesExchangeFiles, AFileThatCannotBeReadIsLeftOutWhole)
+{
+    const QString bea = "Quill, Bea, 200, " + tail("000.750", "0");
+    writeLines("Names.txt", withHeader({bea}));
+    dir.write("Namebak1.txt", "previous backup\r\n");
+    const QByteArray server = dir.read("Names.txt");
+    {
+        FaultyFileSystem fs;
+        fs.unreadable = {QFileInfo(dir.file("Names.txt")).canonicalFilePath()};
+        EXPECT_FALSE(CombineStationNames());
+    }
+    EXPECT_EQ(texts(shown), QStringList{"Error reading server file Names.txt"});
+    EXPECT_EQ(dir.read("Names.txt"), server);
+    EXPECT_EQ(dir.read("Namebak1.txt"), "previous backup\r\n");
+    EXPECT_FALSE(QFile::exists(dir.file("Namebak2.txt")));
+
+    // Part-way through: what was read of it is not kept either.
+    shown.shown.clear();
+    writeLines("Names.txt", withHeader({bea, "Ruth, Cal, 300, " + tail("000.750", "0")}));
+    {
+        FaultyFileSystem fs;
+        fs.readRoom = QByteArray(kNamesHeaderLine1).size() + QByteArray(kNamesHeaderLine2).size() + bea.size() + 10;
+        NamesCombine combine;
+        EXPECT_FALSE(ReadServerNamesFile(combine));
+        EXPECT_EQ(combine.table.size(), 0);
+        EXPECT_FALSE(combine.ServerFileTime.exists);
+    }
+    EXPECT_EQ(texts(shown), QStringList{"Error reading server file Names.txt"});
+
+    shown.shown.clear();
+    writeLines("st1/Names.txt", withHeader({"Zed, Zoe, 900, " + tail("000.200", "1")}));
+    writeLines("st2/Names.txt", withHeader({"Newman, Nia, 100, " + tail("000.400", "1")}));
+    writeLines("NetList.txt", {"st1", "st2"});
+    QStringList readFrom;
+    CombineProgress progress;
+    progress.inputFile = [&](const QString& file) {
+        readFrom << file + " at message " + QString::number(shown.shown.size());
+    };
+    {
+        FaultyFileSystem fs;
+        fs.unreadable = {QFileInfo(dir.file("st1/Names.txt")).canonicalFilePath()};
+        EXPECT_TRUE(CombineStationNames(progress));
+    }
+    EXPECT_EQ(texts(shown), QStringList{"Error reading test station file st1/Names.txt"});
+    // The file is named as being read before its read fails.
+    EXPECT_EQ(readFrom,
+              (QStringList{"Names.txt at message 0", "st1/Names.txt at message 0", "st2/Names.txt at message 1"}));
+    EXPECT_EQ(readLines("Names.txt"), withHeader({"Newman, Nia,         100, " + tail("000.400", "0"),
+                                                  "Quill, Bea,          200, " + tail("000.750", "0"),
+                                                  "Ruth, Cal,           300, " + tail("000.750", "0")}));
 }
 
 TEST_F(NamesExchangeFiles, EmptyServerFileFailsTheReadAndStopsTheCombine)

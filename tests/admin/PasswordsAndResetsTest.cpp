@@ -18,12 +18,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include <cstring>
 #include <deque>
 #include <functional>
 
@@ -322,7 +324,7 @@ TEST_F(ResetLogTest, BackupKeepsTheLogTimeAndLinesAppendedDuringTheQuestion)
     const QByteArray late = "Doe, Jane           , 7                  , 12-14-2005, 13:06:00, ComFail\r\n";
     prompts.beforeAnswer = [&] {
         EXPECT_EQ(statFile(dir.file("sub/B.TXT")).mtimeNs, logStamp.mtimeNs);
-        appendTextLine(dir.file("LOG.TXT"), QString::fromLatin1(late.chopped(2)));
+        appendToFile(dir.file("LOG.TXT"), late);
     };
     reset("Sub/b.txt");
     // The folder's own spelling is kept; the new file takes the upper-case name.
@@ -413,13 +415,74 @@ TEST_F(ResetLogTest, ABackupThatCannotTakeWhatTheLogGainedKeepsTheLog)
     const QByteArray late = "Doe, Jane           , 7                  , 12-14-2005, 13:06:00, ComFail\r\n";
     FaultyFileSystem fs;
     prompts.beforeAnswer = [&] {
-        ASSERT_TRUE(appendTextLine(dir.file("LOG.TXT"), QString::fromLatin1(late.chopped(2))));
+        ASSERT_TRUE(appendToFile(dir.file("LOG.TXT"), late));
         fs.diskRoom = 0;
     };
     reset("B.TXT");
     EXPECT_EQ(prompts.messages,
               QStringList({" The log file was not copied due to an error, so the file will not be reset."}));
     EXPECT_EQ(dir.read("LOG.TXT"), kLog + late);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join('|'), "B.TXT|LOG.TXT");
+}
+
+// What the log gained after the copy is read through the file layer, under the lock and again from the moved log;
+// when either read fails, the log is not reset and keeps every line.
+TEST_F(ResetLogTest, ALogWhoseGrowthCannotBeReadIsNotReset)
+{
+    const QByteArray late = "Doe, Jane           , 7                  , 12-14-2005, 13:06:00, ComFail\r\n";
+    {
+        FaultyFileSystem fs;
+        prompts.beforeAnswer = [&] {
+            ASSERT_TRUE(appendToFile(dir.file("LOG.TXT"), late));
+            fs.unreadable = {QFileInfo(dir.file("LOG.TXT")).canonicalFilePath()};
+        };
+        reset("B.TXT");
+    }
+    EXPECT_EQ(prompts.messages,
+              QStringList({" The log file was not copied due to an error, so the file will not be reset."}));
+    EXPECT_EQ(dir.read("LOG.TXT"), kLog + late);
+    EXPECT_EQ(dir.read("B.TXT"), kLog);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join('|'), "B.TXT|LOG.TXT");
+
+    // A station that keeps no lock writes into the log as it is moved aside, and the moved log cannot be read.
+    class MovedLogUnreadable final : public FileSystem {
+    public:
+        MovedLogUnreadable(QByteArray line) : m_line(std::move(line)), m_before(setFileSystem(this)) {}
+        ~MovedLogUnreadable() override { setFileSystem(m_before); }
+        int rename(const QByteArray& from, const QByteArray& to) override
+        {
+            const int result = FileSystem::rename(from, to);
+            if (result == 0 && to.contains(".reset-")) {
+                const int fd = ::open(to.constData(), O_WRONLY | O_APPEND);
+                EXPECT_EQ(::write(fd, m_line.constData(), size_t(m_line.size())), m_line.size());
+                ::close(fd);
+            }
+            return result;
+        }
+        qint64 pread(int fd, char* data, qint64 size, qint64 offset) override
+        {
+            char path[4096] = {};
+            const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+            if (::readlink(link.constData(), path, sizeof path - 1) > 0 && std::strstr(path, ".reset-")) {
+                errno = EIO;
+                return -1;
+            }
+            return FileSystem::pread(fd, data, size, offset);
+        }
+
+    private:
+        QByteArray m_line;
+        FileSystem* m_before;
+    };
+    prompts.messages.clear();
+    prompts.beforeAnswer = nullptr;
+    {
+        MovedLogUnreadable fs(late);
+        reset("B.TXT", {true, true});
+    }
+    EXPECT_EQ(prompts.messages,
+              QStringList({" The log file was not copied due to an error, so the file will not be reset."}));
+    EXPECT_EQ(dir.read("LOG.TXT"), kLog + late + late);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join('|'), "B.TXT|LOG.TXT");
 }
 

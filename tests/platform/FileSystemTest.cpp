@@ -44,13 +44,28 @@ TEST(FileAppend, CutShortWriteLeavesEveryLineWhole)
             FaultyFileSystem fs;
             fs.diskRoom = c.room;
             fs.refuseCut = c.refuseCut;
-            EXPECT_FALSE(appendTextLine(dir.file("LOG.TXT"), "two and more"));
+            EXPECT_FALSE(appendToFile(dir.file("LOG.TXT"), "two and more\r\n"));
         }
         EXPECT_EQ(dir.read("LOG.TXT"), c.afterFailure);
         // The next line starts on a line of its own whatever was left.
-        ASSERT_TRUE(appendTextLine(dir.file("LOG.TXT"), "three"));
+        ASSERT_TRUE(appendToFile(dir.file("LOG.TXT"), "three\r\n"));
         EXPECT_EQ(splitTextLines(dir.read("LOG.TXT")).last(), "three");
         EXPECT_TRUE(dir.read("LOG.TXT").startsWith("one\r\n"));
+    }
+}
+
+// Whether the file ends inside a line is read through the layer; when that read fails, the line still goes in.
+TEST(FileAppend, ALineCutShortBeforeIsEndedFirstAndAnUnreadableEndTakesTheLineAsItIs)
+{
+    ScratchDir dir;
+    for (const bool readable : {true, false}) {
+        dir.write("LOG.TXT", "one\r\ntw");
+        FaultyFileSystem fs;
+        if (!readable)
+            fs.unreadable = {QFileInfo(dir.file("LOG.TXT")).canonicalFilePath()};
+        ASSERT_TRUE(appendToFile(dir.file("LOG.TXT"), "three\r\n"));
+        EXPECT_EQ(dir.read("LOG.TXT"), readable ? "one\r\ntw\r\nthree\r\n" : "one\r\ntwthree\r\n");
+        EXPECT_EQ(fs.reads, 1);
     }
 }
 
@@ -58,10 +73,10 @@ TEST(FileAppend, EachLineIsSyncedAndANewFileItsFolder)
 {
     ScratchDir dir;
     FaultyFileSystem fs;
-    ASSERT_TRUE(appendTextLine(dir.file("LOG.TXT"), "one"));
+    ASSERT_TRUE(appendToFile(dir.file("LOG.TXT"), "one\r\n"));
     EXPECT_EQ(fs.fileSyncs, 1);
     EXPECT_EQ(fs.folderSyncs, 1);
-    ASSERT_TRUE(appendTextLine(dir.file("LOG.TXT"), "two"));
+    ASSERT_TRUE(appendToFile(dir.file("LOG.TXT"), "two\r\n"));
     EXPECT_EQ(fs.fileSyncs, 2);
     EXPECT_EQ(dir.read("LOG.TXT"), "one\r\ntwo\r\n");
 }
@@ -84,6 +99,33 @@ TEST(AtomicWrite, FailedWriteLeavesTheOldFileAndNoTemporary)
     FaultyFileSystem fs;
     fs.diskRoom = 4;
     EXPECT_FALSE(writeFileAtomically(dir.file("NAMES.TXT"), QByteArray(100, 'x')));
+    EXPECT_EQ(dir.read("NAMES.TXT"), "old records\r\n");
+    EXPECT_EQ(filesIn(dir.path()), QStringList{"NAMES.TXT"});
+}
+
+// Each step tells what failed; a writer that hands its chunks on without looking learns the write's failure at the
+// commit.
+TEST(AtomicWrite, EachStepTellsItsFailureAndTheCommitTellsAFailedWriteAgain)
+{
+    ScratchDir dir;
+    dir.write("NAMES.TXT", "old records\r\n");
+    QString error;
+    EXPECT_FALSE(writeFileAtomically(dir.file("missing/NAMES.TXT"), "x", &error));
+    EXPECT_EQ(error, "Cannot create a file beside " + dir.file("missing/NAMES.TXT") + ": No such file or directory");
+
+    FaultyFileSystem fs;
+    fs.diskRoom = 4;
+    AtomicFile file(dir.file("NAMES.TXT"));
+    ASSERT_TRUE(file.open(&error));
+    QString written;
+    EXPECT_FALSE(file.write(QByteArray(100, 'x'), &written));
+    EXPECT_TRUE(written.startsWith("Cannot write " + dir.path() + ".NAMES.TXT.esdlog-")) << written.toStdString();
+    EXPECT_TRUE(written.endsWith(": No space left on device")) << written.toStdString();
+    EXPECT_FALSE(file.write("more", &error));
+    EXPECT_EQ(error, written);
+    error.clear();
+    EXPECT_FALSE(file.commit(nullptr, &error));
+    EXPECT_EQ(error, written);
     EXPECT_EQ(dir.read("NAMES.TXT"), "old records\r\n");
     EXPECT_EQ(filesIn(dir.path()), QStringList{"NAMES.TXT"});
 }
@@ -154,6 +196,20 @@ TEST_F(InPlaceWrite, RefusedWhenTheOldBytesCannotBeKept)
     EXPECT_EQ(dir.read("share/NAMES.TXT"), old);
 }
 
+TEST_F(InPlaceWrite, NotStartedWhenTheOldBytesCannotBeRead)
+{
+    fs.unreadable = {QFileInfo(target()).canonicalFilePath()};
+    AtomicFile file(target());
+    file.setKeepFolder(keep());
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(file.write(fresh));
+    QString error;
+    EXPECT_FALSE(file.commit(nullptr, &error));
+    EXPECT_EQ(error, "Cannot read " + target() + ": Input/output error");
+    EXPECT_EQ(dir.read("share/NAMES.TXT"), old);
+    EXPECT_TRUE(filesIn(keep()).isEmpty());
+}
+
 TEST_F(InPlaceWrite, KilledHalfWayIsPutBackAtTheNextCheck)
 {
     struct Case {
@@ -185,6 +241,31 @@ TEST_F(InPlaceWrite, KilledHalfWayIsPutBackAtTheNextCheck)
     }
 }
 
+// A copy killed in the middle of an in-place write, and a next start that cannot read what it needs.
+TEST_F(InPlaceWrite, AnUnreadableKeptCopyOrFileIsLeftForTheNextCheck)
+{
+    for (const bool keptUnreadable : {true, false}) {
+        SCOPED_TRACE(keptUnreadable ? "the kept copy cannot be read" : "the file cannot be read");
+        dir.write("share/NAMES.TXT", old);
+        fs.limitedFile = QFileInfo(target()).canonicalFilePath();
+        fs.limitedSize = 100;
+        fs.deadWhenLimitReached = true;
+        EXPECT_FALSE(write(fresh, keep()));
+        const QByteArray cut = dir.read("share/NAMES.TXT");
+        ASSERT_EQ(filesIn(keep()).size(), 1);
+        const QString kept = QDir(keep()).filePath(filesIn(keep())[0]);
+        fs.dead = false;
+        fs.limitedFile.clear();
+        fs.unreadable = {QFileInfo(keptUnreadable ? kept : target()).canonicalFilePath()};
+        EXPECT_EQ(restoreInterruptedWrite(target(), keep()), InterruptedWrite::RestoreFailed);
+        EXPECT_EQ(dir.read("share/NAMES.TXT"), cut);
+        EXPECT_EQ(filesIn(keep()).size(), 1);
+        fs.unreadable.clear();
+        EXPECT_EQ(restoreInterruptedWrite(target(), keep()), InterruptedWrite::Restored);
+        EXPECT_EQ(dir.read("share/NAMES.TXT"), old);
+    }
+}
+
 TEST(FileCopy, KeepsTheModificationTimeAndReplacesWhole)
 {
     ScratchDir dir;
@@ -200,6 +281,30 @@ TEST(FileCopy, KeepsTheModificationTimeAndReplacesWhole)
     EXPECT_EQ(statFile(dir.file("to.txt")).mtimeNs, 1600000000987654321);
     EXPECT_FALSE(copyFileAtomically(dir.file("missing.txt"), dir.file("to.txt")));
     EXPECT_EQ(dir.read("to.txt"), "new\r\n");
+}
+
+TEST(FileCopy, ASourceThatCannotBeReadLeavesTheTargetAsItWas)
+{
+    ScratchDir dir;
+    dir.write("from.txt", QByteArray(3 << 20, 'n'));
+    dir.write("to.txt", "old\r\n");
+    for (const bool partWay : {false, true}) {
+        SCOPED_TRACE(partWay ? "fails part-way" : "fails at once");
+        FaultyFileSystem fs;
+        if (partWay)
+            fs.readRoom = (1 << 20) + 5;
+        else
+            fs.unreadable = {QFileInfo(dir.file("from.txt")).canonicalFilePath()};
+        QString error;
+        qint64 copied = -1;
+        EXPECT_FALSE(copyFileAtomically(dir.file("from.txt"), dir.file("to.txt"), &error, &copied));
+        EXPECT_EQ(error, "Input/output error");
+        EXPECT_EQ(dir.read("to.txt"), "old\r\n");
+        EXPECT_EQ(filesIn(dir.path()), (QStringList{"from.txt", "to.txt"}));
+    }
+    QString error;
+    EXPECT_FALSE(copyFileAtomically(dir.file("missing.txt"), dir.file("to.txt"), &error));
+    EXPECT_EQ(error, "No such file or directory");
 }
 
 TEST(LeftoverTemporaries, OnlyTheProgramsOwnAndOnlyWhenNoWriteHoldsThem)
@@ -234,6 +339,18 @@ TEST(LeftoverTemporaries, APersonsFilesBesideTheProgramsStay)
     QStringList expected = persons;
     expected.sort();
     EXPECT_EQ(filesIn(dir.path()), expected);
+}
+
+TEST(LeftoverTemporaries, OneThatCannotBeOpenedStays)
+{
+    ScratchDir dir;
+    dir.write(".NAMES.TXT.esdlog-a1B2c3", "x");
+    {
+        FaultyFileSystem fs;
+        fs.dead = true;
+        EXPECT_EQ(removeLeftoverTemporaries(dir.path(), {"NAMES.TXT"}), 0);
+    }
+    EXPECT_EQ(filesIn(dir.path()), QStringList{".NAMES.TXT.esdlog-a1B2c3"});
 }
 
 TEST(LeftoverTemporaries, TheNameMadeIsHiddenBesideItsFileAndRecognised)
@@ -392,6 +509,27 @@ TEST(LockedAppend, ALockHeldElsewhereRefusesTheTryAndHoldsTheWaitingAppend)
     FileLock none;
     EXPECT_EQ(none.tryTake(dir.file("MISSING.TXT")), FileLock::Outcome::Missing);
     EXPECT_FALSE(QFileInfo::exists(dir.file("MISSING.TXT")));
+}
+
+TEST(LockedAppend, ALockNotTakenTellsWhy)
+{
+    ScratchDir dir;
+    dir.write("LOG.TXT", "old\r\n");
+    QString error;
+    FileLock lock;
+    EXPECT_EQ(lock.tryTake(dir.file("MISSING.TXT"), false, &error), FileLock::Outcome::Missing);
+    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_FALSE(appendToFile(dir.file("missing/LOG.TXT"), "line\r\n", &error));
+    EXPECT_EQ(error, "No such file or directory");
+    ASSERT_EQ(lock.tryTake(dir.file("LOG.TXT"), false, &error), FileLock::Outcome::Held);
+    bool busy = false;
+    EXPECT_FALSE(tryAppendToFile(dir.file("LOG.TXT"), "line\r\n", &error, &busy));
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(error, "Resource temporarily unavailable");
+    FileLock second;
+    error.clear();
+    EXPECT_EQ(second.tryTake(dir.file("LOG.TXT"), false, &error), FileLock::Outcome::Busy);
+    EXPECT_EQ(error, "Resource temporarily unavailable");
 }
 
 // A second process appends while this one moves the log aside under the lock, as the reset and the sort do.

@@ -1,11 +1,13 @@
 #include "platform/Mail.h"
 
 #include "platform/Cp1252.h"
+#include "support/FaultyFileSystem.h"
 #include "support/MailSink.h"
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -50,6 +52,20 @@ TEST(MailTest, AMissingAttachmentIsAnError)
     QString why;
     EXPECT_FALSE(composeMail({"qa@localhost", "s", "t", {dir.file("NONE.CSV")}}, "a@b", mime, &why));
     EXPECT_TRUE(why.contains("NONE.CSV"));
+}
+
+TEST(MailTest, AnAttachmentThatCannotBeReadIsAnErrorNamingIt)
+{
+    ScratchDir dir;
+    dir.write("DAILY.CSV", "a,b\r\n");
+    FaultyFileSystem fs;
+    fs.unreadable = {QFileInfo(dir.file("DAILY.CSV")).canonicalFilePath()};
+    QByteArray mime;
+    QString why;
+    EXPECT_FALSE(composeMail({"qa@localhost", "s", "t", {dir.file("DAILY.CSV")}}, "a@b", mime, &why));
+    EXPECT_EQ(why, dir.file("DAILY.CSV") + ": Input/output error");
+    fs.unreadable.clear();
+    EXPECT_TRUE(composeMail({"qa@localhost", "s", "t", {dir.file("DAILY.CSV")}}, "a@b", mime, &why));
 }
 
 TEST(MailTest, MessagesArriveThroughSendmailWithTheirTextAndFilesUnchanged)

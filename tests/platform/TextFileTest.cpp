@@ -181,10 +181,10 @@ TEST(TextFile, AtomicWriteReplacesWholeAndAppendAddsOneLine)
     ASSERT_TRUE(writeTextLinesAtomically(path, {"one", QString(QChar(0x20AC))}, nullptr, &stamp));
     EXPECT_EQ(dir.read("out.txt"), QByteArray("one\r\n\x80\r\n"));
     EXPECT_EQ(statFile(path), stamp);
-    ASSERT_TRUE(appendTextLine(path, "two"));
+    ASSERT_TRUE(appendToFile(path, "two\r\n"));
     EXPECT_EQ(dir.read("out.txt"), QByteArray("one\r\n\x80\r\ntwo\r\n"));
     EXPECT_FALSE(writeTextLinesAtomically(dir.file("missing/dir/x.txt"), {"a"}));
-    EXPECT_FALSE(appendTextLine(dir.file("missing/dir/x.txt"), "a"));
+    EXPECT_FALSE(appendToFile(dir.file("missing/dir/x.txt"), "a\r\n"));
 }
 
 TEST(TextFile, NamesMatchWithoutRegardToCase)
@@ -266,6 +266,45 @@ TEST(TextFile, AFileReadThroughTheFileLayerTellsMissingFolderAndAFailedRead)
     EXPECT_TRUE(splitter.failed());
     EXPECT_EQ(lines, QList<QByteArray>{"one"});
     EXPECT_GE(faults.reads, 2);
+}
+
+// The line readers read through the file layer: its faults reach them, and they tell them.
+TEST(TextFile, TheLineReadersTellAFileThatCannotBeOpenedOrRead)
+{
+    ScratchDir dir;
+    dir.write("f.txt", "one\r\ntwo\r\nthree\r\n");
+    QString error;
+    TextLineReader missing(dir.file("none.txt"));
+    EXPECT_FALSE(missing.open(&error));
+    EXPECT_EQ(error, "No such file or directory");
+    QStringList lines;
+    EXPECT_FALSE(readTextLines(dir.file("none.txt"), lines, &error));
+    EXPECT_EQ(error, "No such file or directory");
+
+    {
+        TextLineReader reader(dir.file("f.txt"));
+        ASSERT_TRUE(reader.open());
+        for (QByteArrayView line; reader.readLineView(line);) {
+        }
+        EXPECT_FALSE(reader.failed());
+        EXPECT_TRUE(reader.atEnd());
+        EXPECT_EQ(reader.bytesRead(), 17);
+    }
+
+    FaultyFileSystem faults;
+    faults.readRoom = 7;
+    TextLineReader reader(dir.file("f.txt"));
+    ASSERT_TRUE(reader.open());
+    QStringList streamed;
+    for (QString line; reader.readLine(line);)
+        streamed << line;
+    EXPECT_TRUE(reader.failed());
+    EXPECT_EQ(streamed, QStringList{"one"});
+    faults.readRoom = 7;
+    lines = {"kept"};
+    EXPECT_FALSE(readTextLines(dir.file("f.txt"), lines, &error));
+    EXPECT_EQ(error, "Input/output error");
+    EXPECT_EQ(lines, QStringList{"kept"});
 }
 
 TEST(TextFile, MemoryStaysBoundedForALargeInputWithoutALineEnd)

@@ -497,6 +497,34 @@ TEST_F(NamesFileTest, ReadErrorChangesNothing)
     EXPECT_EQ(NameListModel::instance().rowCount(), 2);
 }
 
+// The records file is streamed through the file layer: a read that fails part-way is the read error, and the table
+// read before stays whole, whether it fails at once or after some records were read.
+TEST_F(NamesFileTest, AFailedReadOfTheFileChangesNothing)
+{
+    writeNames("A, a, 1\r\nB, b, 2\r\n");
+    ASSERT_TRUE(ReadNamesFile());
+    const FileStamp before = program().NamesFileStamp;
+    writeNames("X, x, 9\r\nY, y, 8\r\nZ, z, 7\r\n");
+    for (const qint64 room : {qint64(0), qint64(12)}) {
+        SCOPED_TRACE(room);
+        shown.shown.clear();
+        FaultyFileSystem fs;
+        fs.readRoom = room;
+        EXPECT_FALSE(ReadNamesFile());
+        EXPECT_GE(fs.reads, 1);
+        ASSERT_EQ(shown.shown.size(), 1u);
+        EXPECT_EQ(shown.shown[0].text, kReadError);
+        const EmployeeTable& table = program().table;
+        ASSERT_EQ(table.NameCount, 2);
+        EXPECT_EQ(table[0].FullName, "A, a");
+        EXPECT_EQ(table[1].FullName, "B, b");
+        EXPECT_EQ(program().NamesFileStamp, before);
+        EXPECT_EQ(NameListModel::instance().rowCount(), 2);
+    }
+    ASSERT_TRUE(ReadNamesFile());
+    EXPECT_EQ(program().table.NameCount, 3);
+}
+
 TEST_F(NamesFileTest, ReReadKeepsUnchangedTextsAndTakesEveryChange)
 {
     const QByteArray attendance(372, 'S');

@@ -6,11 +6,13 @@
 #include "reports/ui/DispForm.h"
 #include "reports/ui/ReportPrinter.h"
 #include "support/CupsTestServer.h"
+#include "support/FaultyFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -270,6 +272,30 @@ TEST_F(ViewerTest, MissingReportAsksWhetherToOpenItWithTheAlternateViewer)
         EXPECT_EQ(v->TextBox->toPlainText(), "") << "the earlier report must not pass for this one";
         closeViewer();
     }
+}
+
+// The report is read through the file layer: one that cannot be read is asked about as one that cannot be opened.
+TEST_F(ViewerTest, AReportThatCannotBeReadAsksWhetherToOpenItWithTheAlternateViewer)
+{
+    m_dir.write("DAILY.TXT", "\xEF\xBB\xBF"
+                             "daily report\r\n");
+    {
+        FaultyFileSystem fs;
+        fs.unreadable = {QFileInfo(m_dir.file("DAILY.TXT")).canonicalFilePath()};
+        Dialogs::setNextAnswers({Dialogs::press(Dialogs::Button::Ok)});
+        ShowReportFile(m_dir.file("DAILY.TXT"), "Daily", "HEAD\r\n", "", 0, false);
+    }
+    EXPECT_EQ(askedTexts(), QStringList(" Error opening " + m_dir.file("DAILY.TXT") +
+                                        " . The file may be too large. Open it with the viewer?"));
+    EXPECT_EQ(m_starter.started, (std::vector<Started>{{"/usr/bin/altview", {m_dir.file("DAILY.TXT")}}}));
+    ASSERT_NE(DispForm::openWindow(), nullptr);
+    EXPECT_EQ(DispForm::openWindow()->TextBox->toPlainText(), "");
+    closeViewer();
+    // Readable, it is shown without its byte-order mark.
+    Dialogs::clearAnswers();
+    ShowReportFile(m_dir.file("DAILY.TXT"), "Daily", "HEAD\r\n", "", 0, false);
+    ASSERT_NE(DispForm::openWindow(), nullptr);
+    EXPECT_EQ(DispForm::openWindow()->TextBox->toPlainText(), "HEAD\ndaily report\n");
 }
 
 TEST_F(ViewerTest, AlternateViewerIsAwaitedWithoutTheTextAndAFailureLaterShowsIt)

@@ -307,6 +307,53 @@ TEST(LogSortFailure, AFailedStepKeepsTheStationLogAndTheCollectedLog)
     }
 }
 
+// Every read of the sort goes through the file layer: one that fails keeps the collected log as it was and the
+// station's lines in its log, or where they cannot be read back, in the piece that the message names.
+TEST(LogSortFailure, AReadThatFailsKeepsTheCollectedLogAndTheStationsLines)
+{
+    const struct {
+        const char* name;
+        bool withCollected;
+        bool leftoverPiece; // the station's lines in a piece that a stopped sort left, else in its log
+        const char* unreadable;
+        bool refuseLinks; // log1.txt then is a copy, which the merge reads
+        bool backInItsLog;
+    } cases[] = {
+        {"the piece, without a collected log", false, true, "st1/LogSort-0badcafe.tmp", false, false},
+        {"the piece, merged into the collected log", true, true, "st1/LogSort-0badcafe.tmp", false, false},
+        {"the copy of the collected log that the merge reads", true, false, "log1.txt", true, true},
+        {"what the collected log gained during the merge", true, false, "log.txt", false, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ScratchDir dir;
+        FakeMessages shown;
+        if (k.withCollected)
+            dir.write("log.txt", lines({a, c}));
+        QDir(dir.path()).mkpath("st1");
+        dir.write(k.leftoverPiece ? "st1/LogSort-0badcafe.tmp" : "st1/Log.txt", lines({b}));
+        dir.write("st1/LogHist.txt", lines({"earlier history"}));
+        dir.write("NetList.txt", crlf({dir.file("st1")}));
+        FaultyFileSystem fs;
+        fs.unreadable = {QFileInfo(dir.path()).canonicalFilePath() + '/' + k.unreadable};
+        fs.refuseLinks = k.refuseLinks;
+        LogSortRun().run();
+        fs.unreadable.clear();
+
+        EXPECT_EQ(QFileInfo::exists(dir.file("log.txt")), k.withCollected);
+        if (k.withCollected) {
+            EXPECT_EQ(dir.read("log.txt"), lines({a, c}));
+        }
+        EXPECT_EQ(dir.read(k.leftoverPiece ? "st1/LogSort-0badcafe.tmp" : "st1/Log.txt"), lines({b}));
+        EXPECT_EQ(dir.read("st1/LogHist.txt"), lines({"earlier history"}));
+        ASSERT_EQ(shown.shown.size(), 1u);
+        EXPECT_EQ(shown.shown[0].text,
+                  k.backInItsLog ? dir.file("st1/Log.txt") + " could not be merged by logsort and was kept"
+                                 : dir.file("st1/Log.txt") + " could not be merged by logsort; its lines are kept in " +
+                                       dir.file("st1/LogSort-0badcafe.tmp"));
+    }
+}
+
 TEST_F(LogSortRunTest, ACollectedLogThatIsASymbolicLinkLeavesLogOneAndTheBackupAsTheLogWas)
 {
     QDir(dir.path()).mkpath("shared");

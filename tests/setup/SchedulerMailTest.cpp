@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "records/DateText.h"
+#include "support/FaultyFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -179,4 +180,21 @@ TEST(SchedulerMailTest, AMissingTextReportSendsNothingEvenForTheCsvAlone)
     EXPECT_EQ(mailReport("qa@localhost", dir.file("DAILY.TXT"), dir.file("DAILY.CSV"), 2, dir.path()),
               " Error opening (while sending email) the file " + dir.file("DAILY.TXT"));
     EXPECT_TRUE(sender.sent.empty());
+}
+
+// The report is read through the file layer. Only a report that cannot be opened stops the mail: one whose read
+// fails part-way goes with what was read before the failure, its messages chosen by its size.
+TEST(SchedulerMailTest, AReportWhoseReadFailsPartWayIsMailedWithWhatCameBeforeIt)
+{
+    Pair files(1000001);
+    FakeMailSender sender;
+    {
+        FaultyFileSystem fs;
+        fs.readRoom = 20;
+        EXPECT_EQ(mailReport("qa@localhost", files.txt, files.csv, 3, files.dir.path()), "");
+        EXPECT_GE(fs.reads, 1);
+    }
+    ASSERT_EQ(sender.sent.size(), 2u);
+    EXPECT_EQ(sender.sent[0].text, QString(20, 'r'));
+    EXPECT_EQ(sender.sent[1].attachments, QStringList{files.csv});
 }

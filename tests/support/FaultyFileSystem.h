@@ -17,7 +17,7 @@
  * The system's file calls with faults on request, installed while it lives: a folder that refuses new files
  * (which permissions cannot show when the tests run as root), a disk that fills up, a kill or power cut after a
  * given write (every later call fails, as if the program had ended there), a cut that cannot be made, a read
- * that fails once some bytes are read.
+ * that fails once some bytes are read, a file that cannot be read at all.
  */
 class FaultyFileSystem final : public FileSystem {
 public:
@@ -32,6 +32,7 @@ public:
     bool deadWhenLimitReached = false; // a kill or power cut there: nothing reaches the disk any more
     QByteArray othersAppend;           // another station's line, appended to limitedFile just before its next write
     qint64 readRoom = -1;              // bytes that reads may still give before one fails; -1 without limit
+    QStringList unreadable;            // files every read of which fails (opening them still works)
     bool refuseCut = false;
     bool refuseLinks = false; // a file system without hard links
     bool dead = false;
@@ -84,14 +85,14 @@ public:
             dead = true;
         return n;
     }
-    qint64 read(int fd, char* data, qint64 size) override
+    qint64 pread(int fd, char* data, qint64 size, qint64 offset) override
     {
         if (dead)
             return fault(EIO);
         ++reads;
-        if (readRoom == 0)
+        if (readRoom == 0 || (!unreadable.isEmpty() && unreadable.contains(pathOf(fd))))
             return fault(EIO);
-        const qint64 n = FileSystem::read(fd, data, readRoom < 0 ? size : std::min(size, readRoom));
+        const qint64 n = FileSystem::pread(fd, data, readRoom < 0 ? size : std::min(size, readRoom), offset);
         if (readRoom > 0 && n > 0)
             readRoom -= n;
         return n;

@@ -11,7 +11,6 @@
 #include "reports/ui/ReportPrinter.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -59,16 +58,6 @@ void showViewerMissing()
     Dialogs::message(QStringLiteral(" Could not find ") + program().settings.AlternateViewerPath +
                      QStringLiteral(". Please check the path of the alternate viewer in the Setup General "
                                     "Configuration window."));
-}
-
-bool readWhole(QFile& file, QByteArray& bytes)
-{
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    return true;
 }
 
 QString fontSizeRefusedText(float size)
@@ -295,12 +284,13 @@ void ShowReportFile(const QString& path, const QString& caption, const QString& 
         reportPrinter().setOrientation(QPageLayout::Landscape);
 
     const QString file = resolveFileNoCase(path);
-    QFile in(file);
+    ReadOnlyFile in(file);
     QByteArray bytes;
-    const bool read =
-        QFileInfo(file).isFile() && in.open(QIODevice::ReadOnly) && in.size() <= kBoxLimit && readWhole(in, bytes);
+    const bool read = QFileInfo(file).isFile() && in.open() && in.size() <= kBoxLimit && readFrom(in.fd(), 0, bytes);
     const qint64 size = in.size();
     in.close();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
     // Whatever the viewer showed before belongs to another caption: it must not pass for this file.
     viewer->setText(QString());
     if (!read) {
