@@ -27,14 +27,14 @@ int main(int argc, char** argv)
     // The stations in turn hold it for moments; waiting for a free moment is what a writer does.
     FileLock lock;
     QDeadlineTimer patience(10000);
-    FileLock::Outcome outcome = lock.tryTake(log, true);
+    QString why;
+    FileLock::Outcome outcome = lock.tryTake(log, true, &why);
     while (outcome == FileLock::Outcome::Busy && !patience.hasExpired()) {
         QThread::msleep(5);
-        outcome = lock.tryTake(log, true);
+        outcome = lock.tryTake(log, true, &why);
     }
     if (outcome != FileLock::Outcome::Held) {
-        std::fprintf(stderr, "could not take the lock of %s: %s\n", argv[1],
-                     outcome == FileLock::Outcome::Busy ? "busy" : std::strerror(lock.error()));
+        std::fprintf(stderr, "could not take the lock of %s: %s\n", argv[1], qPrintable(why));
         return 1;
     }
     std::printf("held\n");
