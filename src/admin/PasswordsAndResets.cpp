@@ -91,12 +91,11 @@ bool samePath(const QString& a, const QString& b)
 /** The files the program itself reads or writes, which a backup must never replace. */
 QStringList programFiles(const Settings& s)
 {
-    QStringList files = {
-        s.SettingsPath,    s.ScheduleFilePath,  s.AutoGenHelpPath,   s.LeaveHelpPath,   s.HelpFilePath,
-        s.NetworkHelpPath, s.LabelTemplatePath, s.PartnerManualPath, s.MakerManualPath, s.NamesPath,
-        s.ReportTxtPath,   s.ReportCsvPath,     s.ExceptTxtPath,     s.ExceptCsvPath,   s.CertifTxtPath,
-        s.CertifCsvPath,   s.AttendTxtPath,     s.AttendCsvPath,     s.VacationTxtPath, s.VacationCsvPath,
-        s.DailyTxtPath,    s.DailyCsvPath,      s.IndivTxtPath,      s.IndivCsvPath,    logSpoolPath()};
+    QStringList files = {s.SettingsPath,    s.ScheduleFilePath, s.AutoGenHelpPath,   s.LeaveHelpPath,
+                         s.HelpFilePath,    s.NetworkHelpPath,  s.LabelTemplatePath, s.PartnerManualPath,
+                         s.MakerManualPath, s.NamesPath,        logSpoolPath()};
+    for (const ReportFileNames& report : kReportFileNames)
+        files << s.*report.textPath << s.*report.csvPath;
     for (const char* name : {"KESTROVA.INI", "NAMES.TXT", "LOG.TXT", "GENREPORTS.TXT", "NetList.txt", "Namebak1.txt",
                              "Namebak2.txt", "logbak1.txt", "logbak2.txt", "LogHist.txt"})
         files << s.ProgramDir + QLatin1String(name);

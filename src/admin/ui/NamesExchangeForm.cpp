@@ -1,6 +1,7 @@
 #include "admin/ui/NamesExchangeForm.h"
 
 #include "admin/NamesExchange.h"
+#include "platform/ui/Controls.h"
 #include "records/NamesFile.h"
 
 #include <QCloseEvent>
@@ -13,14 +14,6 @@
 
 namespace {
 
-QLabel* plainLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 constexpr int kRepaintMs = 100;
 
 } // namespace
@@ -30,16 +23,16 @@ NamesForm::NamesForm(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("NamesForm"));
     setWindowTitle(QStringLiteral("Combine Name Information"));
 
-    Label7 = plainLabel(QStringLiteral("Label7"), QStringLiteral("Combining names files."), this);
-    Label1 = plainLabel(QStringLiteral("Label1"), QStringLiteral("Input file"), this);
-    FileLabel = plainLabel(QStringLiteral("FileLabel"), QString(), this);
-    Label9 = plainLabel(QStringLiteral("Label9"), QStringLiteral("File Name"), this);
-    Label10 = plainLabel(QStringLiteral("Label10"), QStringLiteral("Lines Processed"), this);
-    LinesLabel = plainLabel(QStringLiteral("LinesLabel"), QString(), this);
-    Label4 = plainLabel(QStringLiteral("Label4"), QStringLiteral("Output file"), this);
-    OutFileLabel = plainLabel(QStringLiteral("OutFileLabel"), QString(), this);
-    OutLinesLabel = plainLabel(QStringLiteral("OutLinesLabel"), QString(), this);
-    StatusLabel = plainLabel(QStringLiteral("StatusLabel"), QString(), this);
+    Label7 = makeLabel(this, "Label7", QStringLiteral("Combining names files."));
+    Label1 = makeLabel(this, "Label1", QStringLiteral("Input file"));
+    FileLabel = makeLabel(this, "FileLabel");
+    Label9 = makeLabel(this, "Label9", QStringLiteral("File Name"));
+    Label10 = makeLabel(this, "Label10", QStringLiteral("Lines Processed"));
+    LinesLabel = makeLabel(this, "LinesLabel");
+    Label4 = makeLabel(this, "Label4", QStringLiteral("Output file"));
+    OutFileLabel = makeLabel(this, "OutFileLabel");
+    OutLinesLabel = makeLabel(this, "OutLinesLabel");
+    StatusLabel = makeLabel(this, "StatusLabel");
     OkBut = new QPushButton(QStringLiteral("OK"), this);
     OkBut->setObjectName(QStringLiteral("OkBut"));
     OkBut->setDefault(true);

@@ -1,5 +1,6 @@
 #include "station/ui/SimForm.h"
 
+#include "platform/ui/Controls.h"
 #include "records/Program.h"
 #include "station/SimulatorLine.h"
 #include "station/ui/RS232Form.h"
@@ -21,12 +22,6 @@
 namespace {
 
 QPointer<SimForm> g_open;
-
-template <typename W> W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 void unloadSimulator()
 {
@@ -57,17 +52,20 @@ SimForm::SimForm(RS232Form& testWindow) : QDialog(&testWindow, withoutControlBox
     setWindowTitle(QStringLiteral("Simulate Test Button Press"));
     setModal(false);
 
-    WristLabel = named(new QLabel(QStringLiteral("Wrist :"), this), "WristLabel");
-    WristText = named(new QLineEdit(QStringLiteral("5.67"), this), "WristText");
-    LeftLabel = named(new QLabel(QStringLiteral("Left:"), this), "LeftLabel");
-    LeftText = named(new QLineEdit(QStringLiteral("30.12"), this), "LeftText");
-    RightLabel = named(new QLabel(QStringLiteral("Right:"), this), "RightLabel");
-    RightText = named(new QLineEdit(QStringLiteral("50.45"), this), "RightText");
-    ComFailCheck = named(new QCheckBox(QStringLiteral("Com failure"), this), "ComFailCheck");
-    WristOption = named(new QRadioButton(QStringLiteral("Wrist"), this), "WristOption");
-    MidOption = named(new QRadioButton(QStringLiteral("Middle"), this), "MidOption");
-    FootOption = named(new QRadioButton(QStringLiteral("Feet"), this), "FootOption");
-    SimulateBut = named(new QPushButton(QStringLiteral("Simulate"), this), "SimulateBut");
+    WristLabel = makeLabel(this, "WristLabel", QStringLiteral("Wrist :"));
+    WristText = makeLineEdit(this, "WristText");
+    WristText->setText(QStringLiteral("5.67"));
+    LeftLabel = makeLabel(this, "LeftLabel", QStringLiteral("Left:"));
+    LeftText = makeLineEdit(this, "LeftText");
+    LeftText->setText(QStringLiteral("30.12"));
+    RightLabel = makeLabel(this, "RightLabel", QStringLiteral("Right:"));
+    RightText = makeLineEdit(this, "RightText");
+    RightText->setText(QStringLiteral("50.45"));
+    ComFailCheck = makeCheckBox(this, "ComFailCheck", QStringLiteral("Com failure"));
+    WristOption = makeRadioButton(this, "WristOption", QStringLiteral("Wrist"));
+    MidOption = makeRadioButton(this, "MidOption", QStringLiteral("Middle"));
+    FootOption = makeRadioButton(this, "FootOption", QStringLiteral("Feet"));
+    SimulateBut = makeButton(this, "SimulateBut", QStringLiteral("Simulate"));
 
     // A tester's rocker switch rests on the wrist side.
     WristOption->setChecked(true);
