@@ -30,20 +30,25 @@ QString illegalDateText(const char* which, const QDate& today)
 
 } // namespace
 
-QString UpdateAttendance(QByteArray& attendance, const QString& status, const QString& startText,
-                         const QString& stopText, const QDate& today)
+bool UpdateAttendance(QByteArray& attendance, const QString& status, const QString& startText, const QString& stopText,
+                      const QDate& today, QString* error)
 {
+    const auto refused = [&](const char* box) {
+        if (error)
+            *error = illegalDateText(box, today);
+        return false;
+    };
     const QDate start = dateOfBox(startText);
     if (!start.isValid())
-        return illegalDateText("Start", today);
+        return refused("Start");
     QDate stop = dateOfBox(stopText);
     if (!stop.isValid())
-        return illegalDateText("Stop", today);
+        return refused("Stop");
     if (stop < start)
         stop = start;
     const QString letter = status.trimmed().left(1);
     if (letter.isEmpty())
-        return {};
+        return true;
     attendance.resize(std::max<qsizetype>(attendance.size(), kAttendanceLength), 'A');
     const int first = start.dayOfYear();
     // A range over New Year would otherwise mark nothing: it runs to the end of the start's year instead.
@@ -51,7 +56,7 @@ QString UpdateAttendance(QByteArray& attendance, const QString& status, const QS
     const char c = cp1252::encode(letter).at(0);
     for (int d = first; d <= last; ++d)
         attendance[d - 1] = c;
-    return {};
+    return true;
 }
 
 QString YearlySummaryText(const EmployeeRecord& r, const QByteArray& attendance, int year)

@@ -20,10 +20,10 @@ extern const LeaveStatusButton kLeaveStatusButtons[13];
  * from the start box's date to the stop box's (a stop before the start marks the start day alone). A range
  * whose stop lies in a later year with a lower day number marks the start's day to the end of the year. The
  * years are otherwise not used: the letters stand for the current year. An empty status changes nothing.
- * Returns the message to show when a box holds no date (nothing is changed then), else an empty text.
+ * False, with the message to show in `error`, when a box holds no date: nothing is changed then.
  */
-QString UpdateAttendance(QByteArray& attendance, const QString& status, const QString& startText,
-                         const QString& stopText, const QDate& today);
+bool UpdateAttendance(QByteArray& attendance, const QString& status, const QString& startText, const QString& stopText,
+                      const QDate& today, QString* error = nullptr);
 
 /**
  * The yearly summary of `year`: the names and ID of `record`, then one line per month with the letters of

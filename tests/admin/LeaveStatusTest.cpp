@@ -47,7 +47,7 @@ TEST_F(LeaveStatusTest, UpdateMarksTheRangeOfTheYear)
     };
     for (const auto& c : cases) {
         QByteArray letters(kAttendanceLength, 'A');
-        EXPECT_EQ(UpdateAttendance(letters, c.status, c.start, c.stop, kToday), "") << c.start;
+        EXPECT_TRUE(UpdateAttendance(letters, c.status, c.start, c.stop, kToday)) << c.start;
         const QString expected = QString::fromLatin1(c.marked);
         EXPECT_EQ(marks(letters), expected) << c.start << " " << c.stop;
     }
@@ -56,10 +56,11 @@ TEST_F(LeaveStatusTest, UpdateMarksTheRangeOfTheYear)
 TEST_F(LeaveStatusTest, UpdateWithABoxThatHoldsNoDateChangesNothing)
 {
     QByteArray letters(kAttendanceLength, 'A');
-    EXPECT_EQ(UpdateAttendance(letters, "V", "14.3.26", "3/4/2026", kToday),
-              "The Start date is illegal.  Use 6/15/2026  format.");
-    EXPECT_EQ(UpdateAttendance(letters, "V", "3/4/2026", "", kToday),
-              "The Stop date is illegal.  Use 6/15/2026  format.");
+    QString error;
+    EXPECT_FALSE(UpdateAttendance(letters, "V", "14.3.26", "3/4/2026", kToday, &error));
+    EXPECT_EQ(error, "The Start date is illegal.  Use 6/15/2026  format.");
+    EXPECT_FALSE(UpdateAttendance(letters, "V", "3/4/2026", "", kToday, &error));
+    EXPECT_EQ(error, "The Stop date is illegal.  Use 6/15/2026  format.");
     EXPECT_EQ(letters, QByteArray(kAttendanceLength, 'A'));
 }
 

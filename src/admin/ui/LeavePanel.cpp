@@ -55,8 +55,8 @@ void addLeaveStatusButtons(QWidget* owner, QGridLayout* grid, QLineEdit* status,
 
 void runLeaveUpdate(QByteArray& attendance, const QLineEdit* status, const QLineEdit* start, const QLineEdit* stop)
 {
-    const QString problem = UpdateAttendance(attendance, status->text(), start->text(), stop->text(), Clock::today());
-    if (!problem.isEmpty())
+    QString problem;
+    if (!UpdateAttendance(attendance, status->text(), start->text(), stop->text(), Clock::today(), &problem))
         Dialogs::message(problem, Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
 }
 
