@@ -9,8 +9,8 @@
 // quiet times, so that both meet the machine in the same state (an idle processor of a virtual machine can take
 // milliseconds to wake, and the longer it idled, the likelier that is).
 #include "BenchFloor.h"
+#include "BenchLog.h"
 #include "platform/DeviceSerialPort.h"
-#include "records/LogFile.h"
 #include "records/Program.h"
 #include "station/JudgeReading.h"
 #include "station/TesterLink.h"
@@ -181,16 +181,11 @@ int main(int argc, char** argv)
     p.TestActive = 1;
     link.ResetTesterInput();
 
-    // The floor's line as long as the station's log line of this test, in the station's program folder.
-    TestReading judged;
-    judged.WristVerdict = "Wok";
-    judged.LeftVerdict = "Lok";
-    judged.RightVerdict = "Rok";
-    judged.WristReading = 5.67f;
-    judged.LeftReading = 30.12f;
-    judged.RightReading = 50.45f;
+    // The floor appends a log line of this person, in the station's program folder.
     const QByteArray record =
-        formatLogRecord(person.FullName, person.EmployeeID, QDateTime::currentDateTime(), judged).toLatin1() + "\r\n";
+        formatLogRecord(person.FullName, person.EmployeeID, QDateTime::currentDateTime(), benchlog::passingReading())
+            .toLatin1() +
+        "\r\n";
     benchfloor::AppendThenAnswer floorEnd(kLine, dir.filePath("FLOORSPOOL.TXT"), record);
     if (floorEnd.fd() < 0) {
         std::fprintf(stderr, "no pseudo-terminal for the floor\n");
