@@ -1,5 +1,5 @@
-// Judging one tester line, and appending one line to a large log under its lock (each appended line is synced to the
-// disk).
+// Judging one tester line, and one judged test's line on its way into a large log: synced into the spool, then
+// appended to the log under its lock and synced.
 #include "platform/Clock.h"
 #include "records/LogFile.h"
 #include "records/Program.h"
@@ -84,16 +84,41 @@ struct AppendTimes {
     double floorMs = -1;
 };
 
-// The floor of an append: the system calls alone (open, one write, sync, close) of the same line to the same log,
-// timed between the appends so that both see the same disk.
-bool appendFloorOnce(const QByteArray& path, const QByteArray& line, std::vector<double>& samples)
+bool appendSynced(const QByteArray& path, const QByteArray& bytes, int flags)
 {
-    const auto start = Clk::now();
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | flags, 0666);
     if (fd < 0)
         return false;
-    const bool ok = ::write(fd, line.constData(), size_t(line.size())) == line.size() && ::fsync(fd) == 0;
+    const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::fsync(fd) == 0;
     ::close(fd);
+    return ok;
+}
+
+bool syncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
+// The floor of one judged test's road to the log, the system calls alone, timed between the figure's runs so that
+// both see the same disk: the line appended to a new spool and synced, with its folder; the spool's mark written
+// to a temporary file, synced and renamed, with its folder; the line appended to the log and synced; the spool and
+// the mark removed.
+bool appendFloorOnce(const QByteArray& folder, const QByteArray& log, const QByteArray& line,
+                     std::vector<double>& samples)
+{
+    const QByteArray spool = folder + "/LOGSPOOL.TXT";
+    const QByteArray mark = folder + "/LOGSPOOL.MRK";
+    const QByteArray markTemp = folder + "/.LOGSPOOL.MRK.tmp";
+    const QByteArray markText = "1000000\r\n" + QByteArray::number(line.size()) + "\r\n" + log + "\r\n";
+    const auto start = Clk::now();
+    const bool ok = appendSynced(spool, line, O_CREAT) && syncFolder(folder) &&
+                    appendSynced(markTemp, markText, O_CREAT | O_TRUNC) &&
+                    ::rename(markTemp.constData(), mark.constData()) == 0 && syncFolder(folder) &&
+                    appendSynced(log, line, 0) && ::unlink(spool.constData()) == 0 && ::unlink(mark.constData()) == 0;
     const auto end = Clk::now();
     samples.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     return ok;
@@ -107,10 +132,10 @@ AppendTimes benchAppend(int lineCount)
         return {};
     program().settings.ProgramDir = dir.path();
     program().settings.LogPath = logPath;
-    program().reading.ReadingError = 0;
-    program().reading.WristVerdict = "Wok";
-    program().reading.LeftVerdict = "Lok";
-    program().reading.RightVerdict = "Rok";
+    TestReading reading;
+    reading.WristVerdict = "Wok";
+    reading.LeftVerdict = "Lok";
+    reading.RightVerdict = "Rok";
     EmployeeRecord person;
     person.FullName = "Pellwick, Arlo";
     person.EmployeeID = "12-345";
@@ -122,9 +147,10 @@ AppendTimes benchAppend(int lineCount)
     std::vector<double> floor;
     for (int i = 0; i < 500; ++i) {
         const auto start = Clk::now();
-        const bool ok = WriteLogRecord(person);
+        keepLogRecord(person, reading, QDateTime::currentDateTime());
+        const bool ok = WriteLogRecord() == LogWrite::Logged;
         const auto end = Clk::now();
-        if (!ok || !appendFloorOnce(path, line, floor))
+        if (!ok || !appendFloorOnce(QFile::encodeName(dir.path()), path, line, floor))
             return {};
         samples.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     }
@@ -149,8 +175,8 @@ int main(int argc, char** argv)
     constexpr double kGoalRatio = 2.0;
     const double ratio = appendMs / floorMs;
     const bool appendOk = ratio <= kGoalRatio;
-    std::printf("append one synced log line to a log of 1,000,000 lines: median %.3f ms, floor %.3f ms (open, write, "
-                "sync, close of the line), ratio %.2f, goal ratio <= %.1f   %s\n",
+    std::printf("one judged test's line through the synced spool into a log of 1,000,000 lines: median %.3f ms, "
+                "floor %.3f ms (the same appends, syncs, rename and removals), ratio %.2f, goal ratio <= %.1f   %s\n",
                 appendMs, floorMs, ratio, kGoalRatio, appendOk ? "ok" : "MISSED");
     return judgeUs < 20 && appendOk ? 0 : 1;
 }

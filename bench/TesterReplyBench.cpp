@@ -65,7 +65,7 @@ class BenchWindow final : public JudgeHooks, public TesterLinkWindow {
 public:
     BenchWindow(TesterLink& link, const EmployeeRecord& person) : m_link(link), m_person(person) {}
 
-    void judgeReading() override { JudgeReading(*this, m_person); }
+    void judgeReading(const QString& line) override { JudgeReading(*this, m_person, line); }
     void SendResultCodeToTester(const TesterReply& reply) override
     {
         handedNs = nowNs();
@@ -106,7 +106,9 @@ public:
     void unloadTestWindows() override {}
     void showResultLabels(const Judgement&) override {}
     void stopPressAnimation() override {}
-    void showResultPictures() override {}
+    void showResultPictures(const TestReading&) override {}
+    void readingJudged() override { m_link.setReadingJudged(); }
+    void showLogBusyMessage(const QString&) override {}
     void ShowTestProblem(const QString&, const QString&) override {}
     void PrintPassLabel(const EmployeeRecord&) override {}
     void showSimulator() override {}

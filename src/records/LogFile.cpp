@@ -1,6 +1,5 @@
 #include "records/LogFile.h"
 
-#include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
 #include "platform/Retry.h"
@@ -20,6 +19,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +39,37 @@ QString logPath()
 }
 
 enum class Spool { Empty, Waiting, Unreadable };
+
+/** The bytes of `path` from `offset` on, read through the file layer; a missing file reads as none. */
+bool readFileFrom(const QString& path, qint64 offset, QByteArray& bytes)
+{
+    bytes.clear();
+    FileSystem& fs = fileSystem();
+    const int fd = fs.open(QFile::encodeName(path), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return errno == ENOENT;
+    bool ok = offset == 0 || ::lseek(fd, off_t(offset), SEEK_SET) == off_t(offset);
+    char block[65536];
+    while (ok) {
+        const qint64 n = fs.read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        bytes.append(block, n);
+    }
+    fs.close(fd);
+    return ok;
+}
+
+/** The lines of bytes that a writer finished: a last piece without its line end was cut by a kill and is dropped. */
+QStringList finishedLines(const QByteArray& bytes)
+{
+    const qsizetype end = bytes.lastIndexOf('\n') + 1;
+    return splitTextLines(bytes.first(end));
+}
 
 QString spoolPath()
 {
@@ -68,9 +99,11 @@ bool writeSpoolMark(const SpoolMark& mark)
 
 std::optional<SpoolMark> readSpoolMark()
 {
-    const QString path = spoolMarkPath();
-    QStringList lines;
-    if (!QFileInfo::exists(path) || !readTextLines(path, lines) || lines.size() < 3)
+    QByteArray bytes;
+    if (!readFileFrom(spoolMarkPath(), 0, bytes))
+        return std::nullopt;
+    const QStringList lines = splitTextLines(bytes);
+    if (lines.size() < 3)
         return std::nullopt;
     SpoolMark mark;
     bool offsetOk = false;
@@ -98,17 +131,10 @@ struct Landed {
 bool landedInLog(const QString& log, qint64 offset, const QList<QByteArray>& spooled, Landed& landed)
 {
     landed = {};
-    QFile file(log);
-    if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    if (offset >= file.size())
+    if (offset >= statFile(log).size)
         return true; // not the file the lines went to, or nothing of them got in
-    if (!file.seek(offset))
-        return false;
-    const QByteArray tail = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray tail;
+    if (!readFileFrom(log, offset, tail))
         return false;
     qsizetype at = 0;
     while (at < tail.size() && landed.lines < spooled.size()) {
@@ -196,21 +222,33 @@ bool settleSpoolMark(QStringList& lines)
 
 Spool readSpool(QStringList& lines)
 {
-    lines.clear();
-    const QString path = spoolPath();
-    if (QFileInfo::exists(path) && !readTextLines(path, lines))
+    QByteArray bytes;
+    if (!readFileFrom(spoolPath(), 0, bytes))
         return Spool::Unreadable;
+    lines = finishedLines(bytes);
     lines.removeAll(QString());
     if (!settleSpoolMark(lines))
         return Spool::Unreadable;
     return lines.isEmpty() ? Spool::Empty : Spool::Waiting;
 }
 
-// Lines that neither the log nor the spool could take (both folders full), oldest first: they go ahead of the next
-// line, at the clock's ticks and at the end.
-QStringList g_inMemory;
-// One append or retry at a time: the waits between attempts process events, among them the clock's ticks.
-bool g_writing = false;
+/**
+ * The log's lines that wait: those that neither the log nor the spool could take (both folders full), oldest first,
+ * which go ahead of the next line, at the clock's ticks and at the end; and what keeps two writes of them apart.
+ */
+struct WaitingLogLines {
+    QStringList inMemory;
+    // One append or retry at a time: the waits between attempts process events, among them the clock's ticks.
+    bool writing = false;
+    int appendHolds = 0; // LogAppendHold: a log sort replaces the log
+    int retryPauses = 0; // LogRetryPause: a judgement runs
+};
+
+WaitingLogLines& waiting()
+{
+    static WaitingLogLines lines;
+    return lines;
+}
 
 void dropFirst(QStringList& lines, qsizetype n)
 {
@@ -218,14 +256,17 @@ void dropFirst(QStringList& lines, qsizetype n)
 }
 
 /**
+ * The spool's lock is held from its reading to its emptying, so that a line another station of the same program
+ * folder spools meanwhile waits for the new spool; the log's lock from the mark to the append, so that the mark
+ * names the size of the file the lines go into.
+ *
  * One attempt, with no events processed: the spool's lines and then the lines in memory go into the log in one
- * write, and the spool is emptied. The spool's lock is held from its reading to its emptying, so that a line another
- * station of the same program folder spools meanwhile waits for the new spool. With lines waiting in the spool the
- * lines in memory join them there first, so that a kill in the append finds them. True when nothing is left
- * waiting.
+ * write, and the spool is emptied. With lines waiting in the spool the lines in memory join them there first, so
+ * that a kill in the append finds them. True when nothing is left waiting.
  */
 bool flushOnce()
 {
+    QStringList& inMemory = waiting().inMemory;
     FileLock spoolLock;
     const FileLock::Outcome spoolHeld = spoolLock.tryTake(spoolPath());
     if (spoolHeld == FileLock::Outcome::Busy)
@@ -235,20 +276,23 @@ bool flushOnce()
         return false;
     if (!pending.isEmpty() && spoolHeld != FileLock::Outcome::Held)
         return false;
-    if (!pending.isEmpty() && !g_inMemory.isEmpty() && appendToLockedFile(spoolLock, encodeTextLines(g_inMemory))) {
-        pending += g_inMemory;
-        g_inMemory.clear();
+    if (!pending.isEmpty() && !inMemory.isEmpty() && appendToLockedFile(spoolLock, encodeTextLines(inMemory))) {
+        pending += inMemory;
+        inMemory.clear();
     }
-    const qsizetype fromMemory = g_inMemory.size();
-    const QStringList all = pending + g_inMemory;
+    const qsizetype fromMemory = inMemory.size();
+    const QStringList all = pending + inMemory;
     if (all.isEmpty())
         return true;
-    const QString log = logPath();
-    if (!pending.isEmpty())
-        writeSpoolMark({log, statFile(log).size, encodeTextLines(pending).size()});
-    if (!tryAppendToFile(log, encodeTextLines(all)))
+    FileLock logLock;
+    if (logLock.tryTake(logPath(), true) != FileLock::Outcome::Held)
         return false;
-    dropFirst(g_inMemory, fromMemory);
+    if (!pending.isEmpty())
+        writeSpoolMark({logLock.path(), logLock.size(), encodeTextLines(pending).size()});
+    if (!appendToLockedFile(logLock, encodeTextLines(all)))
+        return false;
+    logLock.release();
+    dropFirst(inMemory, fromMemory);
     if (!pending.isEmpty() && clearSpool())
         removeFile(spoolMarkPath());
     return true;
@@ -257,14 +301,29 @@ bool flushOnce()
 /** The lines in memory into the spool; `patient`: waiting for its lock as appends do, else one try. */
 bool spoolMemory(bool patient)
 {
-    if (g_inMemory.isEmpty())
+    QStringList& inMemory = waiting().inMemory;
+    if (inMemory.isEmpty())
         return true;
-    const qsizetype count = g_inMemory.size();
-    const QByteArray bytes = encodeTextLines(g_inMemory);
+    const qsizetype count = inMemory.size();
+    const QByteArray bytes = encodeTextLines(inMemory);
     if (!(patient ? appendToFile(spoolPath(), bytes) : tryAppendToFile(spoolPath(), bytes)))
         return false;
-    dropFirst(g_inMemory, count);
+    dropFirst(inMemory, count);
     return true;
+}
+
+/**
+ * Where a kill cut the spool's last append, the cut piece goes before anything is appended behind it: an append
+ * would close it with a line end and the replay would take it for a line that was answered.
+ */
+bool dropCutTail(const FileLock& spool)
+{
+    if (!endsInsideLine(spool.fd()))
+        return true;
+    QByteArray bytes;
+    if (!readFileFrom(spool.path(), 0, bytes))
+        return false;
+    return fileSystem().ftruncate(spool.fd(), bytes.lastIndexOf('\n') + 1) == 0;
 }
 
 enum class Written { Logged, Spooled, Kept };
@@ -281,7 +340,10 @@ Written writeWaiting(bool patient)
     return spoolMemory(patient) ? Written::Spooled : Written::Kept;
 }
 
-int g_holdDepth = 0;
+bool spoolWaits()
+{
+    return statFile(spoolPath()).size > 0;
+}
 
 } // namespace
 
@@ -335,66 +397,92 @@ QString logSpoolPath()
     return QDir(dir.isEmpty() ? QDir::currentPath() : dir).filePath(QLatin1String(kLogSpoolFileName));
 }
 
-bool WriteLogRecord(const EmployeeRecord& person)
+LogRecord keepLogRecord(const EmployeeRecord& person, const TestReading& reading, const QDateTime& at)
 {
-    // Stamped once, before the first attempt: the line is written as built however long the log is busy.
-    const QString line = formatLogRecord(person.FullName, person.EmployeeID, Clock::now(), program().reading);
-    // Behind whatever already waits in memory, so that the order is kept. A line judged while another write waits
-    // goes in with that write or at the next tick.
-    g_inMemory.append(line);
-    if (g_writing)
-        return false;
-    bool appended = false;
-    bool kept = false;
+    LogRecord record{formatLogRecord(person.FullName, person.EmployeeID, at, reading), LogLineKept::Memory};
+    QStringList& inMemory = waiting().inMemory;
+    // Behind whatever already waits in memory, so that the order is kept.
+    inMemory.append(record.line);
+    FileLock spool;
+    if (spool.tryTake(spoolPath(), true) == FileLock::Outcome::Held && dropCutTail(spool) &&
+        appendToLockedFile(spool, encodeTextLines(inMemory))) {
+        inMemory.clear();
+        record.kept = LogLineKept::Spool;
+    }
+    return record;
+}
+
+LogWrite WriteLogRecord()
+{
+    WaitingLogLines& lines = waiting();
+    // A line judged while another write runs goes in with that write or at the next tick.
+    if (lines.writing)
+        return LogWrite::Waiting;
+    LogWrite outcome = LogWrite::Logged;
     {
-        const QScopedValueRollback writing(g_writing, true);
+        const QScopedValueRollback writing(lines.writing, true);
         if (LogAppendHold::active())
-            kept = !spoolMemory(true);
-        else
-            kept = !(appended = writeWaiting(true) == Written::Logged);
+            outcome = spoolMemory(true) ? LogWrite::Waiting : LogWrite::InMemory;
+        else if (const Written written = writeWaiting(true); written != Written::Logged)
+            outcome = written == Written::Spooled ? LogWrite::Spooled : LogWrite::InMemory;
     }
     // The write is over while the box is up: the clock's ticks meanwhile retry what waits in memory.
-    if (kept)
+    if (outcome == LogWrite::InMemory)
         messages().warningBox(logOpenErrorText());
-    return appended;
+    return outcome;
 }
 
 bool appendLogSpool()
 {
-    if (g_writing)
+    WaitingLogLines& lines = waiting();
+    if (lines.writing)
         return false;
-    const QScopedValueRollback writing(g_writing, true);
+    const QScopedValueRollback writing(lines.writing, true);
     return writeWaiting(true) == Written::Logged;
 }
 
 void retryWaitingLogLines()
 {
-    if (g_writing || g_inMemory.isEmpty())
+    WaitingLogLines& lines = waiting();
+    if (lines.writing || LogRetryPause::active())
         return;
-    const QScopedValueRollback writing(g_writing, true);
-    if (LogAppendHold::active())
+    const bool held = LogAppendHold::active();
+    if (lines.inMemory.isEmpty() && (held || !spoolWaits()))
+        return;
+    const QScopedValueRollback writing(lines.writing, true);
+    if (held)
         spoolMemory(false);
     else
         writeWaiting(false);
 }
 
-qsizetype logLinesInMemory()
-{
-    return g_inMemory.size();
-}
-
 LogAppendHold::LogAppendHold()
 {
-    ++g_holdDepth;
+    ++waiting().appendHolds;
 }
 
 LogAppendHold::~LogAppendHold()
 {
-    if (--g_holdDepth == 0)
+    if (--waiting().appendHolds == 0)
         appendLogSpool();
 }
 
 bool LogAppendHold::active()
 {
-    return g_holdDepth > 0;
+    return waiting().appendHolds > 0;
+}
+
+LogRetryPause::LogRetryPause()
+{
+    ++waiting().retryPauses;
+}
+
+LogRetryPause::~LogRetryPause()
+{
+    --waiting().retryPauses;
+}
+
+bool LogRetryPause::active()
+{
+    return waiting().retryPauses > 0;
 }

@@ -4,7 +4,6 @@
 #include "records/EmployeeTable.h"
 #include "records/ReportParameters.h"
 #include "records/Settings.h"
-#include "records/TestReading.h"
 
 #include <QString>
 
@@ -14,8 +13,12 @@
 struct Program {
     Settings settings;
     EmployeeTable table;
-    TestReading reading;
     ReportParameters report;
+
+    /** A judgement runs: the test window and the main window close only once it has ended, after its log line. */
+    bool Judging = false;
+    /** A close of the test window was asked for while a judgement ran. */
+    bool CloseRequested = false;
 
     /** The administrator log-in is a state: no typed password is kept for the run. */
     bool AdminLoggedIn = false;

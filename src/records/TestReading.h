@@ -4,11 +4,11 @@
 #include <QtGlobal>
 
 /**
- * The reading being judged at the test station. Flags hold -1 for true and 0 for false. The four applied
- * limits are program-wide (Program::WristLoLimit ... FootHiLimit), as the simulator writes them too.
+ * A judged reading of the tester: what the judgement hands to the reply, the log line and the windows. Flags hold
+ * -1 for true and 0 for false. The four applied limits are program-wide (Program::WristLoLimit ... FootHiLimit), as
+ * the simulator writes them too.
  */
 struct TestReading {
-    QString TesterBuffer;        // the characters received for this reading
     qint16 ReadingScale100 = -1; // -1: 100-megohm scale, 0: 1000-megohm scale
     float WristReading = 0;      // megohms; over range is held as the full-scale value
     float LeftReading = 0;
@@ -19,13 +19,4 @@ struct TestReading {
     qint16 TestState = 0;                            // 0 pass, 1/2/3 low, 5/6/7 high, 16 communication failure
     qint16 FailFlags = 0;                            // 1, 2, 4 low; 8, 16, 32 high; 128 communication failure
     QString WristVerdict, LeftVerdict, RightVerdict; // empty until the first valid line
-
-    // Receive state of the tester link.
-    qint16 ReadingJudged = 0;
-    qint16 ReadingTimeout = 0;
-    qint16 ReadingArmed = 0;
-
-    // A judgement is running: requests to close the test window wait until it ends.
-    bool Judging = false;
-    bool CloseRequested = false;
 };

@@ -1,5 +1,6 @@
 #include "station/JudgeReading.h"
 
+#include "platform/Clock.h"
 #include "records/LogFile.h"
 #include "records/Program.h"
 
@@ -10,36 +11,20 @@ constexpr int kPassCloseMs = 5000;
 // Clears the running mark however the judgement ends.
 class JudgingScope {
 public:
-    explicit JudgingScope(TestReading& reading) : m_reading(reading)
+    JudgingScope()
     {
-        m_reading.Judging = true;
-        m_reading.CloseRequested = false;
+        program().Judging = true;
+        program().CloseRequested = false;
     }
-    ~JudgingScope() { m_reading.Judging = false; }
+    ~JudgingScope() { program().Judging = false; }
     JudgingScope(const JudgingScope&) = delete;
     JudgingScope& operator=(const JudgingScope&) = delete;
-
-private:
-    TestReading& m_reading;
 };
 
-void applyJudgement(const Judgement& j)
+// The simulator and the prompt read the applied limits; they are the windows' to share.
+void showLimits(const Judgement& j)
 {
     Program& p = program();
-    TestReading& r = p.reading;
-    const TestReading& n = j.reading;
-    r.ReadingScale100 = n.ReadingScale100;
-    r.WristReading = n.WristReading;
-    r.LeftReading = n.LeftReading;
-    r.RightReading = n.RightReading;
-    r.WristMeasured = n.WristMeasured;
-    r.FootMeasured = n.FootMeasured;
-    r.ReadingError = n.ReadingError;
-    r.TestState = n.TestState;
-    r.FailFlags = n.FailFlags;
-    r.WristVerdict = n.WristVerdict;
-    r.LeftVerdict = n.LeftVerdict;
-    r.RightVerdict = n.RightVerdict;
     p.WristLoLimit = j.WristLoLimit;
     p.WristHiLimit = j.WristHiLimit;
     p.FootLoLimit = j.FootLoLimit;
@@ -58,31 +43,41 @@ void rearm(JudgeHooks& hooks, const Settings& settings)
     hooks.restartLeaveTimer(settings.SecondsToRetest > 0 ? settings.SecondsToRetest * 1000 : 0);
 }
 
-// Returns whether the test window is to close now that the judgement has ended.
-bool judgeAndShow(JudgeHooks& hooks, const EmployeeRecord& person, TestReading& reading)
+struct Judged {
+    TestReading reading;
+    LogWrite logged = LogWrite::Logged;
+    bool close = false; // the test window is to close now that the judgement has ended
+};
+
+Judged judgeAndShow(JudgeHooks& hooks, const EmployeeRecord& person, const QString& line, const TestReading& previous)
 {
-    const JudgingScope scope(reading);
+    const JudgingScope scope;
+    // No flush of the waiting log lines lands inside the reply's timing.
+    const LogRetryPause pause;
     const Settings& settings = program().settings;
 
-    reading.ReadingJudged = 1;
+    hooks.readingJudged();
     hooks.unloadTestWindows();
     // The line as it stands now is judged; characters that arrive while the reply waits are only shown.
-    const QString line = reading.TesterBuffer;
-    const Judgement j = judgeReadingLine(line, person, settings, reading);
+    const Judgement j = judgeReadingLine(line, person, settings, previous);
+    const TestReading& reading = j.reading;
     hooks.showReceived(line);
-    applyJudgement(j);
+    showLimits(j);
     hooks.showResultLabels(j);
+    // Safe on disk before the tester shows the verdict: a kill from now on cannot lose an answered test.
+    keepLogRecord(person, reading, Clock::now());
 
+    Judged judged{reading};
     if (j.communicationFailure()) {
-        WriteLogRecord(person);
+        judged.logged = WriteLogRecord();
         hooks.ShowTestProblem(j.messageText, j.messageTitle);
     } else {
         hooks.stopPressAnimation();
         hooks.SendResultCodeToTester(*j.reply);
         hooks.startPressAnimation();
-        WriteLogRecord(person);
+        judged.logged = WriteLogRecord();
         if (reading.TestState > 0)
-            hooks.showResultPictures();
+            hooks.showResultPictures(reading);
         if (j.passMessage)
             hooks.showPassMessage(j.messageTitle, j.messageText);
         else
@@ -93,36 +88,44 @@ bool judgeAndShow(JudgeHooks& hooks, const EmployeeRecord& person, TestReading& 
     if (pass)
         hooks.PrintPassLabel(person);
 
-    if (reading.CloseRequested)
-        return true;
+    if (program().CloseRequested) {
+        judged.close = true;
+        return judged;
+    }
     if (pass && settings.NoMonitorFlag == 0) {
-        reading.ReadingJudged = 1;
+        hooks.readingJudged();
         hooks.restartLeaveTimer(kPassCloseMs);
     } else if (pass && settings.NoMonitorFlag != -1) {
         // The leave timer, as last started, ends the test.
     } else {
         rearm(hooks, settings);
     }
-    return reading.CloseRequested;
+    judged.close = program().CloseRequested;
+    return judged;
 }
 
 } // namespace
 
 bool deferTestWindowClose()
 {
-    TestReading& r = program().reading;
-    if (!r.Judging)
+    Program& p = program();
+    if (!p.Judging)
         return false;
-    r.CloseRequested = true;
+    p.CloseRequested = true;
     return true;
 }
 
-void JudgeReading(JudgeHooks& hooks, const EmployeeRecord& person)
+TestReading JudgeReading(JudgeHooks& hooks, const EmployeeRecord& person, const QString& line,
+                         const TestReading& previous)
 {
-    TestReading& reading = program().reading;
-    if (reading.Judging)
-        return;
+    if (program().Judging)
+        return previous;
+    const Judged judged = judgeAndShow(hooks, person, line, previous);
+    // The line is safe in the spool: the station says so without holding up the next test.
+    if (judged.logged == LogWrite::Spooled)
+        hooks.showLogBusyMessage(logOpenErrorText());
     // Closed only once the judgement is over, so that the close itself is not deferred again.
-    if (judgeAndShow(hooks, person, reading))
+    if (judged.close)
         hooks.closeTestWindow();
+    return judged.reading;
 }

@@ -17,6 +17,8 @@ public:
     virtual void unloadTestWindows() = 0;
     /** The received characters (RSinLabel). */
     virtual void showReceived(const QString& text) = 0;
+    /** From now on the tester link only shows what arrives, until the next ResetTesterInput. */
+    virtual void readingJudged() = 0;
     /** The result labels, the limit labels that the judgement sets and the good-also message when it has one. */
     virtual void showResultLabels(const Judgement& judgement) = 0;
     /**
@@ -27,8 +29,8 @@ public:
     virtual void startPressAnimation() = 0;
     /** Sends the reply character and times the DTR pulse, processing events while it waits. */
     virtual void SendResultCodeToTester(const TesterReply& reply) = 0;
-    /** The blinking result pictures, in front of the prompt. */
-    virtual void showResultPictures() = 0;
+    /** The blinking result pictures of `reading`'s verdicts, in front of the prompt. */
+    virtual void showResultPictures(const TestReading& reading) = 0;
     /** The green pass message. */
     virtual void showPassMessage(const QString& title, const QString& text) = 0;
     /** The red fault message and the alarm. */
@@ -44,14 +46,18 @@ public:
     virtual void showSimulator() = 0;
     /** Closes the test window, as its Cancel button does. */
     virtual void closeTestWindow() = 0;
+    /** The timed message window, shown without waiting for it to close: the station goes on testing meanwhile. */
+    virtual void showLogBusyMessage(const QString& text) = 0;
 };
 
 /**
- * Judges the line in the program's TesterBuffer for `person` (the test window's own copy of the employee),
- * then shows the result, answers the tester, logs the reading, prints the pass label and either ends the
- * test or re-arms for a retest. A call while a judgement runs does nothing.
+ * Judges the tester's `line` for `person` (the test window's own copy of the employee), then shows the result,
+ * makes the log line safe, answers the tester, logs the reading, prints the pass label and either ends the test or
+ * re-arms for a retest. `previous` is the window's reading before, whose verdicts a communication failure keeps.
+ * Returns the judged reading; a call while a judgement runs does nothing and returns `previous`.
  */
-void JudgeReading(JudgeHooks& hooks, const EmployeeRecord& person);
+TestReading JudgeReading(JudgeHooks& hooks, const EmployeeRecord& person, const QString& line,
+                         const TestReading& previous = {});
 
 /**
  * For every way the test window closes: while a judgement runs the request is noted and true is returned,

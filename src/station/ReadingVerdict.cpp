@@ -211,7 +211,6 @@ Judgement judgeReadingLine(const QString& testerBuffer, const EmployeeRecord& em
     Judgement j;
     TestReading& r = j.reading;
     r = previous;
-    r.TesterBuffer = testerBuffer;
     r.ReadingError = -1;
     r.ReadingScale100 = -1;
     const QString& line = testerBuffer;

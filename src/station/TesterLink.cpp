@@ -121,18 +121,17 @@ bool TesterLink::OpenTesterPort()
     } else {
         step(false);
     }
-    program().reading.TesterBuffer.clear();
+    m_buffer.clear();
     return ok;
 }
 
 void TesterLink::clearReceiveState()
 {
-    TestReading& r = program().reading;
-    r.ReadingJudged = 0;
-    r.TesterBuffer.clear();
+    m_readingJudged = false;
+    m_buffer.clear();
     Timer1()->stop();
-    r.ReadingTimeout = 0;
-    r.ReadingArmed = -1;
+    m_readingTimedOut = false;
+    m_readingArmed = true;
 }
 
 void TesterLink::StartReadingWait()
@@ -149,7 +148,7 @@ void TesterLink::ResetTesterInput()
     if (program().settings.Simulation == 0) {
         if (m_comm)
             m_comm->readAll();
-        program().reading.TesterBuffer.clear();
+        m_buffer.clear();
         if (m_window)
             m_window->focusCancelButton();
     }
@@ -158,51 +157,44 @@ void TesterLink::ResetTesterInput()
 
 void TesterLink::judgeOnce()
 {
-    if (program().reading.ReadingJudged != 0 || !m_window)
+    if (m_readingJudged || !m_window)
         return;
-    m_window->judgeReading();
+    m_window->judgeReading(m_buffer);
 }
 
 void TesterLink::Comm1_OnComm()
 {
-    TestReading& r = program().reading;
     // Between tests the characters stay in the port until it is next emptied.
     if (program().TestActive == 0 || !m_comm)
         return;
     const QString arrived = m_comm->readText();
-    const qsizetype room = kBufferLimit - r.TesterBuffer.size();
+    const qsizetype room = kBufferLimit - m_buffer.size();
     if (room > 0)
-        r.TesterBuffer += arrived.left(room);
-    if (r.TesterBuffer.isEmpty())
+        m_buffer += arrived.left(room);
+    if (m_buffer.isEmpty())
         return;
     // A reading begins with the first character after the station was armed; anything else drops the line.
-    if (r.TesterBuffer.front() != u'W') {
-        r.TesterBuffer.clear();
+    if (m_buffer.front() != u'W') {
+        m_buffer.clear();
         return;
     }
-    if (r.ReadingJudged == 0 && m_window)
+    if (!m_readingJudged && m_window)
         m_window->restartLeaveTimer(retestMs());
     if (m_window)
-        m_window->showReceived(r.TesterBuffer);
-    if (r.TesterBuffer.size() > kReadingLineLength - 1 || r.ReadingTimeout == -1) {
+        m_window->showReceived(m_buffer);
+    if (m_buffer.size() > kReadingLineLength - 1 || m_readingTimedOut) {
         judgeOnce();
-    } else if (r.ReadingArmed != 0) {
+    } else if (m_readingArmed) {
         Timer1()->start(kCompletionMs);
-        r.ReadingArmed = 0;
+        m_readingArmed = false;
     }
 }
 
 void TesterLink::Timer1_Timer()
 {
-    program().reading.ReadingTimeout = -1;
+    m_readingTimedOut = true;
     Timer1()->stop();
     judgeOnce();
-}
-
-void TesterLink::SendResultCodeToTester()
-{
-    const TestReading& r = program().reading;
-    SendResultCodeToTester(chooseTesterReply(r.WristVerdict, r.LeftVerdict, r.RightVerdict));
 }
 
 void TesterLink::SendResultCodeToTester(const TesterReply& reply)

@@ -18,14 +18,14 @@ public:
     virtual void restartLeaveTimer(int ms) = 0;
     /** The characters received so far (RSinLabel). */
     virtual void showReceived(const QString& text) = 0;
-    /** Judges the line in TesterBuffer for the window's employee. */
-    virtual void judgeReading() = 0;
+    /** Judges `line`, the characters collected, for the window's employee. */
+    virtual void judgeReading(const QString& line) = 0;
     virtual void focusCancelButton() = 0;
 };
 
 /**
  * The serial link to the combo tester on the main window's port `Comm1`: collects the characters of one
- * reading into TesterBuffer, hands a complete line to the test window for judging exactly once, and answers
+ * reading into its TesterBuffer, hands a complete line to the test window for judging exactly once, and answers
  * the tester with one result character and a timed drop of DTR.
  *
  * The main window owns one link for the run and gives it Comm1 (and its SendResultsTimer); the test window
@@ -80,8 +80,16 @@ public:
     void StartReadingWait();
     /** Empties the port and the receive state for the next reading. */
     void ResetTesterInput();
-    /** The reply for the verdicts of the program's TestReading. */
-    void SendResultCodeToTester();
+    /** The characters received for this reading. */
+    const QString& TesterBuffer() const { return m_buffer; }
+    void clearBuffer() { m_buffer.clear(); }
+    /** The line has been judged: what arrives from now on until the next reset is shown, never judged. */
+    void setReadingJudged() { m_readingJudged = true; }
+    bool readingJudged() const { return m_readingJudged; }
+    /** The first character of a reading starts the completion timer. */
+    bool readingArmed() const { return m_readingArmed; }
+    /** The completion timer ran out: the next arrival is judged whatever its length. */
+    bool readingTimedOut() const { return m_readingTimedOut; }
     /**
      * Writes the reply character, then 40 ms later empties the input and drops DTR for the reply's interval,
      * then raises DTR and empties the input again; pending events run during both waits. A failed write or
@@ -108,4 +116,9 @@ private:
     QPointer<QTimer> m_attachedCompletionTimer;
     TesterLinkWindow* m_window = nullptr;
     PortProblemHandler m_portProblem;
+    // The receive state of one reading.
+    QString m_buffer;
+    bool m_readingJudged = false;
+    bool m_readingTimedOut = false;
+    bool m_readingArmed = false;
 };

@@ -92,7 +92,14 @@ protected:
     }
     void TearDown() override { Clock::reset(); }
 
-    void judged(const TestReading& r) { program().reading = r; }
+    void judged(const TestReading& r) { reading = r; }
+    // One judged test's road to the log: kept safe first, then written once the tester was answered.
+    bool write()
+    {
+        keepLogRecord(person, reading, Clock::now());
+        last = WriteLogRecord();
+        return last == LogWrite::Logged;
+    }
     // A directory where the log should be: the log cannot be opened however often it is tried.
     void blockLog() { ASSERT_TRUE(QDir(dir.path()).mkdir("LOG.TXT")); }
     void unblockLog() { ASSERT_TRUE(QDir(dir.path()).rmdir("LOG.TXT")); }
@@ -100,15 +107,17 @@ protected:
     ScratchDir dir;
     FakeMessages shown;
     EmployeeRecord person;
+    TestReading reading;
+    LogWrite last = LogWrite::Logged;
 };
 
 TEST_F(LogWriter, AppendsWholeLinesInOrder)
 {
     dir.write("LOG.TXT", crlf({"earlier line"}));
     judged(testReading("Wok", "Lok", "Rok", 5.67f, 30.12f, 50.45f));
-    EXPECT_TRUE(WriteLogRecord(person));
+    EXPECT_TRUE(write());
     judged(comFail());
-    EXPECT_TRUE(WriteLogRecord(person));
+    EXPECT_TRUE(write());
     EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line", kStart + "Wok, Lok, Rok, 05.67, 30.12, 50.45",
                                          kStart + "ComFail,  *,  *,  *,  *,  *,  *"}));
     EXPECT_TRUE(shown.shown.empty());
@@ -119,7 +128,7 @@ TEST_F(LogWriter, FindsTheLogWhateverTheCaseOfItsName)
 {
     dir.write("log.txt", crlf({"x"}));
     judged(comFail());
-    WriteLogRecord(person);
+    write();
     EXPECT_EQ(dir.read("log.txt"), crlf({"x", kStart + "ComFail,  *,  *,  *,  *,  *,  *"}));
     EXPECT_FALSE(QFile::exists(dir.file("LOG.TXT")));
 }
@@ -128,7 +137,7 @@ TEST_F(LogWriter, NonAsciiNamesAreWrittenAsWindows1252)
 {
     person.FullName = QString::fromUtf8("Mu\u00f1oz, Jos\u00e9");
     judged(comFail());
-    WriteLogRecord(person);
+    write();
     EXPECT_TRUE(dir.read("LOG.TXT").startsWith("Mu\xf1oz, Jos\xe9         , "));
 }
 
@@ -136,14 +145,13 @@ TEST_F(LogWriter, UnopenableLogKeepsTheLineAndAppendsItAheadOfTheNext)
 {
     blockLog();
     judged(testReading("Wlo", "Lok", "Rok", 0.1f, 30.12f, 50.45f));
-    EXPECT_FALSE(WriteLogRecord(person));
-    ASSERT_EQ(shown.shown.size(), 1u);
-    EXPECT_EQ(shown.shown[0].text, " Error opening Log file.  It may be in use. Please try again.");
-    EXPECT_TRUE(shown.shown[0].box);
+    EXPECT_FALSE(write());
+    EXPECT_EQ(last, LogWrite::Spooled);
+    EXPECT_EQ(logOpenErrorText(), " Error opening Log file.  It may be in use. Please try again.");
 
     Clock::setFixed(kAt.addSecs(60));
     judged(comFail());
-    EXPECT_FALSE(WriteLogRecord(person));
+    EXPECT_FALSE(write());
     EXPECT_EQ(dir.read(kLogSpoolFileName), crlf({kStart + "Wlo, Lok, Rok, 00.10, 30.12, 50.45",
                                                  "Pellwick, Arlo      , 12-345             , 12-14-2005, 13:06:09, "
                                                  "ComFail,  *,  *,  *,  *,  *,  *"}));
@@ -151,14 +159,14 @@ TEST_F(LogWriter, UnopenableLogKeepsTheLineAndAppendsItAheadOfTheNext)
     unblockLog();
     Clock::setFixed(kAt.addSecs(120));
     judged(testReading("Wok", "Lok", "Rok", 5.67f, 30.12f, 50.45f));
-    EXPECT_TRUE(WriteLogRecord(person));
+    EXPECT_TRUE(write());
     const QStringList lines = splitTextLines(dir.read("LOG.TXT"));
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].contains("13:05:09, Wlo"));
     EXPECT_TRUE(lines[1].contains("13:06:09, ComFail"));
     EXPECT_TRUE(lines[2].contains("13:07:09, Wok"));
     EXPECT_FALSE(QFile::exists(logSpoolPath()));
-    EXPECT_EQ(shown.shown.size(), 2u);
+    EXPECT_TRUE(shown.shown.empty()) << "no box while the spool holds the lines";
 }
 
 TEST_F(LogWriter, StartUpAppendsTheSpool)
@@ -166,7 +174,7 @@ TEST_F(LogWriter, StartUpAppendsTheSpool)
     EXPECT_TRUE(appendLogSpool()); // nothing waits
     blockLog();
     judged(comFail());
-    WriteLogRecord(person);
+    write();
     EXPECT_FALSE(appendLogSpool());
     EXPECT_TRUE(QFile::exists(logSpoolPath()));
 
@@ -187,9 +195,9 @@ TEST_F(LogWriter, FullDiskLeavesLogAndSpoolWholeAndLosesNothingInThem)
     {
         FaultyFileSystem fs;
         fs.diskRoom = 10; // each append gets a few bytes in, then the disk is full
-        EXPECT_FALSE(WriteLogRecord(person));
+        EXPECT_FALSE(write());
         fs.diskRoom = 10;
-        EXPECT_FALSE(WriteLogRecord(person));
+        EXPECT_FALSE(write());
     }
     EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line"}));
     EXPECT_EQ(dir.read(kLogSpoolFileName), crlf({"waiting line"}));
@@ -197,8 +205,7 @@ TEST_F(LogWriter, FullDiskLeavesLogAndSpoolWholeAndLosesNothingInThem)
     EXPECT_EQ(shown.shown[1].text, logOpenErrorText());
 
     // With room again the waiting line goes first, then the two lines that waited in memory, every line whole.
-    EXPECT_EQ(logLinesInMemory(), 2);
-    EXPECT_TRUE(WriteLogRecord(person));
+    EXPECT_TRUE(write());
     EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line", "waiting line", comFailLine, comFailLine, comFailLine}));
     EXPECT_FALSE(QFile::exists(logSpoolPath()));
 }
@@ -311,7 +318,7 @@ TEST_F(LogWriter, ALineWrittenBehindTheSpoolSurvivesAKillInItsAppend)
             fs.limitedFile = QFileInfo(dir.file("LOG.TXT")).canonicalFilePath();
             fs.limitedSize = earlier.size() + cutAt;
             fs.deadWhenLimitReached = true;
-            WriteLogRecord(person);
+            write();
             EXPECT_TRUE(fs.dead);
         }
         EXPECT_TRUE(appendLogSpool());
@@ -320,13 +327,84 @@ TEST_F(LogWriter, ALineWrittenBehindTheSpoolSurvivesAKillInItsAppend)
     }
 }
 
+// A kill during the spool's own append leaves its last line without a line end: that test never got its answer,
+// so the replay drops the piece, and so does the next append, which would otherwise close it into a line.
+TEST_F(LogWriter, ASpoolLineCutByAKillIsDroppedNeverLogged)
+{
+    const QByteArray answered = crlf({"answered 1"});
+    const QString comFailLine = kStart + "ComFail,  *,  *,  *,  *,  *,  *";
+    judged(comFail());
+    dir.write("LOG.TXT", "");
+    dir.write(kLogSpoolFileName, answered);
+    {
+        FaultyFileSystem fs;
+        fs.limitedFile = QFileInfo(dir.file(kLogSpoolFileName)).canonicalFilePath();
+        fs.limitedSize = answered.size() + 20; // the kill comes 20 bytes into the judged test's line
+        fs.deadWhenLimitReached = true;
+        keepLogRecord(person, reading, Clock::now());
+        EXPECT_TRUE(fs.dead);
+    }
+    ASSERT_EQ(dir.read(kLogSpoolFileName), answered + comFailLine.left(20).toLatin1());
+    // The next start takes the whole lines only. (This process lives on: the line whose append failed waited in its
+    // memory and goes in once.)
+    EXPECT_TRUE(appendLogSpool());
+    EXPECT_EQ(dir.read("LOG.TXT"), answered + crlf({comFailLine}));
+    EXPECT_FALSE(QFile::exists(logSpoolPath()));
+
+    // A judged test spooled behind a cut piece while the log is locked elsewhere: the piece goes first.
+    dir.write(kLogSpoolFileName, crlf({"answered 2"}) + "cut pie");
+    {
+        LockHoldingProcess other(dir.file("LOG.TXT"));
+        ASSERT_TRUE(other.held());
+        EXPECT_FALSE(write());
+        EXPECT_EQ(dir.read(kLogSpoolFileName), crlf({"answered 2", comFailLine}));
+    }
+    EXPECT_TRUE(appendLogSpool());
+    EXPECT_EQ(dir.read("LOG.TXT"), answered + crlf({comFailLine, "answered 2", comFailLine}));
+}
+
+// The line is synced in the spool before the tester is answered; a busy spool or one without room leaves it in
+// memory, from where it reaches the log behind what waited there.
+TEST_F(LogWriter, KeepingTheLineSyncsItIntoTheSpoolOrKeepsItInMemory)
+{
+    const QString comFailLine = kStart + "ComFail,  *,  *,  *,  *,  *,  *";
+    {
+        FaultyFileSystem fs;
+        const LogRecord kept = keepLogRecord(person, comFail(), Clock::now());
+        EXPECT_EQ(kept.kept, LogLineKept::Spool);
+        EXPECT_EQ(kept.line, comFailLine);
+        EXPECT_EQ(fs.writes, 1);
+        EXPECT_GE(fs.fileSyncs, 1);
+    }
+    EXPECT_EQ(dir.read(kLogSpoolFileName), crlf({comFailLine}));
+    {
+        LockHoldingProcess other(logSpoolPath());
+        ASSERT_TRUE(other.held());
+        EXPECT_EQ(keepLogRecord(person, comFail(), Clock::now()).kept, LogLineKept::Memory);
+    }
+    {
+        FaultyFileSystem fs;
+        fs.diskRoom = 0;
+        EXPECT_EQ(keepLogRecord(person, comFail(), Clock::now()).kept, LogLineKept::Memory);
+    }
+    EXPECT_EQ(dir.read(kLogSpoolFileName), crlf({comFailLine}));
+    // The next line that the spool takes brings the two from memory with it, in order.
+    Clock::setFixed(kAt.addSecs(1));
+    EXPECT_EQ(keepLogRecord(person, comFail(), Clock::now()).kept, LogLineKept::Spool);
+    EXPECT_EQ(splitTextLines(dir.read(kLogSpoolFileName)).size(), 4);
+    EXPECT_TRUE(splitTextLines(dir.read(kLogSpoolFileName)).last().contains("13:05:10"));
+    EXPECT_EQ(WriteLogRecord(), LogWrite::Logged);
+    EXPECT_EQ(splitTextLines(dir.read("LOG.TXT")).size(), 4);
+    EXPECT_FALSE(QFile::exists(logSpoolPath()));
+}
+
 TEST_F(LogWriter, RetriesWhileTheLogIsBusyAndLetsEventsRun)
 {
     blockLog();
     // Freed by an event that can only run between two attempts.
     QTimer::singleShot(0, [this] { unblockLog(); });
     judged(comFail());
-    EXPECT_TRUE(WriteLogRecord(person));
+    EXPECT_TRUE(write());
     EXPECT_TRUE(shown.shown.empty());
     EXPECT_EQ(dir.read("LOG.TXT"), crlf({kStart + "ComFail,  *,  *,  *,  *,  *,  *"}));
 }
@@ -352,7 +430,7 @@ TEST_F(LogWriter, BothFoldersFullKeepTheLinesInMemoryUntilEitherHasRoom)
         fs.diskRoom = 0;
         for (int second : {1, 2, 3}) {
             Clock::setFixed(QDateTime(kAt.date(), QTime(13, 5, second)));
-            EXPECT_FALSE(WriteLogRecord(person));
+            EXPECT_FALSE(write());
         }
         EXPECT_EQ(shown.shown.size(), 3u) << "one box per judged test";
         // Retries while the disks stay full: one try each, no box.
@@ -360,7 +438,6 @@ TEST_F(LogWriter, BothFoldersFullKeepTheLinesInMemoryUntilEitherHasRoom)
         retryWaitingLogLines();
         EXPECT_EQ(fs.writes - writesBefore, 2) << "one try at the log and one at the spool";
         EXPECT_EQ(shown.shown.size(), 3u);
-        EXPECT_EQ(logLinesInMemory(), 3);
     }
     EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line"}));
     EXPECT_EQ(dir.read(kLogSpoolFileName), "");
@@ -368,7 +445,6 @@ TEST_F(LogWriter, BothFoldersFullKeepTheLinesInMemoryUntilEitherHasRoom)
     // Room again: the clock's next tick writes them, in order.
     retryWaitingLogLines();
     EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line", stamped(1), stamped(2), stamped(3)}));
-    EXPECT_EQ(logLinesInMemory(), 0);
     EXPECT_EQ(shown.shown.size(), 3u);
 }
 
@@ -380,7 +456,7 @@ TEST_F(LogWriter, LinesInMemoryGoToTheSpoolWhenOnlyItsFolderHasRoomAndAheadOfThe
         FaultyFileSystem fs;
         fs.diskRoom = 0;
         Clock::setFixed(QDateTime(kAt.date(), QTime(13, 5, 1)));
-        EXPECT_FALSE(WriteLogRecord(person));
+        EXPECT_FALSE(write());
     }
     {
         // The log's folder stays full; the program folder has room.
@@ -389,20 +465,19 @@ TEST_F(LogWriter, LinesInMemoryGoToTheSpoolWhenOnlyItsFolderHasRoomAndAheadOfThe
         fs.limitedSize = dir.read("LOG.TXT").size();
         retryWaitingLogLines();
         EXPECT_EQ(dir.read(kLogSpoolFileName), crlf({stamped(1)}));
-        EXPECT_EQ(logLinesInMemory(), 0);
-        // With memory empty, a tick has nothing to do.
-        const int writes = fs.writes;
+        // The next tick tries the spool's line at the log, which stays full: nothing moves, nothing is doubled.
         retryWaitingLogLines();
-        EXPECT_EQ(fs.writes, writes);
+        EXPECT_EQ(dir.read(kLogSpoolFileName), crlf({stamped(1)}));
+        EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line"}));
     }
     {
         FaultyFileSystem fs;
         fs.diskRoom = 0;
         Clock::setFixed(QDateTime(kAt.date(), QTime(13, 5, 2)));
-        EXPECT_FALSE(WriteLogRecord(person));
+        EXPECT_FALSE(write());
     }
     Clock::setFixed(QDateTime(kAt.date(), QTime(13, 5, 3)));
-    EXPECT_TRUE(WriteLogRecord(person));
+    EXPECT_TRUE(write());
     EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line", stamped(1), stamped(2), stamped(3)}));
     EXPECT_FALSE(QFile::exists(logSpoolPath()));
     EXPECT_EQ(shown.shown.size(), 2u);
@@ -416,11 +491,12 @@ TEST_F(LogWriter, ALogLockedElsewhereSendsTheLineToTheSpool)
     {
         LockHoldingProcess other(dir.file("LOG.TXT"));
         ASSERT_TRUE(other.held());
-        EXPECT_FALSE(WriteLogRecord(person));
+        EXPECT_FALSE(write());
         EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line"}));
         EXPECT_EQ(dir.read(kLogSpoolFileName), crlf({kStart + "ComFail,  *,  *,  *,  *,  *,  *"}));
-        ASSERT_EQ(shown.shown.size(), 1u);
-        EXPECT_EQ(shown.shown[0].text, logOpenErrorText());
+        // Safe in the spool: the judgement says so itself, without a box that would hold the station.
+        EXPECT_EQ(last, LogWrite::Spooled);
+        EXPECT_TRUE(shown.shown.empty());
     }
     EXPECT_TRUE(appendLogSpool());
     EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line", kStart + "ComFail,  *,  *,  *,  *,  *,  *"}));
@@ -478,7 +554,6 @@ TEST(LogWriterInMemory, TicksWhileTheBoxIsUpWriteTheLinesKeptInMemory)
     program().settings.ProgramDir = dir.path();
     program().settings.LogPath = dir.file("LOG.TXT");
     dir.write("LOG.TXT", crlf({"earlier line"}));
-    program().reading = comFail();
     EmployeeRecord person;
     person.FullName = "Pellwick, Arlo";
     person.EmployeeID = "12-345";
@@ -487,15 +562,17 @@ TEST(LogWriterInMemory, TicksWhileTheBoxIsUpWriteTheLinesKeptInMemory)
     std::optional<FaultyFileSystem> fs;
     fs.emplace();
     fs->diskRoom = 0;
-    qsizetype inMemoryAfterTick = -1;
+    QByteArray logAfterTick;
     box.whileUp = [&] {
         fs.reset();             // room again
         retryWaitingLogLines(); // the one-second clock's tick, while the box waits for OK
-        inMemoryAfterTick = logLinesInMemory();
+        logAfterTick = dir.read("LOG.TXT");
     };
-    EXPECT_FALSE(WriteLogRecord(person));
+    keepLogRecord(person, comFail(), Clock::now());
+    EXPECT_EQ(WriteLogRecord(), LogWrite::InMemory);
     EXPECT_EQ(box.boxes, 1);
-    EXPECT_EQ(inMemoryAfterTick, 0) << "the tick during the box did nothing";
+    EXPECT_EQ(logAfterTick, crlf({"earlier line", kStart + "ComFail,  *,  *,  *,  *,  *,  *"}))
+        << "the tick during the box did nothing";
     retryWaitingLogLines();
     Clock::reset();
 }

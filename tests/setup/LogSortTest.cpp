@@ -570,13 +570,13 @@ TEST_F(LogSortRunTest, OwnTestsWaitInTheSpoolWhileTheSortRuns)
 {
     program().settings.ProgramDir = dir.path();
     program().settings.LogPath = dir.file("LOG.TXT"); // the collected log, matched without regard to case
-    program().reading.ReadingError = -1;
+    TestReading comFail;
+    comFail.ReadingError = -1;
     Clock::setFixed(QDateTime(QDate(2006, 1, 5), QTime(7, 0, 0)));
     EmployeeRecord person;
     person.FullName = "Pellwick, Arlo";
     person.EmployeeID = "12-345";
-    const QByteArray own =
-        formatLogRecord(person.FullName, person.EmployeeID, Clock::now(), program().reading).toLatin1();
+    const QByteArray own = formatLogRecord(person.FullName, person.EmployeeID, Clock::now(), comFail).toLatin1();
 
     dir.write("log.txt", lines({a}));
     stationList({station("st1", {b})});
@@ -585,7 +585,8 @@ TEST_F(LogSortRunTest, OwnTestsWaitInTheSpoolWhileTheSortRuns)
     view.showCounts = [&](const QString& c1, const QString&, const QString&) {
         if (c1 == "Processing..." && !written) {
             written = true;
-            EXPECT_FALSE(WriteLogRecord(person));
+            keepLogRecord(person, comFail, Clock::now());
+            EXPECT_EQ(WriteLogRecord(), LogWrite::Waiting);
         }
     };
     LogSortRun(view).run();

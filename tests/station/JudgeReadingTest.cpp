@@ -4,9 +4,12 @@
 #include "platform/TextFile.h"
 #include "records/LogFile.h"
 #include "records/Program.h"
+#include "support/FaultyFileSystem.h"
+#include "support/SecondProcess.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,7 @@ public:
 
     void unloadTestWindows() override { note("unload"); }
     void showReceived(const QString& text) override { note("received " + text.left(7)); }
+    void readingJudged() override { judged = true; }
     void showResultLabels(const Judgement& j) override
     {
         labelsWrist = j.WristResultLabel;
@@ -44,20 +48,28 @@ public:
         if (duringReply)
             duringReply();
     }
-    void showResultPictures() override { note("pictures"); }
+    void showResultPictures(const TestReading& r) override
+    {
+        pictured = r.WristVerdict + r.LeftVerdict + r.RightVerdict;
+        note("pictures");
+    }
     void showPassMessage(const QString& title, const QString&) override { note("pass " + title); }
     void ShowTestProblem(const QString&, const QString& title) override { note("problem " + title); }
     void PrintPassLabel(const EmployeeRecord& person) override { note("label " + person.FullName); }
     void restartLeaveTimer(int ms) override { note("leave " + QString::number(ms)); }
     void ResetTesterInput() override
     {
-        program().reading.ReadingJudged = 0;
+        judged = false;
         note("reset");
     }
     void showPressPrompt() override { note("prompt"); }
     void focusCancelButton() override { note("focus"); }
     void showSimulator() override { note("simulator"); }
     void closeTestWindow() override { note("close"); }
+    void showLogBusyMessage(const QString& text) override { note("busy" + text); }
+
+    bool judged = false; // the tester link only shows what arrives
+    QString pictured;
 
 private:
     void note(const QString& call)
@@ -81,17 +93,14 @@ protected:
     }
     void TearDown() override { Clock::reset(); }
 
-    void judge(const QString& line)
-    {
-        program().reading.TesterBuffer = line;
-        JudgeReading(hooks, person);
-    }
+    void judge(const QString& line) { last = JudgeReading(hooks, person, line, last); }
     QStringList log() const { return splitTextLines(dir.read("LOG.TXT")); }
 
     ScratchDir dir;
     FakeMessages shown;
     FakeHooks hooks{dir};
     EmployeeRecord person;
+    TestReading last; // the window's reading before
 };
 
 TEST_F(JudgeReadingFlow, PassAnswersThenLogsThenPrintsAndClosesAfterFiveSeconds)
@@ -103,12 +112,11 @@ TEST_F(JudgeReadingFlow, PassAnswersThenLogsThenPrintsAndClosesAfterFiveSeconds)
     ASSERT_EQ(log().size(), 1);
     EXPECT_TRUE(log()[0].endsWith("Wok, Lok, Rok, 05.67, 30.12, 50.45"));
     const Program& p = program();
-    EXPECT_EQ(p.reading.ReadingJudged, 1);
-    EXPECT_EQ(p.reading.TestState, 0);
-    EXPECT_EQ(p.reading.TesterBuffer, kPassLine);
+    EXPECT_TRUE(hooks.judged);
+    EXPECT_EQ(last.TestState, 0);
     EXPECT_EQ(p.WristLoLimit, 0.5f);
     EXPECT_EQ(p.FootHiLimit, 60.0f);
-    EXPECT_FALSE(p.reading.Judging);
+    EXPECT_FALSE(p.Judging);
 }
 
 TEST_F(JudgeReadingFlow, FaultShowsPicturesAndProblemThenRearms)
@@ -121,21 +129,22 @@ TEST_F(JudgeReadingFlow, FaultShowsPicturesAndProblemThenRearms)
                            "startAnimation @0", "pictures @1", "problem Right foot high @1", "reset @1", "prompt @1",
                            "reset @1", "focus @1", "simulator @1", "leave 7000 @1"}));
     EXPECT_TRUE(log()[0].endsWith("Wok, Lok, Rhi, 05.67, 30.12, 50.45"));
-    EXPECT_EQ(program().reading.ReadingJudged, 0); // armed for the retest
+    EXPECT_EQ(hooks.pictured, "WokLokRhi");
+    EXPECT_FALSE(hooks.judged); // armed for the retest
 }
 
 TEST_F(JudgeReadingFlow, CommunicationFailureLogsWithoutReplyAndRearms)
 {
     program().settings.SecondsToRetest = 0;
-    program().reading.WristVerdict = "Whi";
+    last.WristVerdict = "Whi";
     judge(kPassLine.left(60));
     EXPECT_EQ(hooks.calls,
               QStringList({"unload @0", "received W=05.67 @0", "labels @0", "problem Communications failure @1",
                            "reset @1", "prompt @1", "reset @1", "focus @1", "leave 0 @1"}));
     EXPECT_TRUE(log()[0].endsWith("ComFail,  *,  *,  *,  *,  *,  *"));
     EXPECT_EQ(hooks.labelsWrist, "    -    ");
-    EXPECT_EQ(program().reading.WristVerdict, "Whi");
-    EXPECT_EQ(program().reading.TestState, 16);
+    EXPECT_EQ(last.WristVerdict, "Whi");
+    EXPECT_EQ(last.TestState, 16);
 }
 
 TEST_F(JudgeReadingFlow, WhatFollowsAPassDependsOnNoMonitor)
@@ -178,14 +187,10 @@ TEST_F(JudgeReadingFlow, CloseRequestedDuringAPassStillPrintsTheLabel)
 
 TEST_F(JudgeReadingFlow, NeverJudgesTwiceAtOnce)
 {
-    hooks.duringReply = [&] {
-        program().reading.TesterBuffer += "W=more";
-        JudgeReading(hooks, person);
-    };
+    hooks.duringReply = [&] { JudgeReading(hooks, person, kPassLine + "W=more"); };
     judge(kPassLine);
     EXPECT_EQ(log().size(), 1);
     EXPECT_EQ(hooks.calls.filter("reply").size(), 1);
-    EXPECT_EQ(program().reading.TesterBuffer, kPassLine + "W=more"); // kept for the window, not judged
 }
 
 TEST_F(JudgeReadingFlow, JudgesTheTestsOwnCopyOfTheEmployee)
@@ -206,10 +211,66 @@ TEST_F(JudgeReadingFlow, LogThatCannotBeOpenedStillEndsTheJudgement)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir("LOG.TXT"));
     judge(kPassLine);
-    ASSERT_EQ(shown.shown.size(), 1u);
-    EXPECT_TRUE(shown.shown[0].box);
-    EXPECT_EQ(hooks.calls.last(), "leave 5000 @0");
+    // Safe in the spool: no box holds the station; the timed message follows once the judgement has ended.
+    EXPECT_TRUE(shown.shown.empty());
+    EXPECT_EQ(hooks.calls.mid(hooks.calls.size() - 2),
+              QStringList({"leave 5000 @0", "busy" + logOpenErrorText() + " @0"}));
+    EXPECT_FALSE(program().Judging);
     EXPECT_EQ(splitTextLines(dir.read(kLogSpoolFileName)).size(), 1);
+}
+
+// The tester shows the verdict when the reply arrives: by then the line is synced in the spool, so a kill
+// at any moment after it loses no answered test.
+TEST_F(JudgeReadingFlow, TheLineIsInTheSpoolBeforeTheReplyAndInTheLogAfterIt)
+{
+    for (const QString& line : {kPassLine, kFaultLine}) {
+        SCOPED_TRACE(line.toStdString());
+        QStringList spooledAtReply;
+        bool pausedAtReply = false;
+        hooks.duringReply = [&] {
+            spooledAtReply = splitTextLines(dir.read(kLogSpoolFileName));
+            pausedAtReply = LogRetryPause::active();
+        };
+        const qsizetype before = log().size();
+        judge(line);
+        ASSERT_EQ(spooledAtReply.size(), 1);
+        EXPECT_TRUE(pausedAtReply) << "no tick flushes inside the reply";
+        EXPECT_EQ(log().size(), before + 1);
+        EXPECT_EQ(log().last(), spooledAtReply[0]);
+        EXPECT_FALSE(QFile::exists(dir.file(kLogSpoolFileName)));
+        EXPECT_FALSE(LogRetryPause::active());
+    }
+}
+
+// The spool's lock held by another station of the program folder, or no room for it: the line waits in memory,
+// the tester is answered all the same, and the line reaches the log after the reply.
+TEST_F(JudgeReadingFlow, ABusyOrFullSpoolStillAnswersAndLogs)
+{
+    {
+        LockHoldingProcess other(dir.file(kLogSpoolFileName));
+        ASSERT_TRUE(other.held());
+        QByteArray spoolAtReply = "unread";
+        hooks.duringReply = [&] {
+            spoolAtReply = dir.read(kLogSpoolFileName);
+            other.letGo();
+        };
+        judge(kPassLine);
+        EXPECT_EQ(spoolAtReply, "");
+        EXPECT_EQ(hooks.calls.filter("reply 255").size(), 1);
+    }
+    EXPECT_EQ(log().size(), 1);
+    {
+        FaultyFileSystem fs;
+        fs.limitedFile = QFileInfo(dir.path()).canonicalFilePath() + "/" + kLogSpoolFileName;
+        fs.limitedSize = 0;
+        hooks.calls.clear();
+        hooks.duringReply = {};
+        judge(kFaultLine);
+        EXPECT_EQ(hooks.calls.filter("reply 192").size(), 1);
+    }
+    EXPECT_EQ(log().size(), 2);
+    EXPECT_TRUE(log()[1].endsWith("Wok, Lok, Rhi, 05.67, 30.12, 50.45"));
+    EXPECT_TRUE(shown.shown.empty());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "support/FakeSerialPort.h"
 #include "support/FaultyFileSystem.h"
 #include "support/ModalDriver.h"
+#include "support/SecondProcess.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -655,26 +656,63 @@ TEST_F(NameFormTest, LogLinesKeptInMemoryAreWrittenAtTheNextTickOrAtExit)
 {
     settings().ProgramDir = dir.path();
     settings().LogPath = dir.file("LOG.TXT");
-    program().reading = comFailReading();
     EmployeeRecord person;
     person.FullName = "Roe, Tilda";
     person.EmployeeID = "1-1001";
     const auto judgedWithoutRoom = [&] {
         FaultyFileSystem fs;
         fs.diskRoom = 0;
-        EXPECT_FALSE(WriteLogRecord(person));
+        keepLogRecord(person, comFailReading(), QDateTime::currentDateTime());
+        EXPECT_EQ(WriteLogRecord(), LogWrite::InMemory);
         form.Timer2_Timer(); // still no room: the line stays in memory
     };
     judgedWithoutRoom();
-    ASSERT_EQ(logLinesInMemory(), 1);
     EXPECT_EQ(dir.read("LOG.TXT"), "");
+    EXPECT_EQ(dir.read(kLogSpoolFileName), "") << "no room for the spool either";
     form.Timer2_Timer();
-    EXPECT_EQ(logLinesInMemory(), 0);
     EXPECT_EQ(splitTextLines(dir.read("LOG.TXT")).size(), 1);
 
     judgedWithoutRoom();
-    ASSERT_EQ(logLinesInMemory(), 1);
+    EXPECT_EQ(splitTextLines(dir.read("LOG.TXT")).size(), 1);
     form.Unload();
-    EXPECT_EQ(logLinesInMemory(), 0);
     EXPECT_EQ(splitTextLines(dir.read("LOG.TXT")).size(), 2);
+}
+
+// A line safe in the spool (the log locked elsewhere) goes into the log at the next tick once the log is free,
+// with nobody testing; never while a judgement runs or a log sort holds appends.
+TEST_F(NameFormTest, TheClockWritesSpooledLinesOnceTheLogIsFree)
+{
+    settings().ProgramDir = dir.path();
+    settings().LogPath = dir.file("LOG.TXT");
+    dir.write("LOG.TXT", "");
+    EmployeeRecord person;
+    person.FullName = "Roe, Tilda";
+    person.EmployeeID = "1-1001";
+    const auto spooledWhileLocked = [&] {
+        LockHoldingProcess other(dir.file("LOG.TXT"));
+        ASSERT_TRUE(other.held());
+        keepLogRecord(person, comFailReading(), QDateTime::currentDateTime());
+        EXPECT_EQ(WriteLogRecord(), LogWrite::Spooled);
+        form.Timer2_Timer(); // still locked
+        EXPECT_EQ(splitTextLines(dir.read(kLogSpoolFileName)).size(), 1);
+    };
+    spooledWhileLocked();
+    {
+        const LogRetryPause judging;
+        form.Timer2_Timer();
+        EXPECT_EQ(dir.read("LOG.TXT"), "") << "no tick inside a judgement";
+    }
+    form.Timer2_Timer();
+    EXPECT_EQ(splitTextLines(dir.read("LOG.TXT")).size(), 1);
+    EXPECT_FALSE(QFile::exists(dir.file(kLogSpoolFileName)));
+
+    spooledWhileLocked();
+    {
+        const LogAppendHold sorting;
+        form.Timer2_Timer();
+        EXPECT_EQ(splitTextLines(dir.read("LOG.TXT")).size(), 1) << "no tick while a log sort holds appends";
+    }
+    // The sort's end appends what waited.
+    EXPECT_EQ(splitTextLines(dir.read("LOG.TXT")).size(), 2);
+    EXPECT_FALSE(QFile::exists(dir.file(kLogSpoolFileName)));
 }

@@ -645,7 +645,8 @@ TEST_F(StartTest, TheTestStartsArmedWithThePromptUpAndKeepsItsOwnCopyOfTheEmploy
     ASSERT_TRUE(f->pressForm());
     EXPECT_TRUE(f->pressForm()->isVisible());
     EXPECT_EQ(simulatorShown, 1);
-    EXPECT_EQ(program().reading.ReadingArmed, -1);
+    ASSERT_NE(TesterLink::instance(), nullptr);
+    EXPECT_TRUE(TesterLink::instance()->readingArmed());
     EXPECT_EQ(port.openCount, 0); // the simulator plays the tester
 
     // A re-read that moves or changes the record does not change whose test it is.
@@ -695,11 +696,8 @@ TEST(PressFormWindow, ShowsItsWholeCaptionAndIgnoresCloseRequests)
 TEST(CartoonFormBlink, FaultPicturesBlinkFromTheSecondTickForever)
 {
     ScratchDir dir;
-    TestReading& r = program().reading;
-    r.WristVerdict = "Wlo";
-    r.LeftVerdict = "Lok";
-    r.RightVerdict = "Rhi";
     CartoonForm f;
+    f.setVerdicts("Wlo", "Lok", "Rhi");
     f.Timer1->stop();
     const auto state = [&] {
         QString s;

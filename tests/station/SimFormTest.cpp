@@ -172,7 +172,6 @@ TEST_F(SimFormTest, EscOnTheSimulatorEndsTheTestWithoutJudging)
     EXPECT_EQ(RS232Form::openWindow(), nullptr);
     EXPECT_EQ(SimForm::openWindow(), nullptr);
     EXPECT_EQ(program().TestActive, 0);
-    EXPECT_TRUE(program().reading.TesterBuffer.isEmpty());
     EXPECT_TRUE(log().empty());
 }
 

@@ -174,7 +174,8 @@ TEST_F(TestFlow, EachVerdictReachesTheTesterAndTheLog)
         // A fault re-arms the station for a retest.
         ASSERT_TRUE(form->pressForm());
         EXPECT_TRUE(form->pressForm()->isVisible()) << c.name;
-        EXPECT_EQ(program().reading.ReadingJudged, 0) << c.name;
+        ASSERT_NE(TesterLink::instance(), nullptr);
+        EXPECT_FALSE(TesterLink::instance()->readingJudged()) << c.name;
         EXPECT_EQ(form->LeaveFormTimer->interval(), 10000) << c.name;
         form->requestClose();
     }

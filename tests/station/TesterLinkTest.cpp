@@ -21,10 +21,10 @@ class FakeWindow final : public TesterLinkWindow {
 public:
     void restartLeaveTimer(int ms) override { leaveStarts.push_back(ms); }
     void showReceived(const QString& text) override { shown = text; }
-    void judgeReading() override
+    void judgeReading(const QString& line) override
     {
-        program().reading.ReadingJudged = 1;
-        judged << program().reading.TesterBuffer;
+        TesterLink::instance()->setReadingJudged();
+        judged << line;
     }
     void focusCancelButton() override { ++focused; }
 
@@ -79,14 +79,14 @@ TEST_F(TesterLinkTest, ShortLineIsJudgedWhenTheCompletionTimerRunsOut)
     port.feed(kLine.left(30));
     ASSERT_TRUE(link.Timer1()->isActive());
     EXPECT_EQ(link.Timer1()->interval(), 2000);
-    EXPECT_EQ(program().reading.ReadingArmed, 0);
+    EXPECT_FALSE(link.readingArmed());
     // Later pieces do not start the timer again.
     port.feed(kLine.mid(30, 30));
     EXPECT_TRUE(window.judged.isEmpty());
 
     link.Timer1_Timer();
     ASSERT_EQ(window.judged, QStringList{QString::fromLatin1(kLine.left(60))});
-    EXPECT_EQ(program().reading.ReadingTimeout, -1);
+    EXPECT_TRUE(link.readingTimedOut());
     EXPECT_FALSE(link.Timer1()->isActive());
 
     // Once judged, more characters are shown but never judged again, by count or by timer.
@@ -102,7 +102,8 @@ TEST_F(TesterLinkTest, ShortLineWaitsTwoSecondsFromItsFirstCharacters)
     clock.start();
     port.feed(kLine.left(60));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.judged.isEmpty(); }, 4000));
-    EXPECT_GE(clock.elapsed(), 1900);
+    // A coarse timer may fire up to 5 % early, and the clock reads whole milliseconds.
+    EXPECT_GE(clock.elapsed(), 1890);
     EXPECT_LE(clock.elapsed(), 2600);
 }
 
@@ -111,7 +112,7 @@ TEST_F(TesterLinkTest, LineAfterALineEndIsDroppedWithTheRestOfIt)
     port.feed("\r\n" + kLine.left(40));
     port.feed(kLine.mid(40));
     EXPECT_TRUE(window.judged.isEmpty());
-    EXPECT_TRUE(program().reading.TesterBuffer.isEmpty());
+    EXPECT_TRUE(link.TesterBuffer().isEmpty());
     EXPECT_TRUE(window.shown.isEmpty());
     EXPECT_FALSE(link.Timer1()->isActive());
 
@@ -152,8 +153,8 @@ TEST_F(TesterLinkTest, ATesterThatKeepsTalkingAfterTheJudgementCannotGrowTheBuff
     port.feed(kLine);
     for (int i = 0; i < 200; ++i)
         port.feed(QByteArray(100, 'z'));
-    EXPECT_EQ(program().reading.TesterBuffer.size(), TesterLink::kBufferLimit);
-    EXPECT_TRUE(program().reading.TesterBuffer.startsWith(QString::fromLatin1(kLine)));
+    EXPECT_EQ(link.TesterBuffer().size(), TesterLink::kBufferLimit);
+    EXPECT_TRUE(link.TesterBuffer().startsWith(QString::fromLatin1(kLine)));
     EXPECT_EQ(window.judged.size(), 1);
 }
 
@@ -161,8 +162,10 @@ TEST_F(TesterLinkTest, OpeningTheTesterPortSetsItUpAndEmptiesIt)
 {
     program().settings.ComboComport = 3;
     program().TestActive = 0;
+    program().TestActive = 1;
+    port.feed("W=old");
+    program().TestActive = 0;
     port.feed("stale");
-    program().reading.TesterBuffer = "old";
     port.dtrChanges.clear();
     EXPECT_TRUE(link.OpenTesterPort());
     EXPECT_TRUE(port.isOpen());
@@ -171,33 +174,33 @@ TEST_F(TesterLinkTest, OpeningTheTesterPortSetsItUpAndEmptiesIt)
               (SerialLineSettings{9600, QSerialPort::NoParity, QSerialPort::Data7, QSerialPort::OneStop}));
     EXPECT_EQ(port.dtrChanges, std::vector<bool>{true});
     EXPECT_TRUE(port.readAll().isEmpty());
-    EXPECT_TRUE(program().reading.TesterBuffer.isEmpty());
+    EXPECT_TRUE(link.TesterBuffer().isEmpty());
     EXPECT_TRUE(problems.isEmpty());
 }
 
 TEST_F(TesterLinkTest, PortThatWillNotOpenShowsTheComPortProblemOnce)
 {
     program().settings.ComboComport = 4;
-    program().reading.TesterBuffer = "old";
+    port.feed("W=old");
     port.openSucceeds = false;
     EXPECT_FALSE(link.OpenTesterPort());
     EXPECT_EQ(problems, QStringList{"Com port problem.|Error trying to read Com port  4.  Please make sure the correct "
                                     "com port is selected in the setup menu."});
-    EXPECT_TRUE(program().reading.TesterBuffer.isEmpty());
+    EXPECT_TRUE(link.TesterBuffer().isEmpty());
 }
 
 TEST_F(TesterLinkTest, ATestWindowOpeningArmsTheLinkAndGivesThirtySeconds)
 {
-    program().reading.ReadingJudged = 1;
-    program().reading.ReadingTimeout = -1;
+    port.feed(kLine.left(20));
+    link.Timer1_Timer();
+    ASSERT_TRUE(link.readingJudged());
     const int opened = port.openCount;
     link.StartReadingWait();
     EXPECT_EQ(port.openCount, opened + 1);
     EXPECT_EQ(window.leaveStarts.back(), 30000);
-    const TestReading& r = program().reading;
-    EXPECT_EQ(r.ReadingJudged, 0);
-    EXPECT_EQ(r.ReadingTimeout, 0);
-    EXPECT_EQ(r.ReadingArmed, -1);
+    EXPECT_FALSE(link.readingJudged());
+    EXPECT_FALSE(link.readingTimedOut());
+    EXPECT_TRUE(link.readingArmed());
 
     // The simulator plays the tester: the port is left alone.
     program().settings.Simulation = -1;
@@ -290,11 +293,7 @@ TEST_F(TesterReplyTiming, ReplyIsTheCodeThenDtrDroppedForTheTableInterval)
     };
     for (const Case& c : cases) {
         port.events.clear();
-        TestReading& r = program().reading;
-        r.WristVerdict = c.wrist;
-        r.LeftVerdict = c.left;
-        r.RightVerdict = c.right;
-        link.SendResultCodeToTester();
+        link.SendResultCodeToTester(chooseTesterReply(c.wrist, c.left, c.right));
         ASSERT_EQ(port.whats(),
                   QStringList({"write " + QString::number(c.code), "dtr on", "clear", "dtr off", "dtr on", "clear"}))
             << c.code;

@@ -206,6 +206,22 @@ void ErrMsgFrm::ShowTimedMessage(const QString& text, double seconds)
     delete w;
 }
 
+void ErrMsgFrm::showTimedMessageWithoutWaiting(const QString& text, double seconds)
+{
+    const int ticks = int(std::clamp(numtext::roundHalfEven(4.0 * seconds), -1e9, 1e9));
+    ErrMsgFrm* w = openWindow();
+    if (!w) {
+        // A child of the modal window that is up, if any, so that its OK is not blocked by it.
+        w = new ErrMsgFrm(QApplication::activeModalWidget());
+        connect(w, &QDialog::finished, w, &QObject::deleteLater);
+        w->show();
+    }
+    w->LabelText->setText(text);
+    w->useNeutralColours();
+    program().MessageTicks = ticks;
+    program().MessageBeep = 0;
+}
+
 void ErrMsgFrm::showAlert(const QString& text, const QString& caption, int ticks, bool beep)
 {
     unloadOpenWindow();

@@ -47,6 +47,11 @@ public:
      * returns at once.
      */
     static void ShowTimedMessage(const QString& text, double seconds = 2);
+    /**
+     * As ShowTimedMessage, but returns at once: the window closes by itself while the caller goes on (a station
+     * that keeps testing). It takes input beside an open modal window.
+     */
+    static void showTimedMessageWithoutWaiting(const QString& text, double seconds = 2);
     /** Direct use with the design colours: `ticks` quarter seconds (0: none of the caller's own), beeping or not. */
     static void showAlert(const QString& text, const QString& caption, int ticks, bool beep);
 

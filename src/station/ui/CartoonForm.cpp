@@ -1,7 +1,5 @@
 #include "station/ui/CartoonForm.h"
 
-#include "records/Program.h"
-
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -183,6 +181,13 @@ CartoonForm::CartoonForm(QWidget* parent) : QDialog(parent)
     Timer1->start();
 }
 
+void CartoonForm::setVerdicts(const QString& wrist, const QString& left, const QString& right)
+{
+    m_wrist = wrist;
+    m_left = left;
+    m_right = right;
+}
+
 void CartoonForm::Timer1_Timer()
 {
     if (m_phase % 2 != 0) {
@@ -191,10 +196,9 @@ void CartoonForm::Timer1_Timer()
         for (QLabel* fault : {ImageWLO, ImageWHI, ImageLLO, ImageLHI, ImageRLO, ImageRHI})
             fault->hide();
     } else {
-        const TestReading& r = program().reading;
-        showFault(r.WristVerdict, ImageWOK, ImageWLO, ImageWHI);
-        showFault(r.LeftVerdict, ImageLOK, ImageLLO, ImageLHI);
-        showFault(r.RightVerdict, ImageROK, ImageRLO, ImageRHI);
+        showFault(m_wrist, ImageWOK, ImageWLO, ImageWHI);
+        showFault(m_left, ImageLOK, ImageLLO, ImageLHI);
+        showFault(m_right, ImageROK, ImageRLO, ImageRHI);
     }
     // Only the parity counts; toggling keeps it from ever running out.
     m_phase = m_phase % 2 == 0 ? 1 : 2;

@@ -30,7 +30,9 @@ public:
     QLabel* ImageRHI;
     QTimer* Timer1;
 
-    /** One 500-ms blink, from the verdicts of the program's TestReading; tests may call it directly. */
+    /** The verdict codes ("Wok", "Llo", "Rhi", ...) whose faults blink. */
+    void setVerdicts(const QString& wrist, const QString& left, const QString& right);
+    /** One 500-ms blink; tests may call it directly. */
     void Timer1_Timer();
     int blinkPhase() const { return m_phase; }
 
@@ -52,4 +54,5 @@ protected:
 
 private:
     int m_phase = 1;
+    QString m_wrist, m_left, m_right;
 };

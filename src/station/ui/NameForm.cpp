@@ -489,7 +489,7 @@ void NameForm::closeRequested()
 {
     if (m_unloaded || m_closeChecking)
         return;
-    if (program().reading.Judging) {
+    if (program().Judging) {
         QTimer::singleShot(kWhileJudgingMs, this, &NameForm::closeRequested);
         return;
     }
@@ -529,7 +529,7 @@ void NameForm::endSessionWhenFree()
     if (m_unloaded)
         return;
     // The judgement's log line is written first; nothing else may hold the end back.
-    if (program().reading.Judging) {
+    if (program().Judging) {
         QTimer::singleShot(kWhileJudgingMs, this, &NameForm::endSessionWhenFree);
         return;
     }
@@ -622,5 +622,6 @@ void NameForm::openTesterPort()
         return;
     }
     Comm1->readAll();
-    program().reading.TesterBuffer.clear();
+    if (TesterLink* link = TesterLink::instance())
+        link->clearBuffer();
 }

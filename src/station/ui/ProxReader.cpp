@@ -75,7 +75,7 @@ void ProxReader::Timer1_Timer()
 bool ProxReader::busy() const
 {
     // A judgement may wait for the records file or the tester port and let events run meanwhile.
-    return m_handling || recordsBusy() || program().reading.Judging;
+    return m_handling || recordsBusy() || program().Judging;
 }
 
 bool ProxReader::holdIfBusy()

@@ -626,6 +626,12 @@ void RS232Form::showReceived(const QString& text)
     RSinLabel->setText(text);
 }
 
+void RS232Form::readingJudged()
+{
+    if (TesterLink* link = TesterLink::instance())
+        link->setReadingJudged();
+}
+
 void RS232Form::showResultLabels(const Judgement& j)
 {
     WristResultLabel->setText(j.WristResultLabel);
@@ -665,10 +671,11 @@ void RS232Form::SendResultCodeToTester(const TesterReply& reply)
         link->SendResultCodeToTester(reply);
 }
 
-void RS232Form::showResultPictures()
+void RS232Form::showResultPictures(const TestReading& reading)
 {
     if (!m_cartoon)
         m_cartoon = new CartoonForm(this);
+    m_cartoon->setVerdicts(reading.WristVerdict, reading.LeftVerdict, reading.RightVerdict);
     placeResultPictures();
 }
 
@@ -709,11 +716,19 @@ void RS232Form::closeTestWindow()
     requestClose();
 }
 
-void RS232Form::judgeReading()
+void RS232Form::showLogBusyMessage(const QString& text)
+{
+    ErrMsgFrm::showTimedMessageWithoutWaiting(text);
+}
+
+void RS232Form::judgeReading(const QString& line)
 {
     if (m_unloaded)
         return;
     // The one-second reload of the records file waits until the judgement has ended.
     const RecordsBusy busy;
-    JudgeReading(*this, m_person);
+    const QPointer<RS232Form> self(this);
+    const TestReading judged = JudgeReading(*this, m_person, line, m_reading);
+    if (self)
+        m_reading = judged;
 }

@@ -110,11 +110,12 @@ public:
     // What a judgement drives.
     void unloadTestWindows() override;
     void showReceived(const QString& text) override;
+    void readingJudged() override;
     void showResultLabels(const Judgement& judgement) override;
     void stopPressAnimation() override;
     void startPressAnimation() override;
     void SendResultCodeToTester(const TesterReply& reply) override;
-    void showResultPictures() override;
+    void showResultPictures(const TestReading& reading) override;
     void showPassMessage(const QString& title, const QString& text) override;
     /** The fault in red in the Action frame, and the alarm. */
     void ShowTestProblem(const QString& text, const QString& title) override;
@@ -125,9 +126,10 @@ public:
     void focusCancelButton() override;
     void showSimulator() override;
     void closeTestWindow() override;
+    void showLogBusyMessage(const QString& text) override;
 
-    // What the tester link drives.
-    void judgeReading() override;
+    // What the tester link and the simulator drive.
+    void judgeReading(const QString& line) override;
 
 protected:
     void reject() override;
@@ -146,6 +148,8 @@ private:
     void setInstruction(const QString& title, const QString& text, const QColor& background);
 
     EmployeeRecord m_person;
+    // The last judged reading: a communication failure keeps its verdicts.
+    TestReading m_reading;
     QPointer<PressForm> m_press;
     QPointer<CartoonForm> m_cartoon;
     int m_leaveMs = 0;

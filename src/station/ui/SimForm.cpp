@@ -134,7 +134,7 @@ void SimForm::placeBottomLeft()
 void SimForm::SimulateBut_Click()
 {
     const QPointer<RS232Form> testWindow = m_testWindow;
-    if (!testWindow || testWindow->isUnloaded() || program().reading.Judging)
+    if (!testWindow || testWindow->isUnloaded() || program().Judging)
         return;
 
     SimulatorControls controls;
@@ -156,10 +156,9 @@ void SimForm::SimulateBut_Click()
     p.WristHiLimit = simulated.WristHiLimit;
     p.FootLoLimit = simulated.FootLoLimit;
     p.FootHiLimit = simulated.FootHiLimit;
-    p.reading.TesterBuffer = simulated.TesterBuffer;
 
     // The judgement unloads this window; nothing of it is touched afterwards.
-    testWindow->judgeReading();
+    testWindow->judgeReading(simulated.TesterBuffer);
 }
 
 void SimForm::reject()
