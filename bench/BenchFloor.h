@@ -400,7 +400,9 @@ private:
 
 } // namespace benchfloor
 
-// The tester reply's floor: the same exchange as the station's, with a thread that answers a line at once.
+// The tester reply's floor: the same exchange as the station's, with a thread that puts a line on disk with one
+// synced append and then answers.
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -442,10 +444,22 @@ inline bool timeLine(int fd, const QByteArray& line, std::chrono::milliseconds b
     return true;
 }
 
-// The floor's far end: a pseudo-terminal whose other side a thread reads and answers at once once it holds a line.
-class InstantAnswer {
+/** Appends `record` to the file at `path` and syncs it: open, one write, fsync, close. False when a step failed. */
+inline bool appendSynced(const QByteArray& path, const QByteArray& record)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, record.constData(), size_t(record.size())) == record.size() && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// The floor's far end: a pseudo-terminal whose other side a thread reads; once it holds a line, it appends `record`
+// to the file at `appendPath` with one synced append (appendSynced), as the station puts a judged test on disk before
+// its result byte, and then answers.
+class AppendThenAnswer {
 public:
-    explicit InstantAnswer(const QByteArray& line)
+    AppendThenAnswer(const QByteArray& line, const QString& appendPath, const QByteArray& record)
     {
         if (::openpty(&m_near, &m_far, nullptr, nullptr, nullptr) != 0)
             return;
@@ -453,7 +467,7 @@ public:
         ::tcgetattr(m_far, &raw);
         ::cfmakeraw(&raw);
         ::tcsetattr(m_far, TCSANOW, &raw);
-        m_thread = std::thread([this, lineSize = line.size()] {
+        m_thread = std::thread([this, lineSize = line.size(), path = QFile::encodeName(appendPath), record] {
             char buffer[256];
             qsizetype held = 0;
             while (waitReadable(m_far, 60000)) {
@@ -463,13 +477,17 @@ public:
                 held += got;
                 if (held >= lineSize) {
                     held = 0;
+                    if (!appendSynced(path, record)) {
+                        m_failed = true;
+                        break;
+                    }
                     if (::write(m_far, "P", 1) != 1)
                         break;
                 }
             }
         });
     }
-    ~InstantAnswer()
+    ~AppendThenAnswer()
     {
         if (m_near >= 0)
             ::close(m_near);
@@ -478,14 +496,17 @@ public:
         if (m_far >= 0)
             ::close(m_far);
     }
-    InstantAnswer(const InstantAnswer&) = delete;
-    InstantAnswer& operator=(const InstantAnswer&) = delete;
+    AppendThenAnswer(const AppendThenAnswer&) = delete;
+    AppendThenAnswer& operator=(const AppendThenAnswer&) = delete;
 
     int fd() const { return m_near; }
+    /** Whether an append failed (the thread then stopped answering). */
+    bool failed() const { return m_failed; }
 
 private:
     int m_near = -1;
     int m_far = -1;
+    std::atomic<bool> m_failed{false};
     std::thread m_thread;
 };
 

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -95,6 +96,50 @@ ChangedRead changedReadAt(const QTemporaryDir& dir, int records)
     return out;
 }
 
+// The program's memory is measured in a process of its own, which holds no floor's buffers: it makes the table's
+// slots and does the reads that the timed figures do, in the same order, and prints what it holds.
+const char* const kMemoryChild = "--memory-child";
+
+/** The child's side: VmRSS after the first read, then VmRSS and VmHWM after the reads of changed files, in KB. */
+int memoryChild(const QString& path, const QString& changedPath)
+{
+    program().settings.NamesPath = path;
+    EnsureNameCapacity();
+    bool ok = ReadNamesFile();
+    const long first = statusKb("VmRSS:");
+    for (int i = 0; i < 3; ++i)
+        ok = ReadNamesFile() && ok;
+    for (int i = 0; i < 5; ++i) {
+        program().settings.NamesPath = i % 2 ? path : changedPath;
+        ok = ReadNamesFile() && ok;
+    }
+    std::printf("%ld %ld %ld\n", first, statusKb("VmRSS:"), statusKb("VmHWM:"));
+    return ok ? 0 : 1;
+}
+
+struct Resident {
+    double firstRead = -1; // MB
+    double afterChanged = -1;
+    double peak = -1;
+};
+
+Resident residentInChild(const QString& path, const QString& changedPath)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kMemoryChild), path, changedPath});
+    Resident out;
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return out;
+    const QList<QByteArray> kb = child.readAllStandardOutput().simplified().split(' ');
+    if (kb.size() == 3) {
+        out.firstRead = kb[0].toDouble() / 1024.0;
+        out.afterChanged = kb[1].toDouble() / 1024.0;
+        out.peak = kb[2].toDouble() / 1024.0;
+    }
+    return out;
+}
+
 template <typename F> double bestOf(int runs, F&& run)
 {
     double best = 1e9;
@@ -112,6 +157,8 @@ template <typename F> double bestOf(int runs, F&& run)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], kMemoryChild) == 0)
+        return memoryChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     QTemporaryDir dir;
     const QString path = dir.filePath("Names.txt");
     const QString changedPath = dir.filePath("Changed.txt");
@@ -131,7 +178,6 @@ int main(int argc, char** argv)
     bool ok = true;
     // The first read fills memory never touched before; later reads reuse what the table they replace held.
     const double firstRead = bestOf(1, [&] { ok = ReadNamesFile() && ok; });
-    const long rssFirst = statusKb("VmRSS:");
     const double read = bestOf(3, [&] { ok = ReadNamesFile() && ok; });
     // Every record differs from the table's, so nothing is shared: the worst case for time and memory.
     // Figure and floor alternately, each pair on the file that the figure reads.
@@ -169,15 +215,17 @@ int main(int argc, char** argv)
                 "ends):\n");
     changedPairs.print("records re-read, every record changed", kChangedGoal);
 
-    const long rssTable = statusKb("VmRSS:");
-    const long hwm = statusKb("VmHWM:");
+    const Resident resident = residentInChild(path, changedPath);
+    ok = resident.peak > 0 && ok;
     constexpr double kFirstReadMegabytes = 150.0;
     constexpr double kTableMegabytes = 200.0;
+    std::printf("the program's memory, in a process of its own that makes the slots and does the same reads:\n");
     std::printf("resident after the first read of %d records: %.1f MB   target <= %.0f MB%s\n", kRecords,
-                rssFirst / 1024.0, kFirstReadMegabytes, missed(rssFirst / 1024.0 <= kFirstReadMegabytes));
+                resident.firstRead, kFirstReadMegabytes, missed(resident.firstRead <= kFirstReadMegabytes));
     std::printf("resident after the reads of changed files: %.1f MB, peak %.1f MB (the table replaced is held until "
                 "the new one is complete)   target < %.0f MB%s\n",
-                rssTable / 1024.0, hwm / 1024.0, kTableMegabytes, missed(rssTable / 1024.0 < kTableMegabytes));
+                resident.afterChanged, resident.peak, kTableMegabytes,
+                missed(resident.afterChanged > 0 && resident.afterChanged < kTableMegabytes));
 
     // The same records with CR alone as line end: the floor is the read of the CR LF file in the same run.
     {

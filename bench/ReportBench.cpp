@@ -12,6 +12,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +42,43 @@ bool writeLog(const QString& path, const QByteArray& log)
 // Every report takes at most this many times the raw scan's floor, in both modes.
 constexpr double kRawScanGoal = 5.0;
 constexpr double kGrepGoal = 1.5;
+
+/** `from` synced, renamed to `to` and its folder `dir` synced, as the report puts each of its files in place. */
+bool putInPlace(const QString& from, const QString& to, const QString& dir)
+{
+    QFile file(from);
+    if (!file.open(QIODevice::ReadWrite) || ::fsync(file.handle()) != 0)
+        return false;
+    file.close();
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 &&
+           benchfloor::syncFolder(dir);
+}
+
+/**
+ * grep with its share of the report's file work: its whole process writing the day's lines into a file, and then
+ * what the report does besides, a second file of as many bytes, both synced, renamed into place and their folder
+ * synced. The seconds of the whole, or -1 when a step failed; `fileWork` gets the seconds after grep's end.
+ */
+double grepWithFileWork(const QString& dateText, const QString& logPath, const QString& dir, double& fileWork)
+{
+    const QString one = dir + QStringLiteral("/grep1.tmp");
+    const QString two = dir + QStringLiteral("/grep2.tmp");
+    QElapsedTimer t;
+    t.start();
+    const double grep =
+        benchfloor::processSeconds(QStringLiteral("grep"), {QStringLiteral("-F"), dateText, logPath}, one);
+    QElapsedTimer after;
+    after.start();
+    QFile written(one);
+    const bool ok = grep >= 0 && written.open(QIODevice::ReadOnly) &&
+                    benchfloor::writeFileSynced(two, written.readAll()) &&
+                    putInPlace(one, dir + QStringLiteral("/grep1.out"), dir) &&
+                    std::rename(QFile::encodeName(two).constData(),
+                                QFile::encodeName(dir + QStringLiteral("/grep2.out")).constData()) == 0 &&
+                    benchfloor::syncFolder(dir);
+    fileWork = benchfloor::seconds(after);
+    return ok ? benchfloor::seconds(t) : -1;
+}
 
 int scaling(const QTemporaryDir& dir, const QDate& first)
 {
@@ -159,6 +199,18 @@ int main(int argc, char** argv)
                                .toLatin1()
                                .constData(),
                            grep, kGrepGoal);
+    // The report writes two files and syncs them, which grep alone does not: here grep is given that work too.
+    std::vector<double> fileWork;
+    const benchfloor::Pairs grepFiles = benchfloor::alternate(5, wholeProcess, [&] {
+        double work = 0;
+        const double took = grepWithFileWork(dateText, s.LogPath, dir.path(), work);
+        fileWork.push_back(work);
+        return took;
+    });
+    std::printf("the floor: grep -F as above, then a second file of its output's bytes, both synced (fsync), renamed "
+                "into place and their folder synced, as the report puts its two files in place\n");
+    benchfloor::printPairs("daily report, whole process, against grep and files", grepFiles, kGrepGoal);
+    std::printf("    grep's share of the report's file work: median %.1f ms\n", benchfloor::median(fileWork) * 1e3);
     std::printf("the floor: the log split with memchr, the report's bytes written and synced\n");
     for (const QString& filter : {QString(), QStringLiteral("M1")}) {
         const benchfloor::Pairs raw = benchfloor::alternate(5, figure(filter), [&] {

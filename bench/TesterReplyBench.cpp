@@ -3,10 +3,13 @@
 // the judgement and the reply. The tester is played on a thread of its own so that its clock runs while the
 // station's event loop does.
 //
-// The floor is the same exchange with a thread that answers at once: each line to the station is followed by one
-// to that thread, both after the same quiet times, so that both meet the machine in the same state (an idle
-// processor of a virtual machine can take milliseconds to wake, and the longer it idled, the likelier that is).
+// The station's reply holds the judged test's log line appended to its spool and synced before the result byte.
+// The floor is the same exchange with a thread that makes one synced append of a line as long to a file in the
+// same folder before it answers: each line to the station is followed by one to that thread, both after the same
+// quiet times, so that both meet the machine in the same state (an idle processor of a virtual machine can take
+// milliseconds to wake, and the longer it idled, the likelier that is).
 #include "BenchFloor.h"
+#include "BenchLog.h"
 #include "platform/DeviceSerialPort.h"
 #include "records/Program.h"
 #include "station/JudgeReading.h"
@@ -180,7 +183,12 @@ int main(int argc, char** argv)
     p.TestActive = 1;
     link.ResetTesterInput();
 
-    benchfloor::InstantAnswer floorEnd(kLine);
+    // The floor appends a log line of this person, in the station's program folder.
+    const QByteArray record =
+        formatLogRecord(person.FullName, person.EmployeeID, QDateTime::currentDateTime(), benchlog::passingReading())
+            .toLatin1() +
+        "\r\n";
+    benchfloor::AppendThenAnswer floorEnd(kLine, dir.filePath("FLOORSPOOL.TXT"), record);
     if (floorEnd.fd() < 0) {
         std::fprintf(stderr, "no pseudo-terminal for the floor\n");
         return 1;
@@ -250,8 +258,8 @@ int main(int argc, char** argv)
     std::sort(floorTimes.begin(), floorTimes.end());
     const double p99 = percentile(latencies, 99);
     const double floor = percentile(floorTimes, 99);
-    std::printf("TesterReplyBench: %zu lines answered, %d unanswered (floor: %d unanswered)\n", answered, unanswered,
-                floorUnanswered);
+    std::printf("TesterReplyBench: %zu lines answered, %d unanswered (floor: %d unanswered%s)\n", answered, unanswered,
+                floorUnanswered, floorEnd.failed() ? ", its append FAILED" : "");
     std::printf("  71st character to result byte: median %.3f ms, 90th percentile %.3f ms, worst answered %.3f ms\n",
                 percentile(latencies, 50), percentile(latencies, 90), latencies[answered - 1]);
     std::printf("  the floor's round trip: median %.3f ms, 90th percentile %.3f ms\n", percentile(floorTimes, 50),
@@ -264,10 +272,13 @@ int main(int argc, char** argv)
     std::printf("  lines after which the station re-armed later than %lld ms after its reply: %d\n",
                 static_cast<long long>(kBeforeLine.count()), lateRearms);
     const double ratio = floor > 0 ? p99 / floor : 0;
-    const bool met = floor > 0 && ratio <= kGoal;
+    // A floor that could not append, or left a line unanswered, is no floor.
+    const bool met = floor > 0 && !floorEnd.failed() && floorUnanswered == 0 && ratio <= kGoal;
     std::printf("  99th percentile over %d lines: %.3f ms   floor %.3f ms   ratio %.2f   goal <= %.1f x floor%s\n",
                 kLines, p99, floor, ratio, kGoal, met ? "" : "   MISSED");
     std::printf("  (the floor: the 99th percentile of the same line's last character to a byte back, over a "
-                "pseudo-terminal to a thread that answers at once, after the same quiet times)\n");
+                "pseudo-terminal to a thread that first appends a %lld-byte line to a file in the station's folder "
+                "and syncs it (open, write, fsync, close), after the same quiet times)\n",
+                static_cast<long long>(record.size()));
     return met ? 0 : 2;
 }

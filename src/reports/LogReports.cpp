@@ -210,6 +210,24 @@ LogReportSelector LogReportSelector::individual(const QDate& start, const QDate&
     return s;
 }
 
+LogReportSelector::DayPlace LogReportSelector::placeOf(QByteArrayView dateField) const
+{
+    DayPlace place;
+    const QDate date = logFieldDate(dateField);
+    if (!date.isValid())
+        return place;
+    // A daily report asks for one day: its first and last are the same.
+    if (m_stop.isNull() || date > m_stop) {
+        place.where = DayPlace::After;
+    } else if (date < m_start) {
+        place.where = DayPlace::Before;
+    } else {
+        place.where = DayPlace::Within;
+        place.shown = cp1252::encode(FormatShortDate(date));
+    }
+    return place;
+}
+
 LogLineAction LogReportSelector::take(QByteArrayView line, QByteArray& textLine, QByteArray& csvLine)
 {
     // Four commas, each with at least one character since the one before, and a first field other than "*".
@@ -219,47 +237,43 @@ LogLineAction LogReportSelector::take(QByteArrayView line, QByteArray& textLine,
     for (int k = 0; k < cut.count; ++k)
         if (cut.raw(k).isEmpty())
             return LogLineAction::Skip;
-    // The date before the names: a line of the day before is known by its date field's bytes alone.
-    const QDate date = m_dates.dateOf(cut.raw(3));
-    // A line without a date cannot say where the log stands; it neither ends the reading nor is listed.
-    if (!date.isValid())
+    // The date before the names: a line of a day before the first asked for is known by its date field alone,
+    // whatever its names. A line without a date cannot say where the log stands; it neither ends the reading nor
+    // is listed.
+    const DayPlace& day = m_days.decided(cut.raw(3), [this](QByteArrayView field) { return placeOf(field); });
+    if (day.where == DayPlace::NoDate || day.where == DayPlace::Before)
         return LogLineAction::Skip;
     const QByteArrayView lastName = cut.field(0);
     if (lastName == "*")
         return LogLineAction::Skip;
-    if (m_stop.isNull() || date > m_stop)
+    if (day.where == DayPlace::After)
         return LogLineAction::Stop;
     const QByteArrayView firstName = cut.field(1);
     const QByteArrayView id = cut.field(2);
     if (m_daily) {
-        if (date != m_start)
-            return LogLineAction::Skip;
         if (!m_filter.isEmpty() && !passesWorkGroupTest(m_filter, workGroupOf(cp1252::decode(id.toByteArray()))))
             return LogLineAction::Skip;
-    } else if (date < m_start || !m_name.matchesName(lastName, firstName) || !m_id.matches(id)) {
+    } else if (!m_name.matchesName(lastName, firstName) || !m_id.matches(id)) {
         return LogLineAction::Skip;
     }
-    if (date != m_shownDate) {
-        m_shownDate = date;
-        m_shownText = cp1252::encode(FormatShortDate(date));
-    }
+    const QByteArray& shown = day.shown;
     // The head runs through the third comma: the padded names and ID as logged. Each line takes its room once and
     // is written in place, as a report of the whole log writes every line of it twice.
     const QByteArrayView tail = cut.rest;
     const char* headEnd = cut.ends[2] + 1;
     const QByteArrayView head = trimBlanks(QByteArrayView(line.data(), headEnd - line.data()));
-    char* out = takeRoom(csvLine, head.size() + 3 + m_shownText.size() + tail.size());
+    char* out = takeRoom(csvLine, head.size() + 3 + shown.size() + tail.size());
     out = put(out, head);
     *out++ = ' ';
-    out = put(out, m_shownText);
+    out = put(out, shown);
     *out++ = ',';
     *out++ = ' ';
     endRoom(csvLine, put(out, tail));
-    out = takeRoom(textLine, kNameCellWidth + 4 + m_shownText.size() + tail.size() + kTailPadRoom);
+    out = takeRoom(textLine, kNameCellWidth + 4 + shown.size() + tail.size() + kTailPadRoom);
     out = FormatNameCell(out, lastName, firstName, id);
     *out++ = ',';
     *out++ = ' ';
-    out = put(out, m_shownText);
+    out = put(out, shown);
     *out++ = ',';
     *out++ = ' ';
     endRoom(textLine, writeAlignedLogTail(out, tail, m_cutTail));

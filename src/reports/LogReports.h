@@ -58,9 +58,13 @@ private:
     QString m_filter;
     Wanted m_name;
     Wanted m_id;
-    LogDateCache m_dates;
-    QDate m_shownDate; // the last date written, with its text, as most lines of a run share a day
-    QByteArray m_shownText;
+    /** Where a line's date stands against the days asked for, and the date as the report writes it. */
+    struct DayPlace {
+        enum Where { NoDate, Before, Within, After } where = NoDate;
+        QByteArray shown; // for a date within the days asked for
+    };
+    DayPlace placeOf(QByteArrayView dateField) const;
+    SameDateAsBefore<DayPlace> m_days;
     QByteArray m_cutTail; // a tail without its "Fail", its room kept from line to line
 };
 

@@ -40,10 +40,7 @@ bool splitLogFieldTail(LogFieldBytes& record)
     return true;
 }
 
-QDate LogDateCache::parse(QByteArrayView field)
+QDate logFieldDate(QByteArrayView field)
 {
-    m_text = field.toByteArray();
-    m_date = ParseLogDate(cp1252::decode(trimBlanks(field).toByteArray()));
-    m_filled = true;
-    return m_date;
+    return ParseLogDate(cp1252::decode(trimBlanks(field).toByteArray()));
 }

@@ -106,22 +106,37 @@ bool splitLogFieldHead(QByteArrayView line, LogFieldBytes& record);
 bool splitLogFieldTail(LogFieldBytes& record);
 
 /**
- * ParseLogDate of a date field without the blanks at its ends, remembering the last field read by its bytes as
- * given: most lines of a log share their day, so that a line of the same day costs one compare of its bytes.
+ * What a reader decides from a log line's date field alone, decided again only when the field's bytes differ from
+ * the line before's: most lines of a log share their day with the line before, and then cost one compare of their
+ * date bytes. `decide` is called with the field as given and must depend on nothing else.
  */
-class LogDateCache {
+template <typename Decided> class SameDateAsBefore {
 public:
-    QDate dateOf(QByteArrayView field)
+    template <typename Decide> const Decided& decided(QByteArrayView field, Decide&& decide)
     {
-        if (m_filled && field.size() == m_text.size() &&
-            (field.isEmpty() || std::memcmp(field.data(), m_text.constData(), size_t(field.size())) == 0))
-            return m_date;
-        return parse(field);
+        if (!m_filled || field.size() != m_text.size() ||
+            (!field.isEmpty() && std::memcmp(field.data(), m_text.constData(), size_t(field.size())) != 0)) {
+            m_text = field.toByteArray();
+            m_decided = decide(field);
+            m_filled = true;
+        }
+        return m_decided;
     }
 
 private:
-    QDate parse(QByteArrayView field);
     QByteArray m_text;
-    QDate m_date;
+    Decided m_decided{};
     bool m_filled = false;
+};
+
+/** ParseLogDate of a log line's date field, the blanks at its ends dropped. */
+QDate logFieldDate(QByteArrayView field);
+
+/** logFieldDate of each line's date field, parsed again only when the field differs from the line before's. */
+class LogDateCache {
+public:
+    QDate dateOf(QByteArrayView field) { return m_dates.decided(field, logFieldDate); }
+
+private:
+    SameDateAsBefore<QDate> m_dates;
 };
