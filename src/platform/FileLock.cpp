@@ -28,7 +28,7 @@ bool sameFile(const struct stat& a, const struct stat& b)
 }
 
 /** Writes `bytes` at the file's end, after a line a failure left cut; the cut-short write taken back. */
-bool appendLine(int fd, const QString& path, QByteArrayView bytes, QString* error)
+bool appendLine(int fd, const QString& path, QByteArrayView bytes, QString* error, FolderSync folder)
 {
     FileSystem& fs = fileSystem();
     const auto failed = [error](int code) {
@@ -52,7 +52,7 @@ bool appendLine(int fd, const QString& path, QByteArrayView bytes, QString* erro
     }
     // The line is in the file; a share that cannot sync it does not undo that.
     fs.fsync(fd);
-    if (!before.exists || before.size == 0)
+    if (folder == FolderSync::WhenEmpty && (!before.exists || before.size == 0))
         syncFolderOf(path);
     return true;
 }
@@ -145,9 +145,9 @@ void TemporaryHold::release()
     m_fd = -1;
 }
 
-bool appendToLockedFile(const FileLock& lock, QByteArrayView bytes, QString* error)
+bool appendToLockedFile(const FileLock& lock, QByteArrayView bytes, QString* error, FolderSync folder)
 {
-    return appendLine(lock.fd(), lock.path(), bytes, error);
+    return appendLine(lock.fd(), lock.path(), bytes, error, folder);
 }
 
 bool appendToFile(const QString& path, QByteArrayView bytes, QString* error)

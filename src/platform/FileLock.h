@@ -95,8 +95,15 @@ bool appendToFile(const QString& path, QByteArrayView bytes, QString* error = nu
 /** As appendToFile with one try at the lock and no events processed; `busy` tells a lock held elsewhere. */
 bool tryAppendToFile(const QString& path, QByteArrayView bytes, QString* error = nullptr, bool* busy = nullptr);
 
+/** Whether an append syncs the folder as well as the file, so that a new file's name survives a power cut. */
+enum class FolderSync {
+    WhenEmpty,    // the file was empty: it may be new, whoever made it
+    AlreadyNamed, // the caller saw the file in its folder before it took the lock: the file alone is synced
+};
+
 /** As appendToFile, into the file that `lock` holds. */
-bool appendToLockedFile(const FileLock& lock, QByteArrayView bytes, QString* error = nullptr);
+bool appendToLockedFile(const FileLock& lock, QByteArrayView bytes, QString* error = nullptr,
+                        FolderSync folder = FolderSync::WhenEmpty);
 
 /**
  * Appends `bytes` to the existing file `path` exactly as they are (no line is started or taken back), writing on

@@ -144,8 +144,17 @@ bool appendCompletingLine(const QString& path, QByteArrayView bytes)
     return written == bytes.size();
 }
 
-bool clearSpool()
+/**
+ * Empties the spool whose lock `spool` holds. The file stays in its folder, so that the next test's line needs only
+ * its own sync before the tester is answered, not the folder's too.
+ */
+bool clearSpool(const FileLock& spool)
 {
+    FileSystem& fs = fileSystem();
+    if (spool.held() && fs.ftruncate(spool.fd(), 0) == 0) {
+        fs.fsync(spool.fd());
+        return true;
+    }
     const QString path = spoolPath();
     if (removeFile(path))
         return true;
@@ -159,7 +168,7 @@ bool clearSpool()
  * spool). A line the kill cut at the end of the log is completed. False when that could not be settled: the
  * mark then stays, so the lines are not appended twice.
  */
-bool settleSpoolMark(QStringList& lines)
+bool settleSpoolMark(const FileLock& spool, QStringList& lines)
 {
     const QString markPath = spoolMarkPath();
     const std::optional<SpoolMark> mark = readSpoolMark();
@@ -196,21 +205,21 @@ bool settleSpoolMark(QStringList& lines)
             return false;
     }
     const QStringList rest = lines.sliced(spooled.size());
-    if (!(rest.isEmpty() ? clearSpool() : writeTextLinesAtomically(spoolPath(), rest)))
+    if (!(rest.isEmpty() ? clearSpool(spool) : writeTextLinesAtomically(spoolPath(), rest)))
         return false;
     lines = rest;
     removeFile(markPath);
     return true;
 }
 
-Spool readSpool(QStringList& lines)
+Spool readSpool(const FileLock& spool, QStringList& lines)
 {
     QByteArray bytes;
     if (!readFileFrom(spoolPath(), 0, bytes))
         return Spool::Unreadable;
     lines = finishedLines(bytes);
     lines.removeAll(QString());
-    if (!settleSpoolMark(lines))
+    if (!settleSpoolMark(spool, lines))
         return Spool::Unreadable;
     return lines.isEmpty() ? Spool::Empty : Spool::Waiting;
 }
@@ -255,7 +264,7 @@ bool flushOnce()
     if (spoolHeld == FileLock::Outcome::Busy)
         return false;
     QStringList pending;
-    if (readSpool(pending) == Spool::Unreadable)
+    if (readSpool(spoolLock, pending) == Spool::Unreadable)
         return false;
     if (!pending.isEmpty() && spoolHeld != FileLock::Outcome::Held)
         return false;
@@ -276,7 +285,7 @@ bool flushOnce()
         return false;
     logLock.release();
     dropFirst(inMemory, fromMemory);
-    if (!pending.isEmpty() && clearSpool())
+    if (!pending.isEmpty() && clearSpool(spoolLock))
         removeFile(spoolMarkPath());
     return true;
 }
@@ -386,9 +395,11 @@ LogRecord keepLogRecord(const EmployeeRecord& person, const TestReading& reading
     QStringList& inMemory = waiting().inMemory;
     // Behind whatever already waits in memory, so that the order is kept.
     inMemory.append(record.line);
+    // The spool stays in its folder once made (it is emptied, not removed), so that this sync is the file's alone.
+    const FolderSync folder = statFile(spoolPath()).exists ? FolderSync::AlreadyNamed : FolderSync::WhenEmpty;
     FileLock spool;
     if (spool.tryTake(spoolPath(), true) == FileLock::Outcome::Held && dropCutTail(spool) &&
-        appendToLockedFile(spool, encodeTextLines(inMemory))) {
+        appendToLockedFile(spool, encodeTextLines(inMemory), nullptr, folder)) {
         inMemory.clear();
         record.kept = LogLineKept::Spool;
     }

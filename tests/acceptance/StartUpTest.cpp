@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <iostream>
@@ -107,11 +108,12 @@ TEST_F(StartUpTest, WaitingLogLinesGoInAndLeftoversOfCutRewritesGoAway)
     ASSERT_TRUE(station.waitForMainWindow());
     // Nobody tests: the waiting line goes in at start-up all the same.
     EXPECT_EQ(dir.waitForLogLines(1, 20000), QStringList{waiting});
-    // The spool goes just after its lines are in.
-    QDeadlineTimer spoolGone(5000);
-    while (QFile::exists(dir.file("LOGSPOOL.TXT")) && !spoolGone.hasExpired())
+    // The spool is emptied just after its lines are in.
+    const auto spooled = [&] { return QFileInfo(dir.file("LOGSPOOL.TXT")).size(); };
+    QDeadlineTimer spoolEmptied(5000);
+    while (spooled() > 0 && !spoolEmptied.hasExpired())
         QThread::msleep(20);
-    EXPECT_FALSE(QFile::exists(dir.file("LOGSPOOL.TXT")));
+    EXPECT_EQ(spooled(), 0);
     EXPECT_FALSE(QFile::exists(dir.file(".KESTROVA.INI.esdlog-q1W2e3")));
     EXPECT_FALSE(QFile::exists(dir.file(".NAMES.TXT.esdlog-Zx9Yw8")));
     for (const char* name : {"NAMES.TXT.backup", "KESTROVA.INI.orig01", "LOG.TXT.200612", "Namebak1.txt.2006ab"})

@@ -121,7 +121,7 @@ TEST_F(LogWriter, AppendsWholeLinesInOrder)
     EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line", kStart + "Wok, Lok, Rok, 05.67, 30.12, 50.45",
                                          kStart + "ComFail,  *,  *,  *,  *,  *,  *"}));
     EXPECT_TRUE(shown.shown.empty());
-    EXPECT_FALSE(QFile::exists(logSpoolPath()));
+    EXPECT_EQ(dir.read(kLogSpoolFileName), "");
 }
 
 TEST_F(LogWriter, FindsTheLogWhateverTheCaseOfItsName)
@@ -165,7 +165,7 @@ TEST_F(LogWriter, UnopenableLogKeepsTheLineAndAppendsItAheadOfTheNext)
     EXPECT_TRUE(lines[0].contains("13:05:09, Wlo"));
     EXPECT_TRUE(lines[1].contains("13:06:09, ComFail"));
     EXPECT_TRUE(lines[2].contains("13:07:09, Wok"));
-    EXPECT_FALSE(QFile::exists(logSpoolPath()));
+    EXPECT_EQ(dir.read(kLogSpoolFileName), "");
     EXPECT_TRUE(shown.shown.empty()) << "no box while the spool holds the lines";
 }
 
@@ -176,13 +176,13 @@ TEST_F(LogWriter, StartUpAppendsTheSpool)
     judged(comFail());
     write();
     EXPECT_FALSE(appendLogSpool());
-    EXPECT_TRUE(QFile::exists(logSpoolPath()));
+    EXPECT_NE(dir.read(kLogSpoolFileName), "");
 
     unblockLog();
     dir.write("LOG.TXT", crlf({"other station"}));
     EXPECT_TRUE(appendLogSpool());
     EXPECT_EQ(dir.read("LOG.TXT"), crlf({"other station", kStart + "ComFail,  *,  *,  *,  *,  *,  *"}));
-    EXPECT_FALSE(QFile::exists(logSpoolPath()));
+    EXPECT_EQ(dir.read(kLogSpoolFileName), "");
     EXPECT_TRUE(appendLogSpool());
 }
 
@@ -207,7 +207,7 @@ TEST_F(LogWriter, FullDiskLeavesLogAndSpoolWholeAndLosesNothingInThem)
     // With room again the waiting line goes first, then the two lines that waited in memory, every line whole.
     EXPECT_TRUE(write());
     EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line", "waiting line", comFailLine, comFailLine, comFailLine}));
-    EXPECT_FALSE(QFile::exists(logSpoolPath()));
+    EXPECT_EQ(dir.read(kLogSpoolFileName), "");
 }
 
 TEST_F(LogWriter, SpooledLinesReachTheLogOnceWhereverTheProgramDies)
@@ -235,12 +235,12 @@ TEST_F(LogWriter, SpooledLinesReachTheLogOnceWhereverTheProgramDies)
             fs.othersAppend = c.othersLine;
             EXPECT_FALSE(appendLogSpool() && !c.killedAfterTheAppend);
             EXPECT_TRUE(fs.dead);
-            EXPECT_TRUE(QFile::exists(logSpoolPath()));
+            EXPECT_NE(dir.read(kLogSpoolFileName), "");
         }
         // The next start.
         EXPECT_TRUE(appendLogSpool());
         EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line"}) + c.othersLine + waiting);
-        EXPECT_FALSE(QFile::exists(logSpoolPath()));
+        EXPECT_EQ(dir.read(kLogSpoolFileName), "");
         EXPECT_FALSE(QFile::exists(dir.file(kLogSpoolMarkFileName)));
     }
 }
@@ -297,7 +297,7 @@ TEST_F(LogWriter, ALongSpoolCutByAKillIsCompletedNotAppendedAgain)
         const QByteArray now = dir.read("LOG.TXT");
         EXPECT_EQ(now.size(), earlier.size() + c.othersBefore.size() + waiting.size());
         EXPECT_TRUE(now == earlier + c.othersBefore + waiting) << now.sliced(0, 200).toStdString();
-        EXPECT_FALSE(QFile::exists(logSpoolPath()));
+        EXPECT_EQ(dir.read(kLogSpoolFileName), "");
         EXPECT_FALSE(QFile::exists(dir.file(kLogSpoolMarkFileName)));
     }
 }
@@ -323,7 +323,7 @@ TEST_F(LogWriter, ALineWrittenBehindTheSpoolSurvivesAKillInItsAppend)
         }
         EXPECT_TRUE(appendLogSpool());
         EXPECT_EQ(dir.read("LOG.TXT"), earlier + waiting + judgedLine);
-        EXPECT_FALSE(QFile::exists(logSpoolPath()));
+        EXPECT_EQ(dir.read(kLogSpoolFileName), "");
     }
 }
 
@@ -349,7 +349,7 @@ TEST_F(LogWriter, ASpoolLineCutByAKillIsDroppedNeverLogged)
     // memory and goes in once.)
     EXPECT_TRUE(appendLogSpool());
     EXPECT_EQ(dir.read("LOG.TXT"), answered + crlf({comFailLine}));
-    EXPECT_FALSE(QFile::exists(logSpoolPath()));
+    EXPECT_EQ(dir.read(kLogSpoolFileName), "");
 
     // A judged test spooled behind a cut piece while the log is locked elsewhere: the piece goes first.
     dir.write(kLogSpoolFileName, crlf({"answered 2"}) + "cut pie");
@@ -395,7 +395,7 @@ TEST_F(LogWriter, KeepingTheLineSyncsItIntoTheSpoolOrKeepsItInMemory)
     EXPECT_TRUE(splitTextLines(dir.read(kLogSpoolFileName)).last().contains("13:05:10"));
     EXPECT_EQ(WriteLogRecord(), LogWrite::Logged);
     EXPECT_EQ(splitTextLines(dir.read("LOG.TXT")).size(), 4);
-    EXPECT_FALSE(QFile::exists(logSpoolPath()));
+    EXPECT_EQ(dir.read(kLogSpoolFileName), "");
 }
 
 TEST_F(LogWriter, RetriesWhileTheLogIsBusyAndLetsEventsRun)
@@ -479,7 +479,7 @@ TEST_F(LogWriter, LinesInMemoryGoToTheSpoolWhenOnlyItsFolderHasRoomAndAheadOfThe
     Clock::setFixed(QDateTime(kAt.date(), QTime(13, 5, 3)));
     EXPECT_TRUE(write());
     EXPECT_EQ(dir.read("LOG.TXT"), crlf({"earlier line", stamped(1), stamped(2), stamped(3)}));
-    EXPECT_FALSE(QFile::exists(logSpoolPath()));
+    EXPECT_EQ(dir.read(kLogSpoolFileName), "");
     EXPECT_EQ(shown.shown.size(), 2u);
 }
 

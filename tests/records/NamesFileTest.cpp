@@ -942,10 +942,11 @@ TEST_F(NamesFileTest, StartUpRemovesLeftoversOfInterruptedRewritesAndAppendsTheS
     const auto files = QDir::Files | QDir::Hidden;
     EXPECT_EQ(QDir(dir.path()).entryList(files, QDir::Name),
               (QStringList{".report.txt.esdlog-Abc123", "KESTROVA.INI", "KESTROVA.INI.orig01", "LOG.TXT",
-                           "LOG.TXT.200612", "Namebak1.txt.2006ab"}));
+                           "LOG.TXT.200612", "LOGSPOOL.TXT", "Namebak1.txt.2006ab"}));
     EXPECT_EQ(QDir(dir.file("names")).entryList(files, QDir::Name),
               (QStringList{".other.TXT.esdlog-Zx9Yw8", "NAMES.TXT.backup"}));
     EXPECT_EQ(dir.read("LOG.TXT"), crlf({"waiting line"}));
+    EXPECT_EQ(dir.read(kLogSpoolFileName), "");
 }
 
 } // namespace

@@ -237,7 +237,7 @@ TEST_F(JudgeReadingFlow, TheLineIsInTheSpoolBeforeTheReplyAndInTheLogAfterIt)
         EXPECT_TRUE(pausedAtReply) << "no tick flushes inside the reply";
         EXPECT_EQ(log().size(), before + 1);
         EXPECT_EQ(log().last(), spooledAtReply[0]);
-        EXPECT_FALSE(QFile::exists(dir.file(kLogSpoolFileName)));
+        EXPECT_EQ(dir.read(kLogSpoolFileName), "");
         EXPECT_FALSE(LogRetryPause::active());
     }
 }

@@ -704,7 +704,7 @@ TEST_F(NameFormTest, TheClockWritesSpooledLinesOnceTheLogIsFree)
     }
     form.Timer2_Timer();
     EXPECT_EQ(splitTextLines(dir.read("LOG.TXT")).size(), 1);
-    EXPECT_FALSE(QFile::exists(dir.file(kLogSpoolFileName)));
+    EXPECT_EQ(dir.read(kLogSpoolFileName), "");
 
     spooledWhileLocked();
     {
@@ -714,5 +714,5 @@ TEST_F(NameFormTest, TheClockWritesSpooledLinesOnceTheLogIsFree)
     }
     // The sort's end appends what waited.
     EXPECT_EQ(splitTextLines(dir.read("LOG.TXT")).size(), 2);
-    EXPECT_FALSE(QFile::exists(dir.file(kLogSpoolFileName)));
+    EXPECT_EQ(dir.read(kLogSpoolFileName), "");
 }
