@@ -94,6 +94,15 @@ bool appendSynced(const QByteArray& path, const QByteArray& bytes, int flags)
     return ok;
 }
 
+bool emptySynced(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::ftruncate(fd, 0) == 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
 bool syncFolder(const QByteArray& folder)
 {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -104,9 +113,9 @@ bool syncFolder(const QByteArray& folder)
 }
 
 // The floor of one judged test's road to the log, the system calls alone, timed between the figure's runs so that
-// both see the same disk: the line appended to a new spool and synced, with its folder; the spool's mark written
-// to a temporary file, synced and renamed, with its folder; the line appended to the log and synced; the spool and
-// the mark removed.
+// both see the same disk: the line appended to the spool and synced; the spool's mark written to a temporary file,
+// synced and renamed, with its folder; the line appended to the log and synced; the spool emptied and synced, the
+// mark removed.
 bool appendFloorOnce(const QByteArray& folder, const QByteArray& log, const QByteArray& line,
                      std::vector<double>& samples)
 {
@@ -115,10 +124,9 @@ bool appendFloorOnce(const QByteArray& folder, const QByteArray& log, const QByt
     const QByteArray markTemp = folder + "/.LOGSPOOL.MRK.tmp";
     const QByteArray markText = "1000000\r\n" + QByteArray::number(line.size()) + "\r\n" + log + "\r\n";
     const auto start = Clk::now();
-    const bool ok = appendSynced(spool, line, O_CREAT) && syncFolder(folder) &&
-                    appendSynced(markTemp, markText, O_CREAT | O_TRUNC) &&
+    const bool ok = appendSynced(spool, line, O_CREAT) && appendSynced(markTemp, markText, O_CREAT | O_TRUNC) &&
                     ::rename(markTemp.constData(), mark.constData()) == 0 && syncFolder(folder) &&
-                    appendSynced(log, line, 0) && ::unlink(spool.constData()) == 0 && ::unlink(mark.constData()) == 0;
+                    appendSynced(log, line, 0) && emptySynced(spool) && ::unlink(mark.constData()) == 0;
     const auto end = Clk::now();
     samples.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     return ok;
@@ -175,8 +183,9 @@ int main(int argc, char** argv)
     constexpr double kGoalRatio = 2.0;
     const double ratio = appendMs / floorMs;
     const bool appendOk = ratio <= kGoalRatio;
-    std::printf("one judged test's line through the synced spool into a log of 1,000,000 lines: median %.3f ms, "
-                "floor %.3f ms (the same appends, syncs, rename and removals), ratio %.2f, goal ratio <= %.1f   %s\n",
-                appendMs, floorMs, ratio, kGoalRatio, appendOk ? "ok" : "MISSED");
+    std::printf(
+        "one judged test's line through the synced spool into a log of 1,000,000 lines: median %.3f ms, "
+        "floor %.3f ms (the same appends, syncs, rename, cut and removal), ratio %.2f, goal ratio <= %.1f   %s\n",
+        appendMs, floorMs, ratio, kGoalRatio, appendOk ? "ok" : "MISSED");
     return judgeUs < 20 && appendOk ? 0 : 1;
 }

@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(allHex(badge::rw400Digits(rest)));
     (void)badge::communicationsErrorText(rest, hex.badIndex, s.noNumbers);
     const QString text = QString::fromLatin1(rest);
-    const QString cut = cutBadgePart(text, text.size(), s.barcodeUseCount, s.barcodeSkipCount);
+    const QString cut = CutBadgePart(text, text.size(), s.barcodeUseCount, s.barcodeSkipCount);
     check(text.contains(cut));
     return 0;
 }
