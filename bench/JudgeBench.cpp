@@ -1,5 +1,6 @@
 // Judging one tester line, and one judged test's line on its way into a large log: synced into the spool, then
 // appended to the log under its lock and synced.
+#include "BenchFloor.h"
 #include "platform/Clock.h"
 #include "records/LogFile.h"
 #include "records/Program.h"
@@ -84,29 +85,11 @@ struct AppendTimes {
     double floorMs = -1;
 };
 
-bool appendSynced(const QByteArray& path, const QByteArray& bytes, int flags)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | flags, 0666);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
+/** Cuts the file at `path` to nothing and syncs it, as the station empties its spool. */
 bool emptySynced(const QByteArray& path)
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
     const bool ok = fd >= 0 && ::ftruncate(fd, 0) == 0 && ::fsync(fd) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return ok;
-}
-
-bool syncFolder(const QByteArray& folder)
-{
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool ok = fd >= 0 && ::fsync(fd) == 0;
     if (fd >= 0)
         ::close(fd);
     return ok;
@@ -123,10 +106,12 @@ bool appendFloorOnce(const QByteArray& folder, const QByteArray& log, const QByt
     const QByteArray mark = folder + "/LOGSPOOL.MRK";
     const QByteArray markTemp = folder + "/.LOGSPOOL.MRK.tmp";
     const QByteArray markText = "1000000\r\n" + QByteArray::number(line.size()) + "\r\n" + log + "\r\n";
+    const QString folderName = QFile::decodeName(folder);
     const auto start = Clk::now();
-    const bool ok = appendSynced(spool, line, O_CREAT) && appendSynced(markTemp, markText, O_CREAT | O_TRUNC) &&
-                    ::rename(markTemp.constData(), mark.constData()) == 0 && syncFolder(folder) &&
-                    appendSynced(log, line, 0) && emptySynced(spool) && ::unlink(mark.constData()) == 0;
+    using benchfloor::appendSynced;
+    const bool ok = appendSynced(spool, line) && appendSynced(markTemp, markText) &&
+                    ::rename(markTemp.constData(), mark.constData()) == 0 && benchfloor::syncFolder(folderName) &&
+                    appendSynced(log, line) && emptySynced(spool) && ::unlink(mark.constData()) == 0;
     const auto end = Clk::now();
     samples.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     return ok;
