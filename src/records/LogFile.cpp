@@ -9,7 +9,6 @@
 #include "records/Program.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QScopedValueRollback>
 #include <QStringList>
@@ -248,6 +247,20 @@ void dropFirst(QStringList& lines, qsizetype n)
 }
 
 /**
+ * Appends `bytes` to the spool that `spool` holds. Where a kill cut the spool's last append, the cut piece goes first:
+ * the append would close it with a line end, and the replay would take it for a line whose test was answered.
+ */
+bool appendToSpool(const FileLock& spool, QByteArrayView bytes, FolderSync folder = FolderSync::WhenEmpty)
+{
+    if (endsInsideLine(spool.fd())) {
+        QByteArray held;
+        if (!readFrom(spool.fd(), 0, held) || fileSystem().ftruncate(spool.fd(), held.lastIndexOf('\n') + 1) != 0)
+            return false;
+    }
+    return appendToLockedFile(spool, bytes, nullptr, folder);
+}
+
+/**
  * The spool's lock is held from its reading to its emptying, so that a line another station of the same program
  * folder spools meanwhile waits for the new spool; the log's lock from the mark to the append, so that the mark
  * names the size of the file the lines go into.
@@ -268,7 +281,7 @@ bool flushOnce()
         return false;
     if (!pending.isEmpty() && spoolHeld != FileLock::Outcome::Held)
         return false;
-    if (!pending.isEmpty() && !inMemory.isEmpty() && appendToLockedFile(spoolLock, encodeTextLines(inMemory))) {
+    if (!pending.isEmpty() && !inMemory.isEmpty() && appendToSpool(spoolLock, encodeTextLines(inMemory))) {
         pending += inMemory;
         inMemory.clear();
     }
@@ -297,25 +310,12 @@ bool spoolMemory(bool patient)
     if (inMemory.isEmpty())
         return true;
     const qsizetype count = inMemory.size();
-    const QByteArray bytes = encodeTextLines(inMemory);
-    if (!(patient ? appendToFile(spoolPath(), bytes) : tryAppendToFile(spoolPath(), bytes)))
+    FileLock spool;
+    const FileLock::Outcome held = patient ? spool.take(spoolPath(), true) : spool.tryTake(spoolPath(), true);
+    if (held != FileLock::Outcome::Held || !appendToSpool(spool, encodeTextLines(inMemory)))
         return false;
     dropFirst(inMemory, count);
     return true;
-}
-
-/**
- * Where a kill cut the spool's last append, the cut piece goes before anything is appended behind it: an append
- * would close it with a line end and the replay would take it for a line that was answered.
- */
-bool dropCutTail(const FileLock& spool)
-{
-    if (!endsInsideLine(spool.fd()))
-        return true;
-    QByteArray bytes;
-    if (!readFileFrom(spool.path(), 0, bytes))
-        return false;
-    return fileSystem().ftruncate(spool.fd(), bytes.lastIndexOf('\n') + 1) == 0;
 }
 
 enum class Written { Logged, Spooled, Kept };
@@ -398,8 +398,8 @@ LogRecord keepLogRecord(const EmployeeRecord& person, const TestReading& reading
     // The spool stays in its folder once made (it is emptied, not removed), so that this sync is the file's alone.
     const FolderSync folder = statFile(spoolPath()).exists ? FolderSync::AlreadyNamed : FolderSync::WhenEmpty;
     FileLock spool;
-    if (spool.tryTake(spoolPath(), true) == FileLock::Outcome::Held && dropCutTail(spool) &&
-        appendToLockedFile(spool, encodeTextLines(inMemory), nullptr, folder)) {
+    if (spool.tryTake(spoolPath(), true) == FileLock::Outcome::Held &&
+        appendToSpool(spool, encodeTextLines(inMemory), folder)) {
         inMemory.clear();
         record.kept = LogLineKept::Spool;
     }

@@ -361,6 +361,23 @@ TEST_F(LogWriter, ASpoolLineCutByAKillIsDroppedNeverLogged)
     }
     EXPECT_TRUE(appendLogSpool());
     EXPECT_EQ(dir.read("LOG.TXT"), answered + crlf({comFailLine, "answered 2", comFailLine}));
+
+    // So too when lines that waited in memory (the spool was busy) join a spool with a cut piece.
+    dir.write("LOG.TXT", "");
+    dir.write(kLogSpoolFileName, crlf({"answered 3"}) + "cut pie");
+    {
+        LockHoldingProcess other(logSpoolPath());
+        ASSERT_TRUE(other.held());
+        EXPECT_EQ(keepLogRecord(person, reading, Clock::now()).kept, LogLineKept::Memory);
+    }
+    {
+        LockHoldingProcess other(dir.file("LOG.TXT"));
+        ASSERT_TRUE(other.held());
+        EXPECT_EQ(WriteLogRecord(), LogWrite::Spooled);
+        EXPECT_EQ(dir.read(kLogSpoolFileName), crlf({"answered 3", comFailLine}));
+    }
+    EXPECT_TRUE(appendLogSpool());
+    EXPECT_EQ(dir.read("LOG.TXT"), crlf({"answered 3", comFailLine}));
 }
 
 // The line is synced in the spool before the tester is answered; a busy spool or one without room leaves it in
