@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -129,6 +130,23 @@ TEST_F(ErrMsgFrmTest, ShowTimedMessageClosesItselfAfterItsTime)
     EXPECT_EQ(caption, "");
     EXPECT_GE(ms, 2000);
     EXPECT_LT(ms, 4000);
+    EXPECT_EQ(ErrMsgFrm::openWindow(), nullptr);
+}
+
+// The station keeps testing while this message is up: the call returns at once and the window goes by itself; a
+// second message replaces the first's text in the same window.
+TEST_F(ErrMsgFrmTest, ATimedMessageWithoutWaitingReturnsAtOnceAndClosesItself)
+{
+    QElapsedTimer clock;
+    clock.start();
+    ErrMsgFrm::showTimedMessageWithoutWaiting("first", 0.5);
+    EXPECT_LT(clock.elapsed(), 400);
+    QPointer<ErrMsgFrm> open = ErrMsgFrm::openWindow();
+    ASSERT_NE(open, nullptr);
+    ErrMsgFrm::showTimedMessageWithoutWaiting("second", 0.5);
+    EXPECT_EQ(ErrMsgFrm::openWindow(), open.data());
+    EXPECT_EQ(open->LabelText->text(), "second");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 3000));
     EXPECT_EQ(ErrMsgFrm::openWindow(), nullptr);
 }
 

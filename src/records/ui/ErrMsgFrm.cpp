@@ -187,28 +187,28 @@ void ErrMsgFrm::useNeutralColours()
     setColours(LabelText, menuBar, Qt::black);
 }
 
+void ErrMsgFrm::showTimed(const QString& text, double seconds)
+{
+    LabelText->setText(text);
+    useNeutralColours();
+    program().MessageTicks = int(std::clamp(numtext::roundHalfEven(4.0 * seconds), -1e9, 1e9));
+    program().MessageBeep = 0;
+}
+
 void ErrMsgFrm::ShowTimedMessage(const QString& text, double seconds)
 {
-    const int ticks = int(std::clamp(numtext::roundHalfEven(4.0 * seconds), -1e9, 1e9));
     if (ErrMsgFrm* open = openWindow()) {
-        open->LabelText->setText(text);
-        open->useNeutralColours();
-        program().MessageTicks = ticks;
-        program().MessageBeep = 0;
+        open->showTimed(text, seconds);
         return;
     }
     QPointer<ErrMsgFrm> w = new ErrMsgFrm;
-    w->LabelText->setText(text);
-    w->useNeutralColours();
-    program().MessageTicks = ticks;
-    program().MessageBeep = 0;
+    w->showTimed(text, seconds);
     w->exec();
     delete w;
 }
 
 void ErrMsgFrm::showTimedMessageWithoutWaiting(const QString& text, double seconds)
 {
-    const int ticks = int(std::clamp(numtext::roundHalfEven(4.0 * seconds), -1e9, 1e9));
     ErrMsgFrm* w = openWindow();
     if (!w) {
         // A child of the modal window that is up, if any, so that its OK is not blocked by it.
@@ -216,10 +216,7 @@ void ErrMsgFrm::showTimedMessageWithoutWaiting(const QString& text, double secon
         connect(w, &QDialog::finished, w, &QObject::deleteLater);
         w->show();
     }
-    w->LabelText->setText(text);
-    w->useNeutralColours();
-    program().MessageTicks = ticks;
-    program().MessageBeep = 0;
+    w->showTimed(text, seconds);
 }
 
 void ErrMsgFrm::showAlert(const QString& text, const QString& caption, int ticks, bool beep)

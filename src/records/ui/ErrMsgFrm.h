@@ -66,6 +66,8 @@ protected:
 private:
     void unload();
     void useNeutralColours();
+    /** `text` in the neutral colours for `seconds`, its count started again. */
+    void showTimed(const QString& text, double seconds);
 
     int TicksLeft = 12;
     int BeepsLeft = 8;
