@@ -172,6 +172,7 @@ TEST_F(SimFormTest, EscOnTheSimulatorEndsTheTestWithoutJudging)
     EXPECT_EQ(RS232Form::openWindow(), nullptr);
     EXPECT_EQ(SimForm::openWindow(), nullptr);
     EXPECT_EQ(program().TestActive, 0);
+    EXPECT_FALSE(link.readingJudged());
     EXPECT_TRUE(log().empty());
 }
 
